@@ -1,0 +1,34 @@
+# Two entry points: `make play` and `make test`. Both install what they need first.
+JOBS ?= $(shell nproc)
+
+.PHONY: deps release debug asan play test bench clean
+
+deps:
+	./scripts/install-deps
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j $(JOBS)
+
+asan: deps
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+play: release
+	./build/release/app/breadshop
+
+# The debug build runs every test, the window tests under a virtual display when there is
+# no screen; the sanitizer build runs the engine and game tests again.
+test: debug asan
+	./scripts/with-display ctest --preset debug -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+bench: release
+	./build/release/bench/breadshop_bench
+
+clean:
+	rm -rf build
