@@ -2,7 +2,6 @@
 
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
-#include <imgui_impl_sdl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -78,32 +77,71 @@ UiPass::UiPass(Window& w, std::string path) : window(w), fontPath(std::move(path
         font = io.Fonts->AddFontDefault(&fallback);
     }
     io.FontGlobalScale = 1.0f / pixelScale;
+    // Built now so text can be measured before the first frame.
+    io.Fonts->Build();
 
-    ImGui_ImplSDL2_InitForOpenGL(window.SdlWindow(), window.GlContext());
+    io.BackendPlatformName = "breadshop";
     ImGui_ImplOpenGL3_Init("#version 330 core");
-    window.SetRawEventHandler([ctx = context](const SDL_Event& event) {
-        ImGui::SetCurrentContext(ctx);
-        ImGui_ImplSDL2_ProcessEvent(&event);
-    });
     opacityStack.reserve(8);
 }
 
 UiPass::~UiPass() {
-    window.SetRawEventHandler(nullptr);
     ImGui::SetCurrentContext(context);
     if (inFrame) ImGui::EndFrame();
     ImGui_ImplOpenGL3_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
     ImGui::DestroyContext(context);
+}
+
+void UiPass::HandleEvent(const WindowEvent& event) {
+    switch (event.type) {
+        case WindowEventType::MouseMove: pointer = event.position; break;
+        case WindowEventType::MouseDown:
+            if (event.mouseButton != MouseButton::Left) break;
+            pointer = event.position;
+            pointerDown = pointerPressed = true;
+            break;
+        case WindowEventType::MouseUp:
+            if (event.mouseButton == MouseButton::Left) pointerDown = false;
+            break;
+        case WindowEventType::TouchDown:
+            if (finger >= 0) break;  // a second finger does not steal the pointer
+            finger = event.fingerId;
+            pointer = event.position;
+            pointerDown = pointerPressed = true;
+            break;
+        case WindowEventType::TouchMove:
+            if (event.fingerId == finger) pointer = event.position;
+            break;
+        case WindowEventType::TouchUp:
+            if (event.fingerId != finger) break;
+            pointer = event.position;
+            pointerDown = false;
+            finger = -1;
+            break;
+        case WindowEventType::FocusLost:
+            pointerDown = false;
+            finger = -1;
+            break;
+        default: break;
+    }
 }
 
 void UiPass::BeginFrame(float deltaSeconds) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
+    const glm::ivec2 points = window.Size();
+    const glm::ivec2 pixels = window.DrawableSize();
+    io.DisplaySize = ImVec2(static_cast<float>(points.x), static_cast<float>(points.y));
+    if (points.x > 0 && points.y > 0)
+        io.DisplayFramebufferScale = ImVec2(static_cast<float>(pixels.x) / static_cast<float>(points.x),
+                                            static_cast<float>(pixels.y) / static_cast<float>(points.y));
     // The game's clock decides; ImGui refuses a zero step.
     io.DeltaTime = deltaSeconds > 0.0f ? deltaSeconds : 1.0f / 60.0f;
+    // A tap that went down and up between two frames still counts as one press and release.
+    io.MousePos = ImVec2(pointer.x, pointer.y);
+    io.MouseDown[0] = pointerDown || pointerPressed;
+    pointerPressed = false;
     ImGui::NewFrame();
     inFrame = true;
     opacity = 1.0f;

@@ -3,12 +3,17 @@
 // opacity and buttons. Positions and sizes are in window points from the top left; the font is
 // rasterised at the screen's pixel density so text stays sharp. World-space labels are
 // projected by the caller. The game never calls ImGui: it feeds this through the UI model.
+// The pointer comes from the window's engine events (mouse or first finger), so tests and the
+// bot press buttons the same way a player does.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+
+#include "engine/render/window_event.h"
 
 struct ImGuiContext;
 struct ImFont;
@@ -43,6 +48,9 @@ public:
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
 
+    // Feed every window event; mouse and touch move the pointer.
+    void HandleEvent(const WindowEvent& event);
+
     void BeginFrame(float deltaSeconds);
     // Draws everything since BeginFrame into the current frame.
     void EndFrame();
@@ -75,6 +83,10 @@ private:
     ImGuiContext* context = nullptr;
     ImFont* font = nullptr;
     bool wantsPointer = false;
+    glm::vec2 pointer{-1.0f};
+    bool pointerDown = false;
+    bool pointerPressed = false;  // went down since the last frame, even if already up again
+    std::int64_t finger = -1;     // the touch that drives the pointer
 };
 
 }  // namespace engine

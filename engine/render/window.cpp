@@ -97,7 +97,6 @@ struct Window::Impl {
     Uint32 subsystems = 0;
     bool hidden = false;
     int samples = 0;
-    std::function<void(const SDL_Event&)> rawHandler;
 
     ~Impl() {
         if (context != nullptr) SDL_GL_DeleteContext(context);
@@ -159,7 +158,6 @@ Window::~Window() = default;
 bool Window::PollEvent(WindowEvent& out) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        if (impl->rawHandler) impl->rawHandler(e);
         out = WindowEvent{};
         switch (e.type) {
             case SDL_QUIT: out.type = WindowEventType::Quit; return true;
@@ -280,8 +278,5 @@ void Window::SetFullscreen(bool on) {
 void Window::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl->window, title.c_str()); }
 
-void Window::SetRawEventHandler(std::function<void(const SDL_Event&)> handler) { impl->rawHandler = std::move(handler); }
-SDL_Window* Window::SdlWindow() const { return impl->window; }
-void* Window::GlContext() const { return impl->context; }
 
 }  // namespace engine

@@ -1,16 +1,12 @@
 #pragma once
 // The game's one window and its OpenGL 3.3 core context. Sizes are in points (window) and pixels
 // (drawable); on a high-DPI screen the drawable is larger than the window.
-#include <functional>
 #include <memory>
 #include <string>
 
 #include <glm/vec2.hpp>
 
 #include "engine/render/window_event.h"
-
-struct SDL_Window;
-union SDL_Event;
 
 namespace engine {
 
@@ -45,11 +41,6 @@ public:
     void SetFullscreen(bool on);
     void SetVsync(bool on);
     void SetTitle(const std::string& title);
-
-    // Every raw event goes here first; the UI pass feeds its input from it.
-    void SetRawEventHandler(std::function<void(const SDL_Event&)> handler);
-    SDL_Window* SdlWindow() const;
-    void* GlContext() const;
 
 private:
     struct Impl;

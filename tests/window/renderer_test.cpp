@@ -12,7 +12,9 @@
 #include "allocation_counter.h"
 #include "engine/core/log.h"
 #include "frame_capture.h"
+#include "engine/render/ui_pass.h"
 #include "little_shop.h"
+#include "little_shop_ui.h"
 
 namespace engine {
 namespace {
@@ -36,9 +38,15 @@ protected:
 TEST_F(RendererTest, LittleShopScreenshotIsWarmAndBusy) {
     DrawList shop;
     fixtures::BuildLittleShop(shop, window->DrawableSize());
+    UiPass ui(*window);
     const std::string path = ::testing::TempDir() + "little_shop.png";
-    renderer->Draw(shop);
-    renderer->Draw(shop);
+    for (int frame = 0; frame < 3; ++frame) {
+        renderer->Draw(shop);
+        ui.BeginFrame(1.0f / 60.0f);
+        fixtures::DrawLittleShopUi(ui, shop, window->Size());
+        ui.EndFrame();
+        if (frame < 2) window->Swap();
+    }
     ASSERT_TRUE(renderer->Screenshot(path));
     const std::optional<Image> image = fixtures::LoadPng(path);
     ASSERT_TRUE(image.has_value());
