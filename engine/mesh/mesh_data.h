@@ -17,6 +17,9 @@ struct MeshData {
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<std::uint32_t> indices;
+    // Flat meshes share corners between faces: each triangle is shaded with the normal of its
+    // last corner (OpenGL's provoking vertex), so a box needs 8 vertices instead of 24.
+    bool flat = false;
 };
 
 // Corner radius of the rounded box, as a fraction of its unit edge.

@@ -18,10 +18,10 @@ std::string ShaderLog(GLuint shader) {
     return text;
 }
 
-GLuint Compile(const std::string& name, GLenum stage, const char* source) {
+GLuint Compile(const std::string& name, GLenum stage, const char* defines, const char* source) {
     const GLuint shader = glCreateShader(stage);
-    const char* parts[] = {VersionLine, source};
-    glShaderSource(shader, 2, parts, nullptr);
+    const char* parts[] = {VersionLine, defines, source};
+    glShaderSource(shader, 3, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -36,12 +36,12 @@ GLuint Compile(const std::string& name, GLenum stage, const char* source) {
 
 }  // namespace
 
-GlProgram::GlProgram(std::string programName, const char* vertexSource, const char* fragmentSource)
+GlProgram::GlProgram(std::string programName, const char* vertexSource, const char* fragmentSource, const char* defines)
     : name(std::move(programName)) {
-    const GLuint vertex = Compile(name, GL_VERTEX_SHADER, vertexSource);
+    const GLuint vertex = Compile(name, GL_VERTEX_SHADER, defines, vertexSource);
     GLuint fragment = 0;
     try {
-        fragment = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+        fragment = Compile(name, GL_FRAGMENT_SHADER, defines, fragmentSource);
     } catch (...) {
         glDeleteShader(vertex);
         throw;

@@ -7,9 +7,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -32,11 +34,24 @@ struct Vertex {
     glm::vec2 uv;
 };
 
+// The model's top three rows (an affine matrix needs no more) and an 8-bit colour: software
+// rasterisers fetch instance attributes per vertex, so every byte counts.
 struct MeshInstanceGpu {
-    glm::mat4 model;
-    glm::vec4 colour;
+    glm::vec4 rows[3];
+    std::uint8_t colour[4];
     glm::vec2 uvOffset;
 };
+
+std::uint8_t Unorm8(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+MeshInstanceGpu Pack(const DrawInstance& instance) {
+    const glm::mat4& m = instance.model;
+    MeshInstanceGpu out{};
+    for (int r = 0; r < 3; ++r) out.rows[r] = glm::vec4(m[0][r], m[1][r], m[2][r], m[3][r]);
+    for (int c = 0; c < 4; ++c) out.colour[c] = Unorm8(instance.colour[c]);
+    out.uvOffset = instance.uvOffset;
+    return out;
+}
 
 struct ShadowGpu {
     glm::vec4 centreRadius;
@@ -51,6 +66,19 @@ struct BillboardGpu {
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
+    bool flat = false;
+};
+
+struct MeshUniforms {
+    int viewProjection, lightDirection, lightColour, skyColour, groundColour, surface;
+
+    explicit MeshUniforms(const GlProgram& p)
+        : viewProjection(p.Uniform("uViewProjection")),
+          lightDirection(p.Uniform("uLightDirection")),
+          lightColour(p.Uniform("uLightColour")),
+          skyColour(p.Uniform("uSkyColour")),
+          groundColour(p.Uniform("uGroundColour")),
+          surface(p.Uniform("uSurface")) {}
 };
 
 // A buffer that only grows, so a warmed-up frame never reallocates it.
@@ -84,6 +112,32 @@ int BatchOf(const DrawInstance& instance) {
 
 glm::vec3 Linear(glm::vec3 srgb) { return srgb * srgb; }
 
+// The view volume's six planes (normals inwards) from a view-projection matrix.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+
+    explicit Frustum(const glm::mat4& m) {
+        const glm::vec4 row0(m[0][0], m[1][0], m[2][0], m[3][0]);
+        const glm::vec4 row1(m[0][1], m[1][1], m[2][1], m[3][1]);
+        const glm::vec4 row2(m[0][2], m[1][2], m[2][2], m[3][2]);
+        const glm::vec4 row3(m[0][3], m[1][3], m[2][3], m[3][3]);
+        planes = {row3 + row0, row3 - row0, row3 + row1, row3 - row1, row3 + row2, row3 - row2};
+        for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+    }
+
+    // Every unit mesh fits in the sphere of radius sqrt(3)/2 around its origin.
+    bool Outside(const glm::mat4& model) const {
+        const float scale = std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                                glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                                glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
+        const float radius = 0.8661f * scale;
+        const glm::vec3 centre(model[3]);
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+        return false;
+    }
+};
+
 void Attribute(GLuint index, GLint components, GLsizei stride, std::size_t offset, GLuint divisor) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
@@ -95,21 +149,22 @@ void Attribute(GLuint index, GLint components, GLsizei stride, std::size_t offse
 struct Renderer::Impl {
     Window& window;
     GlProgram meshProgram{"mesh", shaders::MeshVertex, shaders::MeshFragment};
+    GlProgram flatMeshProgram{"flat mesh", shaders::MeshVertex, shaders::MeshFragment, "#define FLAT_SHADING\n"};
+    MeshUniforms meshUniforms{meshProgram};
+    MeshUniforms flatMeshUniforms{flatMeshProgram};
     GlProgram shadowProgram{"shadow", shaders::ShadowVertex, shaders::ShadowFragment};
     GlProgram billboardProgram{"billboard", shaders::BillboardVertex, shaders::BillboardFragment};
     std::array<GpuMesh, MeshKindCount> meshes{};
     StreamBuffer meshInstances, shadowInstances, billboardInstances;
     GLuint cornerBuffer = 0, shadowVao = 0, billboardVao = 0;
 
-    struct {
-        int viewProjection, lightDirection, lightColour, skyColour, groundColour, surface;
-    } meshUniforms{};
     int shadowViewProjection = -1;
     int billboardViewProjection = -1, billboardRight = -1, billboardUp = -1;
 
     // Per-frame staging, kept between frames.
     std::array<int, BatchCount> batchCounts{};
     std::array<int, BatchCount> batchStarts{};
+    std::vector<int> instanceBatches;
     std::vector<MeshInstanceGpu> meshStaging;
     std::vector<ShadowGpu> shadowStaging;
     std::vector<BillboardGpu> billboardStaging;
@@ -150,6 +205,7 @@ struct Renderer::Impl {
             Attribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal), 0);
             Attribute(2, 2, sizeof(Vertex), offsetof(Vertex, uv), 0);
             mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+            mesh.flat = data.flat;
         }
         glBindVertexArray(0);
     }
@@ -226,15 +282,24 @@ struct Renderer::Impl {
         glViewport(0, 0, frameSize.x, frameSize.y);
     }
 
-    void StageMeshes(const DrawList& list) {
+    // Instances are sorted into their batches with a counting pass; the batch of each instance
+    // is kept so the filling pass does not work it out again.
+    void StageMeshes(const DrawList& list, const glm::mat4& viewProjection) {
+        const Frustum frustum(viewProjection);
         batchCounts.fill(0);
-        for (const DrawInstance& instance : list.instances) {
-            const int batch = BatchOf(instance);
+        instanceBatches.resize(list.instances.size());
+        for (std::size_t i = 0; i < list.instances.size(); ++i) {
+            const DrawInstance& instance = list.instances[i];
+            int batch = BatchOf(instance);
             if (batch < 0) {
                 ++stats.skipped;
-                continue;
+            } else if (frustum.Outside(instance.model)) {
+                ++stats.culled;
+                batch = -1;
+            } else {
+                ++batchCounts[batch];
             }
-            ++batchCounts[batch];
+            instanceBatches[i] = batch;
         }
         int total = 0;
         for (int b = 0; b < BatchCount; ++b) {
@@ -243,10 +308,11 @@ struct Renderer::Impl {
         }
         meshStaging.resize(static_cast<std::size_t>(total));
         std::array<int, BatchCount> cursor = batchStarts;
-        for (const DrawInstance& instance : list.instances) {
-            const int batch = BatchOf(instance);
+        for (std::size_t i = 0; i < list.instances.size(); ++i) {
+            const int batch = instanceBatches[i];
             if (batch < 0) continue;
-            meshStaging[static_cast<std::size_t>(cursor[batch]++)] = {instance.model, instance.colour, instance.uvOffset};
+            const DrawInstance& instance = list.instances[i];
+            meshStaging[static_cast<std::size_t>(cursor[batch]++)] = Pack(instance);
         }
         meshInstances.Upload(meshStaging.data(), meshStaging.size() * sizeof(MeshInstanceGpu));
         if (stats.skipped > 0 && !warnedSkipped) {
@@ -264,16 +330,21 @@ struct Renderer::Impl {
             const bool mirrored = (b / (SurfaceCount * MeshKindCount)) % 2 == 1;
             glFrontFace(mirrored ? GL_CW : GL_CCW);
             const GpuMesh& mesh = meshes[b % MeshKindCount];
+            const MeshUniforms& uniforms = mesh.flat ? flatMeshUniforms : meshUniforms;
+            glUseProgram(mesh.flat ? flatMeshProgram.Id() : meshProgram.Id());
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, meshInstances.id);
             // GLES 3.0 has no base instance, so the per-instance attributes start at the batch.
             const std::size_t base = static_cast<std::size_t>(batchStarts[b]) * sizeof(MeshInstanceGpu);
             constexpr GLsizei stride = sizeof(MeshInstanceGpu);
-            for (GLuint column = 0; column < 4; ++column)
-                Attribute(3 + column, 4, stride, base + offsetof(MeshInstanceGpu, model) + column * sizeof(glm::vec4), 1);
-            Attribute(7, 4, stride, base + offsetof(MeshInstanceGpu, colour), 1);
-            Attribute(8, 2, stride, base + offsetof(MeshInstanceGpu, uvOffset), 1);
-            glUniform1i(meshUniforms.surface, (b / MeshKindCount) % SurfaceCount);
+            for (GLuint row = 0; row < 3; ++row)
+                Attribute(3 + row, 4, stride, base + offsetof(MeshInstanceGpu, rows) + row * sizeof(glm::vec4), 1);
+            glEnableVertexAttribArray(6);
+            glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                  reinterpret_cast<const void*>(base + offsetof(MeshInstanceGpu, colour)));
+            glVertexAttribDivisor(6, 1);
+            Attribute(7, 2, stride, base + offsetof(MeshInstanceGpu, uvOffset), 1);
+            glUniform1i(uniforms.surface, (b / MeshKindCount) % SurfaceCount);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
             ++stats.drawCalls;
             stats.instances += count;
@@ -282,16 +353,18 @@ struct Renderer::Impl {
     }
 
     void DrawMeshes(const DrawList& list, const glm::mat4& viewProjection, bool seeThrough) {
-        glUseProgram(meshProgram.Id());
-        glUniformMatrix4fv(meshUniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         const float lightLength = glm::length(list.lightDirection);
         const glm::vec3 light = lightLength > 1e-6f ? list.lightDirection / lightLength : glm::vec3(0.0f, 1.0f, 0.0f);
-        glUniform3fv(meshUniforms.lightDirection, 1, glm::value_ptr(light));
         const glm::vec3 lightColour = Linear(list.lightColour), sky = Linear(list.skyColour),
                         ground = Linear(list.groundColour);
-        glUniform3fv(meshUniforms.lightColour, 1, glm::value_ptr(lightColour));
-        glUniform3fv(meshUniforms.skyColour, 1, glm::value_ptr(sky));
-        glUniform3fv(meshUniforms.groundColour, 1, glm::value_ptr(ground));
+        for (const auto& [program, uniforms] : {std::pair{&meshProgram, &meshUniforms}, std::pair{&flatMeshProgram, &flatMeshUniforms}}) {
+            glUseProgram(program->Id());
+            glUniformMatrix4fv(uniforms->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(uniforms->lightDirection, 1, glm::value_ptr(light));
+            glUniform3fv(uniforms->lightColour, 1, glm::value_ptr(lightColour));
+            glUniform3fv(uniforms->skyColour, 1, glm::value_ptr(sky));
+            glUniform3fv(uniforms->groundColour, 1, glm::value_ptr(ground));
+        }
         DrawBatches(seeThrough);
     }
 
@@ -338,9 +411,6 @@ struct Renderer::Impl {
 
 Renderer::Renderer(Window& window) : impl(std::make_unique<Impl>(window)) {
     Impl& r = *impl;
-    r.meshUniforms = {r.meshProgram.Uniform("uViewProjection"), r.meshProgram.Uniform("uLightDirection"),
-                      r.meshProgram.Uniform("uLightColour"),    r.meshProgram.Uniform("uSkyColour"),
-                      r.meshProgram.Uniform("uGroundColour"),   r.meshProgram.Uniform("uSurface")};
     r.shadowViewProjection = r.shadowProgram.Uniform("uViewProjection");
     r.billboardViewProjection = r.billboardProgram.Uniform("uViewProjection");
     r.billboardRight = r.billboardProgram.Uniform("uCameraRight");
@@ -379,7 +449,7 @@ void Renderer::Draw(const DrawList& list) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 viewProjection = list.projection * list.view;
-    r.StageMeshes(list);
+    r.StageMeshes(list, viewProjection);
 
     // Solid meshes.
     glEnable(GL_DEPTH_TEST);
@@ -446,6 +516,8 @@ bool Renderer::Screenshot(const std::string& path) {
     }
     return true;
 }
+
+void Renderer::Finish() { glFinish(); }
 
 const RenderStats& Renderer::LastFrame() const { return impl->stats; }
 glm::ivec2 Renderer::FrameSize() const { return impl->frameSize; }

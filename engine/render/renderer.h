@@ -16,6 +16,7 @@ class Window;
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;  // meshes, shadows and billboards drawn
+    int culled = 0;     // meshes wholly outside the view
     int skipped = 0;    // instances naming no known mesh or surface
 };
 
@@ -30,6 +31,9 @@ public:
     void Draw(const DrawList& list);
     // Writes the frame drawn so far as a PNG; logs the reason and returns false on failure.
     bool Screenshot(const std::string& path);
+
+    // Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
+    void Finish();
 
     const RenderStats& LastFrame() const;
     glm::ivec2 FrameSize() const;  // pixels of the frame last drawn

@@ -4,36 +4,54 @@
 
 namespace engine::shaders {
 
+// Lighting is worked out per vertex: a directional light and a hemisphere ambient are smooth
+// enough for the rounded shapes and exact on flat faces, and the fragments (and a software
+// rasteriser's triangle set-up) then carry only a colour and a pattern coordinate.
 inline constexpr const char* MeshVertex = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColour;
-layout(location = 8) in vec2 aUvOffset;
+layout(location = 3) in vec4 aRow0;  // the model matrix's top three rows
+layout(location = 4) in vec4 aRow1;
+layout(location = 5) in vec4 aRow2;
+layout(location = 6) in vec4 aColour;
+layout(location = 7) in vec2 aUvOffset;
 
 uniform mat4 uViewProjection;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColour;
+uniform vec3 uSkyColour;
+uniform vec3 uGroundColour;
+uniform int uSurface;
 
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
+// Flat meshes take each triangle's colour from its last corner.
+#ifdef FLAT_SHADING
+flat out vec4 vColour;
+#else
 out vec4 vColour;
+#endif
+out vec2 vPattern;
 
 void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    // For translate-rotate-scale matrices the inverse transpose is the matrix divided by the
-    // squared scale of each axis; cheaper than inverse() per vertex. Zero scale (popping in)
-    // is kept finite.
-    mat3 m = mat3(model);
-    vec3 inverseScale2 = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vWorld = world.xyz;
-    vNormal = m * (aNormal * inverseScale2);
-    vUv = aUv + aUvOffset;
-    vColour = vec4(aColour.rgb * aColour.rgb, aColour.a);
+    vec4 local = vec4(aPosition, 1.0);
+    vec4 world = vec4(dot(aRow0, local), dot(aRow1, local), dot(aRow2, local), 1.0);
+    vec3 base = aColour.rgb * aColour.rgb;
+    vec3 colour = base;
+    if (uSurface != 3) {
+        // For translate-rotate-scale matrices the inverse transpose is the matrix divided by
+        // the squared scale of each axis; cheaper than inverse(). Zero scale (popping in) stays
+        // finite.
+        mat3 m = transpose(mat3(aRow0.xyz, aRow1.xyz, aRow2.xyz));
+        vec3 inverseScale2 = 1.0 / max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+        vec3 n = normalize(m * (aNormal * inverseScale2) + vec3(0.0, 1e-9, 0.0));
+        // Wrapped lambert: the shadow side still reads as rounded, never black.
+        const float wrap = 0.4;
+        float diffuse = max((dot(n, uLightDirection) + wrap) / (1.0 + wrap), 0.0);
+        vec3 ambient = mix(uGroundColour, uSkyColour, n.y * 0.5 + 0.5);
+        colour = base * (ambient + uLightColour * diffuse);
+    }
+    vColour = vec4(colour, aColour.a);
+    vPattern = uSurface == 1 ? world.xz : aUv + aUvOffset;
     gl_Position = uViewProjection * world;
 }
 )glsl";
@@ -41,20 +59,23 @@ void main() {
 inline constexpr const char* MeshFragment = R"glsl(
 precision highp float;
 
-uniform vec3 uLightDirection;
-uniform vec3 uLightColour;
-uniform vec3 uSkyColour;
-uniform vec3 uGroundColour;
 uniform int uSurface;
 
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
+#ifdef FLAT_SHADING
+flat in vec4 vColour;
+#else
 in vec4 vColour;
+#endif
+in vec2 vPattern;
 
 layout(location = 0) out vec4 fragColour;
 
-float Hash(float n) { return fract(sin(n * 12.9898) * 43758.5453); }
+// Arithmetic hash: no sine, which software rasterisers pay dearly for per fragment.
+float Hash(float n) {
+    n = fract(n * 0.1031);
+    n *= n + 33.33;
+    return fract(2.0 * n * n);
+}
 
 // Soft-edged line mask: 0 on a seam, 1 away from it, about one pixel of blur.
 float Seam(float coordinate, float width) {
@@ -64,7 +85,8 @@ float Seam(float coordinate, float width) {
     return smoothstep(width, width + blur + 1e-4, d);
 }
 
-vec3 Planks(vec3 base, vec2 p) {
+// Wooden boards along z in world units: each board its own shade, staggered joints.
+vec3 Planks(vec2 p) {
     const float boardWidth = 0.45;
     const float boardLength = 2.6;
     float across = p.x / boardWidth;
@@ -72,32 +94,22 @@ vec3 Planks(vec3 base, vec2 p) {
     float along = p.y / boardLength + Hash(board + 0.5);
     float plank = floor(along);
     float shade = 0.9 + 0.2 * Hash(board * 7.13 + plank * 3.71);
-    float grain = 0.96 + 0.04 * sin(p.y * 7.0 + Hash(board) * 40.0 + sin(p.x * 11.0 + p.y) * 2.0);
     float seam = min(Seam(across, 0.02), Seam(along, 0.004));
-    return base * shade * grain * mix(0.62, 1.0, seam);
+    return vec3(shade * mix(0.62, 1.0, seam));
 }
 
-vec3 Stripes(vec3 base, vec2 uv) {
+vec3 Stripes(vec2 uv) {
     float t = (uv.x + uv.y) * 3.0;
     float wave = abs(fract(t) - 0.5) * 2.0;  // 0..1..0 across one stripe pair
     float blur = 2.0 * fwidth(t) + 1e-4;
     float band = smoothstep(0.5 - blur, 0.5 + blur, wave);
-    return mix(base, base * vec3(0.95, 0.7, 0.35), band);
+    return mix(vec3(1.0), vec3(0.95, 0.7, 0.35), band);
 }
 
 void main() {
-    vec3 base = vColour.rgb;
-    if (uSurface == 1) base = Planks(base, vWorld.xz);
-    if (uSurface == 2) base = Stripes(base, vUv);
-    vec3 colour = base;
-    if (uSurface != 3) {
-        vec3 n = normalize(vNormal);
-        // Wrapped lambert: the shadow side still reads as rounded, never black.
-        const float wrap = 0.4;
-        float diffuse = max((dot(n, uLightDirection) + wrap) / (1.0 + wrap), 0.0);
-        vec3 ambient = mix(uGroundColour, uSkyColour, n.y * 0.5 + 0.5);
-        colour = base * (ambient + uLightColour * diffuse);
-    }
+    vec3 colour = vColour.rgb;
+    if (uSurface == 1) colour *= Planks(vPattern);
+    if (uSurface == 2) colour *= Stripes(vPattern);
     fragColour = vec4(sqrt(colour), vColour.a);
 }
 )glsl";

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -89,6 +90,14 @@ void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
+bool IsSoftwareRenderer(const char* renderer) {
+    if (renderer == nullptr) return false;
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "SWR", "Software Rasterizer"})
+        if (name.find(software) != std::string::npos) return true;
+    return false;
+}
+
 }  // namespace
 
 struct Window::Impl {
@@ -96,6 +105,7 @@ struct Window::Impl {
     SDL_GLContext context = nullptr;
     Uint32 subsystems = 0;
     bool hidden = false;
+    bool software = false;
     int samples = 0;
 
     ~Impl() {
@@ -123,18 +133,25 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen && !options.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
-    // Multisampling is a wish: when the display has no such format, try again without it.
-    for (int samples : {options.msaaSamples, 0}) {
-        SetContextAttributes(samples);
+    // Multisampling is a wish: when the display has no such format, try again without it; a
+    // software rasteriser gets none unless asked, as it would cost several times the frame.
+    int wanted = std::max(options.msaaSamples, 0);
+    for (int attempt = 0; attempt < 3 && impl->context == nullptr; ++attempt) {
+        SetContextAttributes(wanted);
         impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.size.x, options.size.y, flags);
-        if (impl->window != nullptr) {
-            impl->context = SDL_GL_CreateContext(impl->window);
-            if (impl->context != nullptr) break;
-            SDL_DestroyWindow(impl->window);
-            impl->window = nullptr;
+        if (impl->window != nullptr) impl->context = SDL_GL_CreateContext(impl->window);
+        if (impl->context != nullptr) {
+            impl->software = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+            if (wanted == 0 || !impl->software || options.msaaInSoftware) break;
+            Log::Info("window: software renderer, multisampling off");
+            SDL_GL_DeleteContext(impl->context);
+            impl->context = nullptr;
         }
-        if (samples == 0) break;
+        if (impl->window != nullptr) SDL_DestroyWindow(impl->window);
+        impl->window = nullptr;
+        if (wanted == 0) break;
+        wanted = 0;
     }
     if (impl->context == nullptr) {
         Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
@@ -243,7 +260,10 @@ bool Window::PollEvent(WindowEvent& out) {
     return false;
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(impl->window); }
+void Window::Swap() {
+    // A hidden window draws offscreen and has nothing to show; presenting would only copy pixels.
+    if (!impl->hidden) SDL_GL_SwapWindow(impl->window);
+}
 
 glm::ivec2 Window::Size() const {
     glm::ivec2 size;
@@ -264,6 +284,7 @@ float Window::PixelScale() const {
 }
 
 int Window::MsaaSamples() const { return impl->samples; }
+bool Window::SoftwareRenderer() const { return impl->software; }
 bool Window::Hidden() const { return impl->hidden; }
 
 bool Window::Fullscreen() const {

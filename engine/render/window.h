@@ -14,6 +14,7 @@ struct WindowOptions {
     std::string title = "Bread Shop";
     glm::ivec2 size{540, 960};  // portrait like a phone
     int msaaSamples = 4;        // 0 turns multisampling off; unsupported counts fall back to none
+    bool msaaInSoftware = false;  // a software rasteriser pays for every sample on the CPU: off
     bool vsync = false;         // the frame limiter of the game loop sets the pace
     bool hidden = false;        // never shown: screenshots and benchmarks
     bool fullscreen = false;
@@ -36,6 +37,7 @@ public:
     glm::ivec2 DrawableSize() const;  // pixels
     float PixelScale() const;         // drawable pixels per point
     int MsaaSamples() const;          // what the context actually got
+    bool SoftwareRenderer() const;    // Mesa's llvmpipe and the like
     bool Hidden() const;
     bool Fullscreen() const;
     void SetFullscreen(bool on);

@@ -103,6 +103,8 @@ TEST_F(RendererTest, LittleShopShowsItsFloorBreadAndCash) {
 TEST_F(RendererTest, OneDrawCallPerMeshAndSurface) {
     DrawList shop;
     fixtures::BuildLittleShop(shop, window->DrawableSize());
+    // From far away the whole shop is in view, so nothing is culled.
+    shop.view = glm::lookAt(glm::vec3(20.0f, 30.0f, 20.0f), glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
     std::set<std::tuple<MeshKind, Surface, bool>> kinds;
     for (const DrawInstance& i : shop.instances) kinds.insert({i.mesh, i.surface, i.colour.w < 1.0f});
     const int expectedCalls = static_cast<int>(kinds.size()) + 2;
@@ -116,6 +118,23 @@ TEST_F(RendererTest, OneDrawCallPerMeshAndSurface) {
     renderer->Draw(shop);
     EXPECT_EQ(renderer->LastFrame().drawCalls, expectedCalls) << "5,000 more banknotes are still one batch";
     EXPECT_EQ(renderer->LastFrame().instances, expectedInstances + 5000);
+}
+
+TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
+    DrawList shop;
+    fixtures::BuildLittleShop(shop, window->DrawableSize());
+    renderer->Draw(shop);
+    const RenderStats inView = renderer->LastFrame();
+
+    // A field of banknotes far to the side and one right behind the camera.
+    const std::size_t before = shop.instances.size();
+    fixtures::AddBanknoteField(shop, 400);
+    for (std::size_t i = before; i < shop.instances.size(); ++i) shop.instances[i].model[3] += glm::vec4(300.0f, 0.0f, 0.0f, 0.0f);
+    fixtures::Add(shop, MeshKind::Sphere, fixtures::Bread, fixtures::Place({8.0f, 14.0f, 9.0f}, glm::vec3(0.5f)));
+    renderer->Draw(shop);
+    EXPECT_EQ(renderer->LastFrame().culled, inView.culled + 401);
+    EXPECT_EQ(renderer->LastFrame().instances, inView.instances);
+    EXPECT_EQ(renderer->LastFrame().drawCalls, inView.drawCalls);
 }
 
 // A lone instance in front of the camera, on a plain floor.
@@ -199,6 +218,7 @@ TEST(RendererSizeTest, LandscapeFrameMatchesTheWindow) {
     Renderer renderer(*window);
     DrawList shop;
     fixtures::BuildLittleShop(shop, window->DrawableSize());
+    fixtures::AddBanknoteField(shop, 5000);
     const Image frame = Capture(renderer, *window, shop);
     EXPECT_EQ(glm::ivec2(frame.width, frame.height), window->DrawableSize());
     EXPECT_EQ(renderer.FrameSize(), window->DrawableSize());
@@ -221,6 +241,35 @@ TEST_F(RendererTest, WarmedFrameAllocatesNothing) {
     const long before = fixtures::AllocationCount();
     for (int i = 0; i < 5; ++i) frame();
     EXPECT_EQ(fixtures::AllocationCount() - before, 0);
+}
+
+// Multisampled hidden frames are resolved before they are read: edges gain in-between shades.
+TEST(RendererSizeTest, MultisampledFrameResolvesForScreenshots) {
+    WindowOptions options;
+    options.size = {540, 960};
+    options.hidden = true;
+    options.msaaInSoftware = true;
+    auto smooth = Window::Open(options);
+    ASSERT_NE(smooth, nullptr);
+    if (smooth->MsaaSamples() == 0) GTEST_SKIP() << "no multisampling on this display";
+    DrawList shop;
+    fixtures::BuildLittleShop(shop, smooth->DrawableSize());
+    auto distinct = [](const Image& image) {
+        std::set<int> colours;
+        for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+            colours.insert((image.rgb[i] << 16) | (image.rgb[i + 1] << 8) | image.rgb[i + 2]);
+        return colours.size();
+    };
+    std::size_t smoothColours = 0;
+    {
+        Renderer renderer(*smooth);
+        smoothColours = distinct(Capture(renderer, *smooth, shop));
+    }
+    smooth.reset();
+    auto sharp = fixtures::OpenHiddenWindow({540, 960}, 0);
+    ASSERT_NE(sharp, nullptr);
+    Renderer renderer(*sharp);
+    EXPECT_GT(smoothColours, distinct(Capture(renderer, *sharp, shop)) + 1000);
 }
 
 }  // namespace

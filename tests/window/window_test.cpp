@@ -35,6 +35,13 @@ TEST(WindowTest, MultisamplingFallsBackWhenRefused) {
     EXPECT_LT(window->MsaaSamples(), 64);
 }
 
+TEST(WindowTest, SoftwareRendererDrawsWithoutMultisampling) {
+    auto window = fixtures::OpenHiddenWindow({320, 240}, 4);
+    ASSERT_NE(window, nullptr);
+    if (!window->SoftwareRenderer()) GTEST_SKIP() << "a GPU driver keeps its multisampling";
+    EXPECT_EQ(window->MsaaSamples(), 0);
+}
+
 TEST(WindowTest, ReportsSdlEventsInEngineTerms) {
     auto window = fixtures::OpenHiddenWindow();
     ASSERT_NE(window, nullptr);

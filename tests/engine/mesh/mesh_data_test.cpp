@@ -81,13 +81,18 @@ TEST_P(MeshDataTest, WindingAgreesWithNormals) {
         const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
         const glm::vec3 face = glm::cross(mesh.positions[ib] - mesh.positions[ia], mesh.positions[ic] - mesh.positions[ia]);
         ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << t / 3;
-        const glm::vec3 corners = mesh.normals[ia] + mesh.normals[ib] + mesh.normals[ic];
-        EXPECT_GT(glm::dot(glm::normalize(face), glm::normalize(corners)), 0.0f) << "triangle " << t / 3;
+        if (mesh.flat) {
+            // The last corner shades the whole triangle, so its normal is the face's own.
+            EXPECT_NEAR(glm::dot(glm::normalize(face), mesh.normals[ic]), 1.0f, 1e-5f) << "triangle " << t / 3;
+        } else {
+            const glm::vec3 corners = mesh.normals[ia] + mesh.normals[ib] + mesh.normals[ic];
+            EXPECT_GT(glm::dot(glm::normalize(face), glm::normalize(corners)), 0.0f) << "triangle " << t / 3;
+        }
     }
 }
 
 // A closed shape has every edge used once in each direction (no holes, no flipped triangle),
-// and its signed volume is positive and close to the ideal shape's.
+// and its signed volume is positive (faces point outwards) and close to the ideal shape's.
 TEST_P(MeshDataTest, ClosedShapesAreWatertightAndOutward) {
     const Shape shape = GetParam();
     if (!shape.closed) GTEST_SKIP() << "open shape";
@@ -115,7 +120,8 @@ TEST_P(MeshDataTest, ClosedShapesAreWatertightAndOutward) {
         const auto reverse = edges.find({edge.second, edge.first});
         EXPECT_TRUE(reverse != edges.end() && reverse->second == 1) << "open or flipped edge";
     }
-    EXPECT_NEAR(volume, shape.volume, 0.02 * shape.volume);
+    // Round shapes are polygons of a dozen sides, up to a tenth smaller than the ideal.
+    EXPECT_NEAR(volume, shape.volume, 0.1 * shape.volume);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, MeshDataTest, ::testing::ValuesIn(Shapes),
