@@ -1,9 +1,9 @@
 #pragma once
 // How a mesh's surface is shaded. Together with the mesh kind it is what the renderer batches
 // by: every (mesh, surface) pair is one draw call.
-#include <array>
-#include <optional>
 #include <string_view>
+
+#include "engine/core/enum_names.h"
 
 namespace engine {
 
@@ -14,16 +14,15 @@ enum class Surface {
     Unlit,    // the colour as it is (markers, glowing signs)
 };
 
-inline constexpr int SurfaceCount = 4;
+}  // namespace engine
 
-inline constexpr std::array<std::string_view, SurfaceCount> SurfaceNames = {"Lit", "Planks", "Stripes", "Unlit"};
+template <>
+struct engine::EnumNames<engine::Surface> {
+    static constexpr std::string_view names[] = {"Lit", "Planks", "Stripes", "Unlit"};
+};
 
-inline std::string_view SurfaceName(Surface surface) { return SurfaceNames.at(static_cast<int>(surface)); }
+namespace engine {
 
-inline std::optional<Surface> ParseSurface(std::string_view name) {
-    for (int i = 0; i < SurfaceCount; ++i)
-        if (SurfaceNames[i] == name) return static_cast<Surface>(i);
-    return std::nullopt;
-}
+inline constexpr int SurfaceCount = EnumCount<Surface>();
 
 }  // namespace engine

@@ -7,7 +7,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/render/draw_list.h"
+#include "engine/mesh/draw_list.h"
 
 namespace engine {
 

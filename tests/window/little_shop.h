@@ -9,7 +9,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
 
-#include "engine/render/draw_list.h"
+#include "engine/mesh/draw_list.h"
 
 namespace fixtures {
 

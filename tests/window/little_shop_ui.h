@@ -4,7 +4,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
-#include "engine/render/draw_list.h"
+#include "engine/mesh/draw_list.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 

@@ -157,7 +157,7 @@ TEST_F(RendererTest, MirroredModelLooksLikeItsTwin) {
         const Image a = Capture(*renderer, *window, plain);
         const Image b = Capture(*renderer, *window, mirrored);
         const glm::ivec2 size = window->DrawableSize();
-        EXPECT_LT(ChangedShare(a, b, {0, 0}, size), 0.002) << MeshKindName(kind);
+        EXPECT_LT(ChangedShare(a, b, {0, 0}, size), 0.002) << EnumToString(kind);
         plain.instances.pop_back();
         mirrored.instances.pop_back();
     }

@@ -39,7 +39,7 @@ const Shape Shapes[] = {
     {MeshKind::Quad, {0.5f, 0.0f, 0.5f}, false, 0.0},
 };
 
-void PrintTo(const Shape& shape, std::ostream* out) { *out << MeshKindName(shape.kind); }
+void PrintTo(const Shape& shape, std::ostream* out) { *out << EnumToString(shape.kind); }
 
 class MeshDataTest : public ::testing::TestWithParam<Shape> {};
 
@@ -125,7 +125,7 @@ TEST_P(MeshDataTest, ClosedShapesAreWatertightAndOutward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKinds, MeshDataTest, ::testing::ValuesIn(Shapes),
-                         [](const auto& info) { return std::string(MeshKindName(info.param.kind)); });
+                         [](const auto& info) { return EnumToString(info.param.kind); });
 
 TEST(MeshDataTest, QuadFacesUp) {
     const MeshData quad = BuildMesh(MeshKind::Quad);
@@ -134,14 +134,6 @@ TEST(MeshDataTest, QuadFacesUp) {
 
 TEST(MeshDataTest, UnknownKindIsRefused) {
     EXPECT_THROW(BuildMesh(static_cast<MeshKind>(MeshKindCount)), std::out_of_range);
-}
-
-TEST(MeshKindTest, NamesRoundTrip) {
-    for (int i = 0; i < MeshKindCount; ++i) {
-        const auto kind = static_cast<MeshKind>(i);
-        EXPECT_EQ(ParseMeshKind(MeshKindName(kind)), kind);
-    }
-    EXPECT_EQ(ParseMeshKind("box"), std::nullopt);
 }
 
 }  // namespace
