@@ -8,17 +8,21 @@
 #include "engine/render/renderer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
+#include "engine/core/scene.h"
+#include "engine/render/scene_renderer.h"
 #include "tests/window/little_shop.h"
+#include "tests/window/little_shop_scene.h"
 #include "tests/window/little_shop_ui.h"
 
 namespace {
 
-void ShopFrame(benchmark::State& state, int extraBanknotes, int msaaSamples) {
+// The shop as a scene, walked into the draw list every frame as the game does, then drawn
+// with its UI; the timer stops when the GPU is done.
+void ShopFrame(benchmark::State& state, int extraBanknotes) {
     engine::Log::SetEcho(false);
     engine::WindowOptions options;
     options.size = {1280, 720};
     options.hidden = true;
-    options.msaaSamples = msaaSamples;
     std::unique_ptr<engine::Window> window = engine::Window::Open(options);
     engine::Log::SetEcho(true);
     if (window == nullptr) {
@@ -27,29 +31,31 @@ void ShopFrame(benchmark::State& state, int extraBanknotes, int msaaSamples) {
     }
     engine::Renderer renderer(*window);
     engine::UiPass ui(*window);
-    engine::DrawList list;
-    const glm::ivec2 pixels = window->DrawableSize();
+    engine::SceneRenderer sceneRenderer(renderer);
+    engine::Scene scene;
+    engine::DrawList& frame = sceneRenderer.Frame();
+    fixtures::BuildLittleShop(frame, window->DrawableSize());
+    fixtures::AddBanknoteField(frame, extraBanknotes);
+    fixtures::BuildSceneFromList(scene, frame);
 
-    auto frame = [&] {
-        fixtures::BuildLittleShop(list, pixels);
-        fixtures::AddBanknoteField(list, extraBanknotes);
-        renderer.Draw(list);
+    auto draw = [&] {
+        sceneRenderer.Draw(scene);
         ui.BeginFrame(1.0f / 60.0f);
-        fixtures::DrawLittleShopUi(ui, list, window->Size());
+        fixtures::DrawLittleShopUi(ui, frame, window->Size());
         ui.EndFrame();
         renderer.Finish();
         window->Swap();
     };
-    for (int i = 0; i < 5; ++i) frame();
-    for (auto _ : state) frame();
+    for (int i = 0; i < 5; ++i) draw();
+    for (auto _ : state) draw();
 
     state.counters["instances"] = renderer.LastFrame().instances;
     state.counters["drawCalls"] = renderer.LastFrame().drawCalls;
     state.counters["msaa"] = window->MsaaSamples();
 }
 
-void BM_RenderShopFrame(benchmark::State& state) { ShopFrame(state, 0, 0); }
-void BM_RenderShopFrameWith5000Banknotes(benchmark::State& state) { ShopFrame(state, 5000, 0); }
+void BM_RenderShopFrame(benchmark::State& state) { ShopFrame(state, 0); }
+void BM_RenderShopFrameWith5000Banknotes(benchmark::State& state) { ShopFrame(state, 5000); }
 
 BENCHMARK(BM_RenderShopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderShopFrameWith5000Banknotes)
