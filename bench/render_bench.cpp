@@ -18,7 +18,7 @@ namespace {
 
 // The shop as a scene, walked into the draw list every frame as the game does, then drawn
 // with its UI; the timer stops when the GPU is done.
-void ShopFrame(benchmark::State& state, int extraBanknotes) {
+void ShopFrame(benchmark::State& state, int extraBanknotes, engine::MeshKind note = engine::MeshKind::Box) {
     engine::Log::SetEcho(false);
     engine::WindowOptions options;
     options.size = {1280, 720};
@@ -35,7 +35,7 @@ void ShopFrame(benchmark::State& state, int extraBanknotes) {
     engine::Scene scene;
     engine::DrawList& frame = sceneRenderer.Frame();
     fixtures::BuildLittleShop(frame, window->DrawableSize());
-    fixtures::AddBanknoteField(frame, extraBanknotes);
+    fixtures::AddBanknoteField(frame, extraBanknotes, note);
     fixtures::BuildSceneFromList(scene, frame);
 
     auto draw = [&] {
@@ -51,14 +51,21 @@ void ShopFrame(benchmark::State& state, int extraBanknotes) {
 
     state.counters["instances"] = renderer.LastFrame().instances;
     state.counters["drawCalls"] = renderer.LastFrame().drawCalls;
+    state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
     state.counters["msaa"] = window->MsaaSamples();
 }
 
 void BM_RenderShopFrame(benchmark::State& state) { ShopFrame(state, 0); }
 void BM_RenderShopFrameWith5000Banknotes(benchmark::State& state) { ShopFrame(state, 5000); }
+void BM_RenderShopFrameWith5000FlatBanknotes(benchmark::State& state) { ShopFrame(state, 5000, engine::MeshKind::Quad); }
 
 BENCHMARK(BM_RenderShopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderShopFrameWith5000Banknotes)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderShopFrameWith5000FlatBanknotes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5)

@@ -18,7 +18,7 @@ constexpr int ConeSegments = 16;
 constexpr int SmallRoundSegments = 12;  // sphere and capsule
 constexpr int SphereStacks = 8;
 constexpr int CapsuleCapStacks = 3;
-constexpr int CornerSegments = 2;  // per face across each rounded corner
+constexpr int CornerSegments = 1;  // per face across each rounded corner
 
 void AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal, glm::vec2 uv) {
     mesh.positions.push_back(position);

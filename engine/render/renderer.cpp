@@ -348,6 +348,7 @@ struct Renderer::Impl {
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
             ++stats.drawCalls;
             stats.instances += count;
+            stats.triangles += static_cast<long>(mesh.indexCount / 3) * count;
         }
         glFrontFace(GL_CCW);
     }
@@ -385,6 +386,7 @@ struct Renderer::Impl {
         glDisable(GL_POLYGON_OFFSET_FILL);
         ++stats.drawCalls;
         stats.instances += static_cast<int>(shadowStaging.size());
+        stats.triangles += 2 * static_cast<long>(shadowStaging.size());
     }
 
     void DrawBillboards(const DrawList& list, const glm::mat4& viewProjection) {
@@ -406,6 +408,7 @@ struct Renderer::Impl {
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(billboardStaging.size()));
         ++stats.drawCalls;
         stats.instances += static_cast<int>(billboardStaging.size());
+        stats.triangles += 2 * static_cast<long>(billboardStaging.size());
     }
 };
 

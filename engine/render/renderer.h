@@ -16,6 +16,7 @@ class Window;
 struct RenderStats {
     int drawCalls = 0;
     int instances = 0;  // meshes, shadows and billboards drawn
+    long triangles = 0; // submitted, before back faces are dropped
     int culled = 0;     // meshes wholly outside the view
     int skipped = 0;    // instances naming no known mesh or surface
 };

@@ -172,14 +172,15 @@ inline void BuildLittleShop(DrawList& list, glm::ivec2 frameSize) {
     list.shadows.push_back({counter, 1.4f, 0.3f});
 }
 
-// Many banknotes: the worst case of a shop full of uncollected cash.
-inline void AddBanknoteField(DrawList& list, int count) {
+// Many banknotes: the worst case of a shop full of uncollected cash. Notes are thin boxes, or
+// flat quads (a third of the triangles a software rasteriser has to set up).
+inline void AddBanknoteField(DrawList& list, int count, MeshKind note = MeshKind::Box) {
     const int perPile = 40;  // 2 x 4 x 5
     for (int pile = 0; count > 0; ++pile) {
         const glm::vec3 corner{-5.0f + (pile % 12) * 0.9f, 0.0f, -5.5f + (pile / 12) * 1.2f};
         for (int n = 0; n < perPile && count > 0; ++n, --count) {
             const glm::vec3 at = corner + glm::vec3((n % 2) * 0.4f, 0.025f + (n / 8) * 0.05f, ((n / 2) % 4) * 0.24f);
-            Add(list, MeshKind::Box, Banknote, Place(at, {0.36f, 0.04f, 0.2f}));
+            Add(list, note, Banknote, Place(at + glm::vec3(0.0f, note == MeshKind::Quad ? 0.02f : 0.0f, 0.0f), {0.36f, 0.04f, 0.2f}));
         }
     }
 }
