@@ -2,8 +2,19 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/managers/audio_manager.h"
+#include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/managers/particle_manager.h"
+#include "game/profiles/counters/dine_in_counter_profile.h"
+#include "game/profiles/counters/dish_counter.h"
+#include "game/profiles/counters/drive_thru_counter_profile.h"
+#include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/food_profile.h"
+#include "game/profiles/machines/tray_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -16,6 +27,19 @@ void RegisterGameTypes() {
     // Managers.
     r.Register<EventsManager>("EventsManager");
     r.Register<CashManager>("CashManager");
+    r.Register<AudioManager>("AudioManager");
+    r.Register<ParticleManager>("ParticleManager");
+    r.Register<BoardingManager>("BoardingManager");
+    // Systems.
+    r.Register<StackingSystem>("StackingSystem");
+    // Profiles.
+    r.Register<StackingHandler>("StackingHandler");
+    r.Register<FoodProfile>("FoodProfile");
+    r.Register<DishCounter>("DishCounter");
+    r.Register<TrashAreaProfile>("TrashAreaProfile");
+    r.Register<DineInCounterProfile>("DineInCounterProfile");
+    r.Register<DriveThruCounterProfile>("DriveThruCounterProfile");
+    r.Register<TrayProfile>("TrayProfile");
 }
 
 }  // namespace game
