@@ -4,8 +4,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "engine/fx/particle_effect.h"
 
 namespace game {

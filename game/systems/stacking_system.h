@@ -8,9 +8,9 @@
 
 #include "engine/anim/ik_solver.h"
 #include "engine/core/component.h"
+#include "engine/core/describe.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "engine/core/describe.h"
 #include "engine/routines/routine.h"
 #include "game/enumerators/player_contents.h"
 #include "game/managers/audio_manager.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The dine-in counter's two drop stacks: carried food goes onto one, carried trays onto the other.
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {

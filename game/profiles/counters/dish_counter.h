@@ -1,8 +1,8 @@
 #pragma once
 // A station's trigger: carriers entering drop onto its stack (toDrop) or load from it.
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {

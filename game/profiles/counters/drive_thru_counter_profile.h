@@ -1,8 +1,8 @@
 #pragma once
 // The drive-thru counter's stack. Nothing serves cars from it yet.
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 #pragma once
 // A trigger whose stack carriers always drop onto.
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {

@@ -1,9 +1,9 @@
 #pragma once
 // A tray item's two looks: clean (stacked and served) and dirty (left by a guest after a meal).
 #include "engine/core/component.h"
+#include "engine/core/describe.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
-#include "engine/core/describe.h"
 
 namespace game {
 
