@@ -1,5 +1,7 @@
 #include "game/helpers/sounds.h"
 
+#include "engine/core/type_builder.h"
+
 namespace game {
 
 void Sounds::Describe(engine::TypeBuilder<Sounds>& t) {

@@ -2,8 +2,8 @@
 // One row of the sound table: a name callers play by, and how its source plays it.
 #include <string>
 
+#include "engine/core/describe.h"
 #include "engine/core/ref.h"
-#include "engine/core/type_builder.h"
 #include "engine/fx/audio_clip.h"
 #include "engine/fx/audio_source.h"
 
