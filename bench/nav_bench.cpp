@@ -6,8 +6,12 @@
 #include <glm/geometric.hpp>
 #include <vector>
 
+#include "engine/app/engine_loop.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/nav/nav_world.h"
+#include "engine/core/math_util.h"
+#include "engine/core/scene.h"
+#include "engine/nav/nav.h"
 
 namespace {
 
@@ -105,6 +109,51 @@ void BM_CrowdUpdateReissuingDestinations(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CrowdUpdateReissuingDestinations)->Unit(benchmark::kMicrosecond);
+
+// The same crowd as scene objects: the crowd step plus every object following its agent.
+void BM_SceneFrameWithCrowd(benchmark::State& state) {
+    engine::Log::SetEcho(false);
+    engine::Scene scene;
+    std::vector<engine::NavAgent*> agents;
+    std::vector<std::array<glm::vec3, 2>> ends;
+    {
+        auto build = scene.Build();
+        const Shop shop = CrowdedShop();
+        for (const auto& [boxes, kind] : {std::pair{&shop.floors, engine::NavSurfaceKind::Floor},
+                                          std::pair{&shop.obstacles, engine::NavSurfaceKind::Obstacle}}) {
+            for (const NavBox& box : *boxes) {
+                engine::GameObject& o = scene.CreateObject(box.name);
+                o.transform().SetPosition(box.centre);
+                o.transform().SetRotation(glm::angleAxis(box.yaw, engine::kUp));
+                o.transform().SetLocalScale(box.halfExtents * 2.0f);
+                o.AddComponent<engine::NavSurface>().kind = kind;
+            }
+        }
+        NavWorld layout;
+        for (const Walker& w : FillWithWalkers(layout)) {
+            engine::GameObject& o = scene.CreateObject("Customer");
+            o.transform().SetPosition(w.ends[0]);
+            agents.push_back(&o.AddComponent<engine::NavAgent>());
+            ends.push_back(w.ends);
+        }
+    }
+    scene.NotifyLoaded();
+    std::vector<int> heading(agents.size(), 1);
+    auto turnBack = [&] {
+        for (size_t i = 0; i < agents.size(); ++i) {
+            if (glm::distance(agents[i]->transform().Position(), ends[i][heading[i]]) > 0.5f) continue;
+            heading[i] = 1 - heading[i];
+            agents[i]->SetDestination(ends[i][heading[i]]);
+        }
+    };
+    for (size_t i = 0; i < agents.size(); ++i) agents[i]->SetDestination(ends[i][1]);
+    engine::EngineLoop::RunFrames(scene, 120, Frame);
+    for (auto _ : state) {
+        scene.Frame(Frame);
+        turnBack();
+    }
+}
+BENCHMARK(BM_SceneFrameWithCrowd)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildShopNavmesh(benchmark::State& state) {
     engine::Log::SetEcho(false);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/core/math_util.h"
 
 namespace engine {
 namespace {
@@ -60,10 +61,6 @@ protected:
         }
     }
 };
-
-bool IsFinite(glm::vec3 v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 std::string Describe(glm::vec3 v) {
     return Format("(%.2f, %.2f, %.2f)", v.x, v.y, v.z);
