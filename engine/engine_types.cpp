@@ -2,6 +2,7 @@
 
 #include "engine/camera/camera_types.h"
 #include "engine/input/input_types.h"
+#include "engine/nav/nav.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ void RegisterEngineTypes() {
     RegisterCameraTypes();
     RegisterUiTypes();
     RegisterInputTypes();
+    RegisterNavTypes();
 }
 
 }  // namespace engine
