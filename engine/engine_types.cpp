@@ -1,5 +1,10 @@
 #include "engine/engine_types.h"
 
+#include "engine/camera/camera_types.h"
+#include "engine/input/input_types.h"
+#include "engine/nav/nav.h"
+#include "engine/ui/ui_types.h"
+
 namespace engine {
 
 void RegisterEngineTypes() {
@@ -7,6 +12,10 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // One line a folder; each folder registers its own component types.
+    RegisterCameraTypes();
+    RegisterUiTypes();
+    RegisterInputTypes();
+    RegisterNavTypes();
 }
 
 }  // namespace engine
