@@ -1,6 +1,7 @@
 #include "engine/engine_types.h"
 
 #include "engine/anim/anim.h"
+#include "engine/fx/fx.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void RegisterEngineTypes() {
     done = true;
     // One line a folder; each folder registers its own component types.
     RegisterAnimTypes();
+    RegisterFxTypes();
 }
 
 }  // namespace engine
