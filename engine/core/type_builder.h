@@ -79,6 +79,12 @@ public:
         return *this;
     }
 
+    // A static operation, bound in the scene through any object carrying this component.
+    TypeBuilder& StaticOperation(std::string name, void (*fn)()) {
+        AddOperation(std::move(name), "", [fn](Component&, const nlohmann::json&) { fn(); });
+        return *this;
+    }
+
 private:
     void AddOperation(std::string name, std::string argumentType,
                       std::function<void(Component&, const nlohmann::json&)> call) {
