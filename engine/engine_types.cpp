@@ -1,6 +1,8 @@
 #include "engine/engine_types.h"
 
+#include "engine/anim/anim.h"
 #include "engine/camera/camera_types.h"
+#include "engine/fx/fx.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav.h"
 #include "engine/ui/ui_types.h"
@@ -16,6 +18,8 @@ void RegisterEngineTypes() {
     RegisterUiTypes();
     RegisterInputTypes();
     RegisterNavTypes();
+    RegisterAnimTypes();
+    RegisterFxTypes();
 }
 
 }  // namespace engine
