@@ -7,9 +7,13 @@
 
 namespace game {
 
-void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) { t.Field("sounds", &AudioManager::sounds); }
+void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) {
+    t.Field("sounds", &AudioManager::sounds);
+}
 
-void AudioManager::Awake() { Instance = this; }
+void AudioManager::Awake() {
+    Instance = this;
+}
 
 void AudioManager::OnEnable() {
     EventsManager::OnDineInCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
@@ -22,7 +26,8 @@ void AudioManager::OnDisable() {
 }
 
 void AudioManager::PlaySound(std::string_view sound) {
-    auto row = std::find_if(sounds.begin(), sounds.end(), [sound](const Sounds& s) { return s.name == sound; });
+    auto row =
+        std::find_if(sounds.begin(), sounds.end(), [sound](const Sounds& s) { return s.name == sound; });
     if (row == sounds.end() || !row->source) return;
     engine::AudioSource& source = *row->source;
     source.loop = row->loop;
@@ -33,6 +38,8 @@ void AudioManager::PlaySound(std::string_view sound) {
     source.Play();
 }
 
-void AudioManager::PlayOrderSfx() { PlaySound("Order"); }
+void AudioManager::PlayOrderSfx() {
+    PlaySound("Order");
+}
 
 }  // namespace game

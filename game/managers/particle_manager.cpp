@@ -10,10 +10,16 @@ void ParticleManager::Describe(engine::TypeBuilder<ParticleManager>& t) {
     t.Field("upgradeVfx", &ParticleManager::upgradeVfx);
 }
 
-void ParticleManager::Awake() { Instance = this; }
+void ParticleManager::Awake() {
+    Instance = this;
+}
 
-void ParticleManager::PlayUnlockVfxAt(glm::vec3 position) { PlayAt(unlockVfx, position); }
-void ParticleManager::PlayUpgradeVfxAt(glm::vec3 position) { PlayAt(upgradeVfx, position); }
+void ParticleManager::PlayUnlockVfxAt(glm::vec3 position) {
+    PlayAt(unlockVfx, position);
+}
+void ParticleManager::PlayUpgradeVfxAt(glm::vec3 position) {
+    PlayAt(upgradeVfx, position);
+}
 
 void ParticleManager::PlayAt(const engine::Ref<engine::ParticleEffect>& effect, glm::vec3 position) {
     if (!effect) return;

@@ -17,11 +17,14 @@ void StackingHandler::Describe(engine::TypeBuilder<StackingHandler>& t) {
     t.Field("yOffset", &StackingHandler::yOffset);
 }
 
-engine::Transform& StackingHandler::Pivot() { return stackPivot ? *stackPivot : transform(); }
+engine::Transform& StackingHandler::Pivot() {
+    return stackPivot ? *stackPivot : transform();
+}
 
 void StackingHandler::AddToStack(engine::Ref<engine::GameObject> soupProfile) {
     if (!soupProfile) {
-        engine::Log::Warning(gameObject().Path() + ": StackingHandler.AddToStack got an item that no longer exists");
+        engine::Log::Warning(gameObject().Path() +
+                             ": StackingHandler.AddToStack got an item that no longer exists");
         return;
     }
     soupsMade.push_back(soupProfile);

@@ -21,7 +21,9 @@ constexpr std::string_view kLimitKey = "Limit";
 // Height of an item's hop onto the carry stack.
 constexpr float kHopPower = 1.0f;
 
-bool IsTray(PlayerContents kind) { return kind == PlayerContents::Tray || kind == PlayerContents::DirtyTray; }
+bool IsTray(PlayerContents kind) {
+    return kind == PlayerContents::Tray || kind == PlayerContents::DirtyTray;
+}
 }  // namespace
 
 void StackingSystem::Describe(engine::TypeBuilder<StackingSystem>& t) {
@@ -72,7 +74,8 @@ void StackingSystem::StartStacking(StackingHandler& stackingHandler) {
     if (boarding->curState == BoardingState::CleanTheTable && playerContents == PlayerContents::DirtyTray)
         boarding->SetState(BoardingState::PickDirtyDishes);
     if (boarding->allDropped) return;
-    if (boarding->curState == BoardingState::PickSoupForDine && stackingHandler.contents == PlayerContents::Food)
+    if (boarding->curState == BoardingState::PickSoupForDine &&
+        stackingHandler.contents == PlayerContents::Food)
         boarding->SetState(BoardingState::DropSoupOnDineIn);
     if (boarding->curState == BoardingState::PickATray && stackingHandler.contents == PlayerContents::Tray)
         boarding->SetState(BoardingState::DropTrayOnDineIn);
@@ -85,7 +88,8 @@ void StackingSystem::StartDropping(StackingHandler& stackingHandler) {
     if (!boarding) return;
     if (boarding->curState == BoardingState::PickDirtyDishes) boarding->SetState(BoardingState::CleanDishes);
     if (boarding->curState == BoardingState::DropSoupOnDineIn) boarding->SetState(BoardingState::PickATray);
-    if (boarding->curState == BoardingState::DropTrayOnDineIn) boarding->SetState(BoardingState::TakeOrderDineIn);
+    if (boarding->curState == BoardingState::DropTrayOnDineIn)
+        boarding->SetState(BoardingState::TakeOrderDineIn);
 }
 
 engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> stackingHandler) {
@@ -177,7 +181,9 @@ float StackingSystem::StepHeight(PlayerContents kind) const {
     throw std::out_of_range("StackingSystem: no step height for contents " + engine::EnumToString(kind));
 }
 
-engine::Transform& StackingSystem::StackPoint() { return stackingPos ? *stackingPos : transform(); }
+engine::Transform& StackingSystem::StackPoint() {
+    return stackingPos ? *stackingPos : transform();
+}
 
 void StackingSystem::HandBackToWorker() {
     if (isForAI && workerSystem) workerSystem->SetStateToDefault();
@@ -191,7 +197,9 @@ void StackingSystem::PlayPickOnce() {
     hasPlayedAudio = true;
 }
 
-void StackingSystem::Pulse() { engine::Haptics::Of(scene()).RigidImpact(); }
+void StackingSystem::Pulse() {
+    engine::Haptics::Of(scene()).RigidImpact();
+}
 
 void StackingSystem::IncrementCapacityPlayer() {
     if (!isForAI) RaiseCapacity(false);

@@ -9,8 +9,12 @@ void TrayProfile::Describe(engine::TypeBuilder<TrayProfile>& t) {
     t.Field("dirtyTray", &TrayProfile::dirtyTray, engine::Required);
 }
 
-void TrayProfile::EnableCleanTray() { ShowLook(true); }
-void TrayProfile::EnableDirtyTray() { ShowLook(false); }
+void TrayProfile::EnableCleanTray() {
+    ShowLook(true);
+}
+void TrayProfile::EnableDirtyTray() {
+    ShowLook(false);
+}
 
 void TrayProfile::ShowLook(bool clean) {
     if (cleanTray) cleanTray->SetActive(clean);

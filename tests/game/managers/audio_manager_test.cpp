@@ -1,8 +1,8 @@
 #include "game/managers/audio_manager.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/app/engine_loop.h"
 #include "engine/fx/audio.h"

@@ -14,8 +14,8 @@ protected:
         engine::Scene& s = NewScene();
         auto build = s.Build();
         BoardingManager& b = s.CreateObject("Boarding").AddComponent<BoardingManager>();
-        b.requiredStates = {BoardingState::CreateTable, BoardingState::CreateCounterDineIn,
-                            BoardingState::CreateMachine, BoardingState::CreateSink,
+        b.requiredStates = {BoardingState::CreateTable,     BoardingState::CreateCounterDineIn,
+                            BoardingState::CreateMachine,   BoardingState::CreateSink,
                             BoardingState::PickSoupForDine, BoardingState::DropSoupOnDineIn,
                             BoardingState::PickATray};
         b.curState = BoardingState::Complete;

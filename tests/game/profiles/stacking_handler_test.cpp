@@ -10,7 +10,9 @@ namespace {
 
 class StackingHandlerTest : public testing::CarryScene {
 protected:
-    static glm::vec3 Local(const engine::Ref<engine::GameObject>& item) { return item->transform().LocalPosition(); }
+    static glm::vec3 Local(const engine::Ref<engine::GameObject>& item) {
+        return item->transform().LocalPosition();
+    }
 };
 
 TEST_F(StackingHandlerTest, ItemsRestOneHeightApartAndTheTopComesBackToItsOwnPlace) {
@@ -24,7 +26,9 @@ TEST_F(StackingHandlerTest, ItemsRestOneHeightApartAndTheTopComesBackToItsOwnPla
     for (size_t i = 0; i < 5; ++i) {
         const engine::Transform& t = stack->soupsMade[i]->transform();
         EXPECT_EQ(t.Parent(), stack->stackPivot.Get());
-        EXPECT_NEAR(glm::distance(t.LocalPosition(), glm::vec3(0, 0.25f * static_cast<float>(i), 0)), 0, 1e-5f) << i;
+        EXPECT_NEAR(glm::distance(t.LocalPosition(), glm::vec3(0, 0.25f * static_cast<float>(i), 0)), 0,
+                    1e-5f)
+            << i;
     }
     EXPECT_FLOAT_EQ(stack->curYPos, 1.25f);
 

@@ -28,7 +28,8 @@ public:
 class CarryScene : public GameFixture {
 protected:
     // A station stack on its own pivot; `items` items put on it the way machines do.
-    StackingHandler& MakeStation(const std::string& name, PlayerContents kind, int items, float yOffset = 0.2f) {
+    StackingHandler& MakeStation(const std::string& name, PlayerContents kind, int items,
+                                 float yOffset = 0.2f) {
         engine::Scene& s = GetScene();
         engine::GameObject& o = s.CreateObject(name);
         engine::GameObject& pivot = s.CreateObject(name + "Pivot", &o.transform());

@@ -1,9 +1,9 @@
 #include "game/systems/stacking_system.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 #include "engine/anim/ik_solver.h"
 #include "engine/fx/audio.h"
@@ -159,8 +159,9 @@ TEST_F(StackingSystemTest, CarriedItemsStackByTheirKindsHeightAndTraysSitForward
         for (int i = 0; i < 3; ++i) {
             const engine::Transform& t = player->stackedItems[static_cast<size_t>(i)]->transform();
             EXPECT_EQ(t.Parent(), player->stackingPos.Get());
-            EXPECT_NEAR(glm::distance(t.LocalPosition(), glm::vec3(0, c.step * static_cast<float>(i), c.forward)), 0,
-                        1e-5f)
+            EXPECT_NEAR(
+                glm::distance(t.LocalPosition(), glm::vec3(0, c.step * static_cast<float>(i), c.forward)), 0,
+                1e-5f)
                 << i;
         }
         EXPECT_NEAR(player->curOffsetVal, 3 * c.step, 1e-5f);
@@ -176,7 +177,8 @@ TEST_F(StackingSystemTest, CarriedItemsStackByTheirKindsHeightAndTraysSitForward
         source->isPlayerTriggering = false;
         Run(0.2);
         ASSERT_EQ(player->GetStackedItemsCount(), 2);
-        EXPECT_NEAR(glm::distance(player->stackedItems[1]->transform().LocalPosition(), glm::vec3(0, c.step, c.forward)),
+        EXPECT_NEAR(glm::distance(player->stackedItems[1]->transform().LocalPosition(),
+                                  glm::vec3(0, c.step, c.forward)),
                     0, 1e-5f);
     }
 }
@@ -277,7 +279,8 @@ TEST_F(StackingSystemTest, DirtyTraysAreTakenBeyondCapacity) {
     EXPECT_FALSE(MaxShown(*player));
 }
 
-TEST_F(StackingSystemTest, AWorkerIsHandedBackOnceWhenAStationRunsDryOrItsStackEmptiesAndNeverSoundsOrPulses) {
+TEST_F(StackingSystemTest,
+       AWorkerIsHandedBackOnceWhenAStationRunsDryOrItsStackEmptiesAndNeverSoundsOrPulses) {
     StackingSystem* worker;
     StackingHandler* machine;
     StackingHandler* counter;
@@ -419,20 +422,32 @@ TEST_F(StackingOnboardingTest, ThePlayersRunsAdvanceThePickAndDropMissions) {
         bool worker;
         BoardingState expected;
     } cases[] = {
-        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, false, false, BoardingState::DropSoupOnDineIn},
-        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Tray, false, false, BoardingState::PickSoupForDine},
-        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, true, false, BoardingState::PickSoupForDine},
-        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, false, true, BoardingState::PickSoupForDine},
-        {BoardingState::PickATray, Act::Load, PlayerContents::Tray, false, false, BoardingState::DropTrayOnDineIn},
+        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, false, false,
+         BoardingState::DropSoupOnDineIn},
+        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Tray, false, false,
+         BoardingState::PickSoupForDine},
+        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, true, false,
+         BoardingState::PickSoupForDine},
+        {BoardingState::PickSoupForDine, Act::Load, PlayerContents::Food, false, true,
+         BoardingState::PickSoupForDine},
+        {BoardingState::PickATray, Act::Load, PlayerContents::Tray, false, false,
+         BoardingState::DropTrayOnDineIn},
         {BoardingState::PickATray, Act::Load, PlayerContents::Tray, true, false, BoardingState::PickATray},
-        {BoardingState::CleanTheTable, Act::Load, PlayerContents::DirtyTray, false, false, BoardingState::PickDirtyDishes},
-        {BoardingState::CleanTheTable, Act::Load, PlayerContents::Food, false, false, BoardingState::CleanTheTable},
+        {BoardingState::CleanTheTable, Act::Load, PlayerContents::DirtyTray, false, false,
+         BoardingState::PickDirtyDishes},
+        {BoardingState::CleanTheTable, Act::Load, PlayerContents::Food, false, false,
+         BoardingState::CleanTheTable},
         // A drop anywhere counts, even when nothing moves.
-        {BoardingState::DropSoupOnDineIn, Act::Drop, PlayerContents::Tray, false, false, BoardingState::PickATray},
-        {BoardingState::DropTrayOnDineIn, Act::Drop, PlayerContents::Food, false, false, BoardingState::TakeOrderDineIn},
-        {BoardingState::PickDirtyDishes, Act::Drop, PlayerContents::DirtyTray, false, false, BoardingState::CleanDishes},
-        {BoardingState::TakeOrderDineIn, Act::Drop, PlayerContents::Food, false, false, BoardingState::TakeOrderDineIn},
-        {BoardingState::DropSoupOnDineIn, Act::Drop, PlayerContents::Food, false, true, BoardingState::DropSoupOnDineIn},
+        {BoardingState::DropSoupOnDineIn, Act::Drop, PlayerContents::Tray, false, false,
+         BoardingState::PickATray},
+        {BoardingState::DropTrayOnDineIn, Act::Drop, PlayerContents::Food, false, false,
+         BoardingState::TakeOrderDineIn},
+        {BoardingState::PickDirtyDishes, Act::Drop, PlayerContents::DirtyTray, false, false,
+         BoardingState::CleanDishes},
+        {BoardingState::TakeOrderDineIn, Act::Drop, PlayerContents::Food, false, false,
+         BoardingState::TakeOrderDineIn},
+        {BoardingState::DropSoupOnDineIn, Act::Drop, PlayerContents::Food, false, true,
+         BoardingState::DropSoupOnDineIn},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(engine::EnumToString(c.state) + (c.act == Act::Load ? " load " : " drop ") +
