@@ -1,6 +1,8 @@
 #include "engine/engine_types.h"
 
+#include "engine/anim/anim.h"
 #include "engine/camera/camera_types.h"
+#include "engine/fx/fx.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav.h"
 #include "engine/ui/ui_types.h"
@@ -12,10 +14,12 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // One line a folder; each folder registers its own component types.
+    RegisterAnimTypes();
     RegisterCameraTypes();
-    RegisterUiTypes();
+    RegisterFxTypes();
     RegisterInputTypes();
     RegisterNavTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine
