@@ -1,0 +1,210 @@
+#pragma once
+// The scene owns every game object and calls their components in a fixed order.
+//
+// Lifecycle of a component: Awake once, when its object is first active in the hierarchy (even
+// if the component itself is disabled); OnEnable / OnDisable whenever it becomes live or stops
+// being live (enabled and active in the hierarchy); Start once, before its first Update;
+// OnDestroy when it is destroyed, if it was awoken. An object created inactive gets nothing
+// until it is first activated. Inside a BuildScope (scene loading, template copies, test
+// fixtures) the calls wait until the outermost scope closes, so every field is set first.
+//
+// A frame, in order:
+//   1. Fixed steps of fixedDeltaTime from an accumulator: FixedUpdate, then the systems' step
+//      (physics and its trigger callbacks).
+//   2. Start of components that became live and have not started.
+//   3. Systems before Update (navigation).
+//   4. Update.
+//   5. Routines whose wait is over.
+//   6. Systems after the routines (tweens, delayed calls).
+//   7. LateUpdate.
+//   8. Systems after LateUpdate.
+//   9. Deferred destruction.
+// Components run in scene order (the order they were created). A callback that throws is
+// logged with its component and callback name, and play goes on.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/random.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_system.h"
+#include "engine/core/time.h"
+#include "engine/routines/routine_scheduler.h"
+
+namespace engine {
+
+class PrefsStore;
+
+// A template object of the scene, copied with Scene::Instantiate.
+struct Prefab {
+    Ref<GameObject> root;
+    explicit operator bool() const { return static_cast<bool>(root); }
+    GameObject* Get() const { return root.Get(); }
+};
+
+class Scene {
+public:
+    explicit Scene(PrefsStore& prefs, uint32_t seed = 1);
+    // A scene without a store, for engine tests and tools.
+    explicit Scene(uint32_t seed = 1);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    PrefsStore& Prefs() const;
+    Time& GetTime() { return time; }
+    const Time& GetTime() const { return time; }
+    Random& GetRandom() { return random; }
+    RoutineScheduler& Routines() { return routines; }
+
+    // Defers lifecycle calls until the outermost scope ends.
+    class BuildScope {
+    public:
+        explicit BuildScope(Scene& scene) : scene(&scene) { ++scene.buildDepth; }
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Scene* scene;
+    };
+    BuildScope Build() { return BuildScope(*this); }
+    bool IsBuilding() const { return buildDepth > 0; }
+
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // A template root: it and its children are never woken, only copied.
+    GameObject& CreateTemplate(std::string name);
+    Prefab FindTemplate(std::string_view name) const;
+    const std::vector<std::pair<std::string, Ref<GameObject>>>& Templates() const { return templates; }
+
+    // Copies an object or a template with its whole tree; references that point into the source
+    // tree point into the copy. The copy is woken at once unless a BuildScope is open.
+    GameObject& Instantiate(const GameObject& source, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+    GameObject& Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
+                            Transform* parent = nullptr);
+
+    // Takes effect at the end of the frame.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+
+    // An object by a slash-separated path from a root ("Shop/Counter"), or nullptr. Templates
+    // are not searched.
+    GameObject* Find(std::string_view path) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    const std::vector<GameObject*>& Roots() const { return roots; }
+    size_t ObjectCount() const { return objects.size(); }
+
+    template <class T>
+    T& System();
+    template <class T>
+    T* FindSystem() const;
+    void NotifyLoaded();
+
+    // One frame of `deltaTime` real seconds (scaled by time.timeScale for game time).
+    void Frame(float deltaTime);
+
+    // Runs a lifecycle callback, logging and swallowing what it throws.
+    template <class F>
+    static void Invoke(Component& component, const char* callback, F&& f);
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void OnComponentAttached(Component& component);
+    void OnActiveChanged(GameObject& object);
+    void OnEnabledChanged(Component& component);
+    void OnParentChanged(GameObject& object);
+    void Refresh(Component& component);
+    void RefreshTree(GameObject& object);
+    void WakePending();
+    void RunStarts();
+    void QueueDestroy(GameObject& object);
+    void FlushDestroyed();
+    void DestroyNow(GameObject& object);
+    void ReleaseComponent(Component& component);
+    GameObject& CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+                         std::vector<std::pair<const Component*, Component*>>& pairs);
+
+    PrefsStore* prefs;
+    Time time;
+    Random random;
+    RoutineScheduler routines;
+    double fixedAccumulator = 0;
+
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::vector<GameObject*> roots;
+    std::vector<Component*> components;  // scene order
+    std::vector<Component*> pendingWake;
+    std::vector<Component*> pendingStart;
+    std::vector<GameObject*> destroyObjects;
+    std::vector<Component*> destroyComponents;
+    std::vector<std::pair<std::string, Ref<GameObject>>> templates;
+    std::vector<std::unique_ptr<SceneSystem>> systems;
+    std::unordered_map<std::type_index, SceneSystem*> systemByType;
+    int buildDepth = 0;
+    bool componentsDirty = false;
+    bool tearingDown = false;
+};
+
+template <class T>
+T* Scene::FindObjectOfType(bool includeInactive) const {
+    for (auto& o : objects) {
+        if (o->isTemplate || o->destroyQueued || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        if (T* t = o->GetComponent<T>()) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (auto& o : objects) {
+        if (o->isTemplate || o->destroyQueued || (!includeInactive && !o->ActiveInHierarchy())) continue;
+        o->GetComponents(out);
+    }
+    return out;
+}
+
+template <class T>
+T& Scene::System() {
+    if (T* s = FindSystem<T>()) return *s;
+    auto system = std::make_unique<T>(*this);
+    T& ref = *system;
+    systemByType[std::type_index(typeid(T))] = system.get();
+    systems.push_back(std::move(system));
+    return ref;
+}
+
+template <class T>
+T* Scene::FindSystem() const {
+    auto it = systemByType.find(std::type_index(typeid(T)));
+    return it == systemByType.end() ? nullptr : static_cast<T*>(it->second);
+}
+
+void LogCallbackError(const Component& component, const char* callback, const char* what);
+
+template <class F>
+void Scene::Invoke(Component& component, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        LogCallbackError(component, callback, e.what());
+    } catch (...) {
+        LogCallbackError(component, callback, "unknown exception");
+    }
+}
+
+}  // namespace engine

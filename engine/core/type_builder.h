@@ -1,0 +1,110 @@
+#pragma once
+// Declares the fields and bindable operations of a component type or a record type.
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/field_traits.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : fields(info.fields), operations(&info.operations) {}
+    explicit TypeBuilder(std::vector<FieldInfo>& recordFields) : fields(recordFields), operations(nullptr) {}
+
+    // A scene field. The member keeps its code default when the file leaves the field out,
+    // unless it is Required.
+    template <class F, class Owner>
+    TypeBuilder& Field(std::string name, F Owner::*member, unsigned flags = NoFlags) {
+        static_assert(std::is_base_of_v<Owner, T>, "the member must belong to the described type");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldTraits<F>::Name();
+        f.required = (flags & Required) != 0;
+        f.load = [member](void* owner, const nlohmann::json& j, LoadContext& ctx) {
+            FieldTraits<F>::Load(static_cast<T*>(owner)->*member, j, ctx);
+        };
+        f.copy = [member](const void* src, void* dst, const ObjectMap& map) {
+            FieldTraits<F>::Copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, map);
+        };
+        fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Fields of a base class that is described on its own.
+    template <class Base>
+    TypeBuilder& Inherit() {
+        static_assert(std::is_base_of_v<Base, T>);
+        std::vector<FieldInfo> baseFields;
+        TypeBuilder<Base> base(baseFields);
+        Base::Describe(base);
+        for (auto& f : baseFields) {
+            FieldInfo g = f;
+            // Base members are reached through a Base pointer: convert before handing it on.
+            g.load = [inner = f.load](void* owner, const nlohmann::json& j, LoadContext& ctx) {
+                inner(static_cast<Base*>(static_cast<T*>(owner)), j, ctx);
+            };
+            g.copy = [inner = f.copy](const void* src, void* dst, const ObjectMap& map) {
+                inner(static_cast<const Base*>(static_cast<const T*>(src)), static_cast<Base*>(static_cast<T*>(dst)), map);
+            };
+            fields.push_back(std::move(g));
+        }
+        return *this;
+    }
+
+    // An operation a control in the scene may call (a button's click).
+    template <class Owner>
+    TypeBuilder& Operation(std::string name, void (Owner::*fn)()) {
+        AddOperation(std::move(name), "", [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); });
+        return *this;
+    }
+    template <class Owner, class Arg>
+    TypeBuilder& Operation(std::string name, void (Owner::*fn)(Arg)) {
+        using A = std::decay_t<Arg>;
+        AddOperation(std::move(name), FieldTraits<A>::Name(), [fn](Component& c, const nlohmann::json& j) {
+            A value{};
+            struct Strict : LoadContext {
+                GameObject* FindObject(std::string_view) override { return nullptr; }
+                Prefab FindTemplate(std::string_view) override { return {}; }
+                int LayerIndex(std::string_view) override { return -1; }
+                [[noreturn]] void Fail(const std::string& message) override { throw std::invalid_argument(message); }
+            } strict;
+            FieldTraits<A>::Load(value, j, strict);
+            (static_cast<T&>(c).*fn)(value);
+        });
+        return *this;
+    }
+
+    // A static operation, bound in the scene through any object carrying this component.
+    TypeBuilder& StaticOperation(std::string name, void (*fn)()) {
+        AddOperation(std::move(name), "", [fn](Component&, const nlohmann::json&) { fn(); });
+        return *this;
+    }
+
+private:
+    void AddOperation(std::string name, std::string argumentType,
+                      std::function<void(Component&, const nlohmann::json&)> call) {
+        if (!operations) return;
+        operations->push_back(OperationInfo{std::move(name), std::move(argumentType), std::move(call)});
+    }
+
+    std::vector<FieldInfo>& fields;
+    std::vector<OperationInfo>* operations;
+};
+
+template <class R>
+const std::vector<FieldInfo>& RecordFields() {
+    static const std::vector<FieldInfo> fields = [] {
+        std::vector<FieldInfo> f;
+        TypeBuilder<R> builder(f);
+        R::Describe(builder);
+        return f;
+    }();
+    return fields;
+}
+
+}  // namespace engine

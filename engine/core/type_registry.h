@@ -1,0 +1,115 @@
+#pragma once
+// The field lists of component types. Every component type declares its scene fields and its
+// bindable operations once, in a static Describe; the scene loader, template copies and error
+// messages all read that one list.
+//
+//   void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
+//       t.Field("totalCash", &CashManager::totalCash);
+//       t.Field("cashText", &CashManager::cashText, engine::Required);
+//   }
+//   engine::TypeRegistry::Get().Register<CashManager>("CashManager");
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+struct Prefab;
+
+// Source object -> its copy, for the objects of a copied tree (game objects, transforms and
+// components). References to anything outside the tree are kept as they are.
+using ObjectMap = std::unordered_map<const Object*, Object*>;
+
+// What a field loader may ask of the scene loader. Fail throws; the loader adds the file, the
+// object path and the field to the message.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    virtual GameObject* FindObject(std::string_view path) = 0;
+    virtual Prefab FindTemplate(std::string_view name) = 0;
+    virtual int LayerIndex(std::string_view name) = 0;  // -1 when unknown
+    [[noreturn]] virtual void Fail(const std::string& message) = 0;
+};
+
+enum FieldFlags : unsigned { NoFlags = 0, Required = 1 };
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;  // for messages: "float", "reference to StackingHandler"
+    bool required = false;
+    std::function<void(void* owner, const nlohmann::json& value, LoadContext& context)> load;
+    std::function<void(const void* source, void* target, const ObjectMap& map)> copy;
+};
+
+struct OperationInfo {
+    std::string name;
+    std::string argumentType;  // empty when the operation takes nothing
+    std::function<void(Component& target, const nlohmann::json& argument)> call;
+};
+
+class TypeInfo {
+public:
+    std::string name;
+    std::type_index type = std::type_index(typeid(void));
+    std::function<std::unique_ptr<Component>()> create;
+    // The address field loaders and copiers work on: the component as its own type.
+    void* (*fieldOwner)(Component&) = nullptr;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const FieldInfo* FindField(std::string_view fieldName) const;
+    const OperationInfo* FindOperation(std::string_view operationName) const;
+    void CopyFields(const Component& source, Component& target, const ObjectMap& map) const;
+    void LoadField(const FieldInfo& field, Component& target, const nlohmann::json& value, LoadContext& context) const;
+};
+
+template <class T>
+class TypeBuilder;
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Get();
+
+    template <class T>
+    TypeInfo& Register(std::string name);
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    std::vector<const TypeInfo*> All() const;
+
+private:
+    TypeInfo& Add(std::unique_ptr<TypeInfo> info);
+    std::vector<std::unique_ptr<TypeInfo>> types;
+    std::unordered_map<std::type_index, TypeInfo*> byType;
+};
+
+}  // namespace engine
+
+#include "engine/core/type_builder.h"
+
+namespace engine {
+
+template <class T>
+TypeInfo& TypeRegistry::Register(std::string name) {
+    if (const TypeInfo* existing = Find(std::type_index(typeid(T)))) return const_cast<TypeInfo&>(*existing);
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->type = std::type_index(typeid(T));
+    info->create = [] { return std::unique_ptr<Component>(new T()); };
+    info->fieldOwner = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    TypeBuilder<T> builder(*info);
+    T::Describe(builder);
+    return Add(std::move(info));
+}
+
+}  // namespace engine

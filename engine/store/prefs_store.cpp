@@ -1,0 +1,200 @@
+#include "engine/store/prefs_store.h"
+
+#include <algorithm>
+#include <ctime>
+#include <optional>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/store/damaged_file.h"
+#include "engine/store/store_file.h"
+
+namespace engine {
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// Ahead of the promised 0.25 s, leaving room for the commit itself.
+constexpr Clock::duration kFlushDelay = std::chrono::milliseconds(200);
+
+const char* KindName(const PrefValue& value) {
+    return std::holds_alternative<int32_t>(value) ? "an integer" : "a float";
+}
+
+void LogKindMismatch(std::string_view key, const PrefValue& stored, const char* asked) {
+    Log::Error("save key \"" + std::string(key) + "\" holds " + KindName(stored) + " but was read as " +
+               asked + "; using the default");
+}
+}  // namespace
+
+std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
+    return std::unique_ptr<PrefsStore>(new PrefsStore({}, nullptr, {}));
+}
+
+std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& path) {
+    if (path.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (ec) throw StoreError("cannot create save file " + path.string() + ": " + ec.message());
+    }
+    StoreFile::OpenResult opened = StoreFile::Open(path);
+    if (!opened.file) {
+        const std::filesystem::path aside = MoveDamagedFileAside(path, std::time(nullptr));
+        Log::Error("save file " + path.string() + " is not a valid store (" + opened.damage +
+                   "); moved it to " + aside.string() + " and started with fresh progress");
+        opened = StoreFile::Open(path);
+        if (!opened.file) throw StoreError("cannot create save file " + path.string() + ": " + opened.damage);
+    }
+    return std::unique_ptr<PrefsStore>(new PrefsStore(path, std::move(opened.file), std::move(opened.rows)));
+}
+
+PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows)
+    : path(std::move(path)), file(std::move(file)) {
+    for (auto& [key, value] : rows) curEntries.emplace(std::move(key), Entry{value});
+    if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
+}
+
+PrefsStore::~PrefsStore() {
+    {
+        std::lock_guard lock(mapMutex);
+        curStopping = true;
+    }
+    flushWanted.notify_one();
+    if (flusher.joinable()) flusher.join();
+    if (file) WritePending();
+}
+
+int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    std::optional<PrefValue> value;
+    {
+        std::lock_guard lock(mapMutex);
+        const auto it = curEntries.find(key);
+        if (it == curEntries.end()) return defaultValue;
+        value = it->second.value;
+    }
+    if (const int32_t* number = std::get_if<int32_t>(&*value)) return *number;
+    LogKindMismatch(key, *value, "an integer");
+    return defaultValue;
+}
+
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+    std::optional<PrefValue> value;
+    {
+        std::lock_guard lock(mapMutex);
+        const auto it = curEntries.find(key);
+        if (it == curEntries.end()) return defaultValue;
+        value = it->second.value;
+    }
+    if (const float* number = std::get_if<float>(&*value)) return *number;
+    LogKindMismatch(key, *value, "a float");
+    return defaultValue;
+}
+
+void PrefsStore::SetInt(std::string_view key, int32_t value) {
+    Set(key, value);
+}
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    Set(key, value);
+}
+
+bool PrefsStore::HasKey(std::string_view key) const {
+    std::lock_guard lock(mapMutex);
+    return curEntries.find(key) != curEntries.end();
+}
+
+void PrefsStore::Set(std::string_view key, PrefValue value) {
+    bool wakeFlusher = false;
+    {
+        std::lock_guard lock(mapMutex);
+        auto it = curEntries.find(key);
+        if (it == curEntries.end()) it = curEntries.emplace(std::string(key), Entry{}).first;
+        it->second.value = value;
+        if (file && !it->second.dirty) {
+            it->second.dirty = true;
+            if (curDirty.empty()) {
+                curFirstDirtyAt = Clock::now();
+                wakeFlusher = true;
+            }
+            curDirty.push_back(&*it);
+        }
+    }
+    if (wakeFlusher) flushWanted.notify_one();
+}
+
+void PrefsStore::Flush() {
+    if (file) WritePending();
+}
+
+std::vector<std::string> PrefsStore::Keys() const {
+    std::vector<std::string> keys;
+    {
+        std::lock_guard lock(mapMutex);
+        keys.reserve(curEntries.size());
+        for (const auto& [key, entry] : curEntries) keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void PrefsStore::RunFlusher() {
+    std::unique_lock lock(mapMutex);
+    while (!curStopping) {
+        if (curDirty.empty()) {
+            flushWanted.wait(lock);
+            continue;
+        }
+        // Re-read after every wake: a Flush may have taken the batch and a newer write begun one.
+        const Clock::time_point due = curFirstDirtyAt + kFlushDelay;
+        if (Clock::now() < due) {
+            flushWanted.wait_until(lock, due);
+            continue;
+        }
+        lock.unlock();
+        WritePending();
+        lock.lock();
+    }
+}
+
+void PrefsStore::WritePending() {
+    std::lock_guard fileLock(fileMutex);
+    std::vector<Row> batch;
+    {
+        std::lock_guard lock(mapMutex);
+        if (curDirty.empty()) return;
+        batch.reserve(curDirty.size());
+        for (EntryMap::value_type* entry : curDirty) {
+            entry->second.dirty = false;
+            batch.emplace_back(entry->first, entry->second.value);
+        }
+        curDirty.clear();
+    }
+    const std::string error = file->Write(batch);
+    if (error.empty()) {
+        if (curWriteFailing) Log::Info("save file " + path.string() + " is written again");
+        curWriteFailing = false;
+        return;
+    }
+    if (!curWriteFailing)
+        Log::Error("cannot write save file " + path.string() + ": " + error + "; will keep retrying");
+    curWriteFailing = true;
+    KeepPending(batch);
+}
+
+void PrefsStore::KeepPending(const std::vector<Row>& batch) {
+    bool wakeFlusher = false;
+    {
+        std::lock_guard lock(mapMutex);
+        for (const auto& row : batch) {
+            auto it = curEntries.find(row.first);
+            if (it == curEntries.end() || it->second.dirty) continue;
+            it->second.dirty = true;
+            if (curDirty.empty()) {
+                curFirstDirtyAt = Clock::now();
+                wakeFlusher = true;
+            }
+            curDirty.push_back(&*it);
+        }
+    }
+    if (wakeFlusher) flushWanted.notify_one();
+}
+
+}  // namespace engine

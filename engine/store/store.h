@@ -1,0 +1,9 @@
+#pragma once
+// The persistent store: a flat map from text keys to 32-bit integers and floats that survives
+// restarts.
+//   PrefsStore       reads from memory, writes to a SQLite file in the background (or memory only)
+//   StoreError       the save file can be neither opened nor created
+//   DefaultSavePath  where the game keeps its save file
+#include "engine/store/prefs_store.h"
+#include "engine/store/save_path.h"
+#include "engine/store/store_error.h"

@@ -1,0 +1,84 @@
+#include "game/managers/cash_manager.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
+#include "engine/ui/label.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/events_manager.h"
+
+namespace game {
+
+namespace {
+// Totals are 32-bit; a sum past the range would be undefined behaviour, so it saturates.
+int32_t Saturate(int64_t v) {
+    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+// The total in units of `divisor`, rounded to two decimals with ties to even, printed in the
+// shortest form that reads back as the same single-precision number.
+std::string Scaled(int32_t total, float divisor) {
+    float quotient = static_cast<float>(total) / divisor;
+    // The rounding is done on the widened value: 12.345f is a hair above 12.345 and rounds up.
+    double rounded = std::nearbyint(static_cast<double>(quotient) * 100.0) / 100.0;
+    float value = static_cast<float>(rounded);
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+}
+}  // namespace
+
+void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
+    t.Field("totalCash", &CashManager::totalCash);
+    t.Field("startingCash", &CashManager::startingCash);
+    t.Field("cashText", &CashManager::cashText);
+}
+
+void CashManager::Awake() {
+    Instance = this;
+    engine::PrefsStore& prefs = scene().Prefs();
+    if (prefs.HasKey(PrefKeys::TotalCash))
+        totalCash = prefs.GetInt(PrefKeys::TotalCash, totalCash);
+    else
+        prefs.SetInt(PrefKeys::TotalCash, totalCash);
+    if (prefs.GetInt(PrefKeys::Added, 0) == 0) {
+        totalCash = Saturate(static_cast<int64_t>(totalCash) + startingCash);
+        prefs.SetInt(PrefKeys::Added, 1);
+    }
+    CheckForFloatingErrorForCurCash();
+}
+
+void CashManager::IncrementCash(int32_t amount) {
+    totalCash = Saturate(static_cast<int64_t>(totalCash) + amount);
+    CheckForFloatingErrorForCurCash();
+    EventsManager::CashUpdated();
+    SaveTotal();
+}
+
+void CashManager::DecrementCashAmount(int32_t amount) {
+    int64_t left = static_cast<int64_t>(totalCash) - amount;
+    totalCash = left < 0 ? 0 : Saturate(left);
+    CheckForFloatingErrorForCurCash();
+    EventsManager::CashUpdated();
+    SaveTotal();
+}
+
+std::string CashManager::FormatCash(int32_t amount) {
+    if (amount >= 1000000) return "$" + Scaled(amount, 1000000.0f) + "M";
+    if (amount >= 1000) return "$" + Scaled(amount, 1000.0f) + "k";
+    return "$" + std::to_string(amount);
+}
+
+void CashManager::CheckForFloatingErrorForCurCash() {
+    if (cashText) cashText->SetText(FormatCash(totalCash));
+    SaveTotal();
+}
+
+void CashManager::SaveTotal() { scene().Prefs().SetInt(PrefKeys::TotalCash, totalCash); }
+
+}  // namespace game

@@ -1,0 +1,209 @@
+#include "engine/core/scene.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/engine_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::vector<std::string>* journal = nullptr;
+// Short enough that a few frames run no fixed step.
+constexpr float kShortFrame = 0.005f;
+
+// Records every lifecycle call it gets, with its object's name.
+class Recorder : public Component {
+public:
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void FixedUpdate() override { Note("FixedUpdate"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* what) {
+        if (journal) journal->push_back(gameObject().Name() + "." + what);
+    }
+};
+
+struct JournalScope {
+    std::vector<std::string> lines;
+    JournalScope() { journal = &lines; }
+    ~JournalScope() { journal = nullptr; }
+};
+
+TEST(SceneLifecycle, BuildScopeWakesInSceneOrderThenFrameRunsPhases) {
+    JournalScope j;
+    Scene scene;
+    {
+        auto build = scene.Build();
+        scene.CreateObject("A").AddComponent<Recorder>();
+        scene.CreateObject("B").AddComponent<Recorder>();
+        EXPECT_TRUE(j.lines.empty());
+    }
+    EXPECT_THAT(j.lines, ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"));
+    j.lines.clear();
+    scene.Frame(0.025f);  // one fixed step of 0.02
+    EXPECT_THAT(j.lines, ElementsAre("A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update",
+                                     "A.LateUpdate", "B.LateUpdate"));
+}
+
+TEST(SceneLifecycle, InactiveObjectGetsNothingUntilActivated) {
+    JournalScope j;
+    Scene scene;
+    GameObject* o;
+    {
+        auto build = scene.Build();
+        o = &scene.CreateObject("Hidden");
+        o->SetActive(false);
+        o->AddComponent<Recorder>();
+    }
+    scene.Frame(kShortFrame);
+    EXPECT_TRUE(j.lines.empty());
+    o->SetActive(true);
+    EXPECT_THAT(j.lines, ElementsAre("Hidden.Awake", "Hidden.OnEnable"));
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_THAT(j.lines, ElementsAre("Hidden.Awake", "Hidden.OnEnable", "Hidden.OnDisable", "Hidden.OnEnable"));
+}
+
+TEST(SceneLifecycle, DisabledComponentIsAwokenButNotEnabledAndStartsWhenEnabled) {
+    JournalScope j;
+    Scene scene;
+    Recorder* r;
+    {
+        auto build = scene.Build();
+        r = &scene.CreateObject("C").AddComponent<Recorder>();
+        r->SetEnabled(false);
+    }
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("C.Awake"));
+    r->SetEnabled(true);
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("C.Awake", "C.OnEnable", "C.Start", "C.Update", "C.LateUpdate"));
+}
+
+TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
+    JournalScope j;
+    Scene scene;
+    GameObject& parent = scene.CreateObject("P");
+    parent.AddComponent<Recorder>();
+    GameObject& child = scene.CreateObject("K", &parent.transform());
+    Recorder& childRecorder = child.AddComponent<Recorder>();
+    Ref<GameObject> parentRef(parent);
+    Ref<Recorder> childRef(childRecorder);
+    scene.Frame(kShortFrame);
+    j.lines.clear();
+    scene.Destroy(parent);
+    EXPECT_TRUE(parentRef);  // still there until the frame ends
+    scene.Frame(kShortFrame);
+    EXPECT_FALSE(parentRef);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(scene.Find("P"), nullptr);
+    // The frame still ran for them, then they were told they were going.
+    EXPECT_THAT(j.lines, ElementsAre("P.Update", "K.Update", "P.LateUpdate", "K.LateUpdate", "P.OnDisable", "K.OnDisable",
+                                     "P.OnDestroy", "K.OnDestroy"));
+}
+
+class Thrower : public Component {
+public:
+    void Update() override { throw std::out_of_range("state 7"); }
+};
+
+TEST(SceneLifecycle, ThrowingCallbackIsLoggedAndPlayGoesOn) {
+    JournalScope j;
+    Scene scene;
+    scene.CreateObject("Bad").AddComponent<Thrower>();
+    scene.CreateObject("Good").AddComponent<Recorder>();
+    Log::Capture capture;
+    scene.Frame(kShortFrame);
+    EXPECT_TRUE(capture.Contains("Update on 'Bad': state 7"));
+    EXPECT_THAT(j.lines, ::testing::Contains("Good.Update"));
+}
+
+class Spawner : public Component {
+public:
+    void Update() override {
+        if (!spawned) scene().CreateObject("Spawned").AddComponent<Recorder>();
+        spawned = true;
+    }
+    bool spawned = false;
+};
+
+TEST(SceneLifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
+    JournalScope j;
+    Scene scene;
+    scene.CreateObject("S").AddComponent<Spawner>();
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("Spawned.Awake", "Spawned.OnEnable"));
+    j.lines.clear();
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("Spawned.Start", "Spawned.Update", "Spawned.LateUpdate"));
+}
+
+TEST(SceneTime, FixedStepsComeFromAnAccumulator) {
+    Scene scene;
+    struct Counter : Component {
+        int steps = 0;
+        float seen = 0;
+        void FixedUpdate() override {
+            ++steps;
+            seen = FrameTime().deltaTime;
+        }
+    };
+    Counter& c = scene.CreateObject("C").AddComponent<Counter>();
+    EngineLoop::RunSeconds(scene, 1.0);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_FLOAT_EQ(c.seen, 0.02f);
+    EXPECT_NEAR(scene.GetTime().time, 1.0, 1e-4);
+    scene.GetTime().timeScale = 0;
+    EngineLoop::RunSeconds(scene, 1.0);
+    EXPECT_EQ(c.steps, 50);
+    EXPECT_NEAR(scene.GetTime().unscaledTime, 2.0, 1e-4);
+}
+
+TEST(TransformTest, ParentingKeepsOrMovesTheWorldPose) {
+    Scene scene;
+    GameObject& parent = scene.CreateObject("P");
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetLocalEulerAngles({0, 90, 0});
+    GameObject& item = scene.CreateObject("I");
+    item.transform().SetPosition({10, 0, 1});
+    item.transform().SetParent(&parent.transform(), true);
+    EXPECT_NEAR(glm::distance(item.transform().Position(), glm::vec3(10, 0, 1)), 0, 1e-5);
+    // Parent turned 90 degrees: world +z is its local -x.
+    EXPECT_NEAR(glm::distance(item.transform().LocalPosition(), glm::vec3(-1, 0, 0)), 0, 1e-5);
+    item.transform().SetParent(nullptr, false);
+    EXPECT_NEAR(glm::distance(item.transform().Position(), glm::vec3(-1, 0, 0)), 0, 1e-5);
+}
+
+TEST(TransformTest, PositiveYawTurnsForwardTowardsRight) {
+    Scene scene;
+    Transform& t = scene.CreateObject("T").transform();
+    t.SetEulerAngles({0, 90, 0});
+    EXPECT_NEAR(glm::distance(t.Forward(), glm::vec3(1, 0, 0)), 0, 1e-5);
+    t.SetForward({0, 0, -1});
+    EXPECT_NEAR(t.EulerAngles().y, 180, 1e-3);
+}
+
+TEST(SceneFind, PathsFromTheRoot) {
+    Scene scene;
+    GameObject& shop = scene.CreateObject("Shop");
+    GameObject& counter = scene.CreateObject("Counter", &shop.transform());
+    GameObject& stack = scene.CreateObject("FoodStack", &counter.transform());
+    EXPECT_EQ(scene.Find("Shop/Counter/FoodStack"), &stack);
+    EXPECT_EQ(stack.Path(), "Shop/Counter/FoodStack");
+    EXPECT_EQ(scene.Find("Shop/Nothing"), nullptr);
+    EXPECT_EQ(counter.transform().Find("../Counter/FoodStack"), &stack.transform());
+}
+
+}  // namespace
+}  // namespace engine

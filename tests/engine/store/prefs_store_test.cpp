@@ -1,0 +1,377 @@
+#include "engine/store/prefs_store.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <regex>
+
+#include "engine/core/log.h"
+#include "engine/store/store_test_files.h"
+
+namespace engine {
+namespace {
+using store_test::RawQuery;
+using store_test::ReadBytes;
+using store_test::TempFolder;
+using store_test::WriteBytes;
+
+TEST(PrefsStoreTest, InMemoryStoreReadsBackWritesAndDefaults) {
+    auto store = PrefsStore::InMemory();
+    EXPECT_TRUE(store->Path().empty());
+    EXPECT_EQ(store->GetInt("TotalCash", 40), 40);
+    EXPECT_EQ(store->GetFloat("PlayerSpeed", 3.5f), 3.5f);
+    EXPECT_FALSE(store->HasKey("TotalCash"));
+
+    store->SetInt("TotalCash", 120);
+    store->SetFloat("PlayerSpeed", 4.25f);
+    store->SetInt("Added", 1);
+    store->SetInt("TotalCash", 95);  // overwrite keeps one key
+
+    EXPECT_EQ(store->GetInt("TotalCash", 40), 95);
+    EXPECT_EQ(store->GetFloat("PlayerSpeed", 3.5f), 4.25f);
+    EXPECT_TRUE(store->HasKey("PlayerSpeed"));
+    EXPECT_FALSE(store->HasKey("totalcash"));  // keys are case-sensitive
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Added", "PlayerSpeed", "TotalCash"}));
+}
+
+// Both stores keep the kind with the key; the file store must keep it across a restart too.
+TEST(PrefsStoreTest, ReadingAKeyAsTheOtherKindLogsAndYieldsTheDefault) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    {
+        auto store = PrefsStore::OpenFile(path);
+        store->SetInt("TotalCash", 250);
+        store->SetFloat("PlayerSpeed", 1.0f);  // integral float: stays a float, not the int 1
+    }
+    auto memory = PrefsStore::InMemory();
+    memory->SetInt("TotalCash", 250);
+    memory->SetFloat("PlayerSpeed", 1.0f);
+    auto reopened = PrefsStore::OpenFile(path);
+
+    for (PrefsStore* store : {memory.get(), reopened.get()}) {
+        SCOPED_TRACE(store->Path().empty() ? "in memory" : "reopened file");
+        {
+            Log::Capture log;
+            EXPECT_EQ(store->GetFloat("TotalCash", -2.5f), -2.5f);
+            ASSERT_EQ(log.Count(LogLevel::Error), 1);
+            const std::string& line = log.Lines()[0].text;
+            EXPECT_NE(line.find("\"TotalCash\""), std::string::npos) << line;
+            EXPECT_NE(line.find("holds an integer"), std::string::npos) << line;
+            EXPECT_NE(line.find("read as a float"), std::string::npos) << line;
+        }
+        {
+            Log::Capture log;
+            EXPECT_EQ(store->GetInt("PlayerSpeed", 7), 7);
+            ASSERT_EQ(log.Count(LogLevel::Error), 1);
+            const std::string& line = log.Lines()[0].text;
+            EXPECT_NE(line.find("\"PlayerSpeed\""), std::string::npos) << line;
+            EXPECT_NE(line.find("holds a float"), std::string::npos) << line;
+            EXPECT_NE(line.find("read as an integer"), std::string::npos) << line;
+        }
+        Log::Capture quiet;
+        EXPECT_EQ(store->GetInt("TotalCash", 0), 250);
+        EXPECT_EQ(store->GetFloat("PlayerSpeed", 0.0f), 1.0f);
+        EXPECT_EQ(quiet.Count(LogLevel::Error), 0);
+    }
+}
+
+TEST(PrefsStoreTest, WritingTheOtherKindReplacesTheKeyOnDisk) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    {
+        auto store = PrefsStore::OpenFile(path);
+        store->SetInt("Level", 3);
+        store->Flush();
+        store->SetFloat("Level", 0.75f);
+        EXPECT_EQ(store->GetFloat("Level", 0.0f), 0.75f);
+    }
+    auto store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(store->GetFloat("Level", 0.0f), 0.75f);
+    Log::Capture log;
+    EXPECT_EQ(store->GetInt("Level", -1), -1);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);
+}
+
+// Values and key texts that a careless encoding would bend: range ends, float specials, and keys
+// that would break SQL spliced together from text.
+TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
+    const std::vector<std::pair<std::string, int32_t>> ints = {
+        {"zero", 0},
+        {"minusOne", -1},
+        {"min", std::numeric_limits<int32_t>::min()},
+        {"max", std::numeric_limits<int32_t>::max()},
+        {"it's", 1},
+        {"k'); DROP TABLE prefs; --", 2},
+        {"", 3},
+        {"Brötchen 🥖", 4},
+        {std::string(300, 'x'), 5},
+    };
+    const std::vector<std::pair<std::string, float>> floats = {
+        {"tenth", 0.1f},
+        {"negativeZero", -0.0f},
+        {"smallestSubnormal", std::numeric_limits<float>::denorm_min()},
+        {"largest", std::numeric_limits<float>::max()},
+        {"lowest", std::numeric_limits<float>::lowest()},
+        {"infinity", std::numeric_limits<float>::infinity()},
+        {"minusInfinity", -std::numeric_limits<float>::infinity()},
+        {"integral", 16777216.0f},
+        {"thirdOfPi", 1.04719758f},
+    };
+
+    TempFolder folder;
+    // Parent folders are created on the way.
+    const auto path = folder / "deeper/still/save.db";
+    {
+        auto store = PrefsStore::OpenFile(path);
+        EXPECT_EQ(store->Path(), path);
+        for (const auto& [key, value] : ints) store->SetInt(key, value);
+        for (const auto& [key, value] : floats) store->SetFloat(key, value);
+        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
+    }  // the destructor flushes
+
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    for (const auto& [key, value] : ints) {
+        EXPECT_TRUE(store->HasKey(key)) << key;
+        EXPECT_EQ(store->GetInt(key, 42), value) << key;
+    }
+    for (const auto& [key, value] : floats) {
+        EXPECT_EQ(std::bit_cast<uint32_t>(store->GetFloat(key, 42.0f)), std::bit_cast<uint32_t>(value))
+            << key;
+    }
+    EXPECT_TRUE(std::isnan(store->GetFloat("nan", 0.0f)));
+    EXPECT_EQ(store->Keys().size(), ints.size() + floats.size() + 1);
+    EXPECT_EQ(RawQuery(path, "SELECT count(*) FROM prefs WHERE kind = 'float' AND typeof(value) = 'real'"),
+              std::vector<std::string>{std::to_string(floats.size())});
+}
+
+TEST(PrefsStoreTest, FlushPutsPendingChangesOnDiskBeforeItReturns) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    auto store = PrefsStore::OpenFile(path);
+    const std::string query = "SELECT value FROM prefs WHERE key = 'TotalCash'";
+
+    store->SetInt("TotalCash", 10);
+    store->Flush();
+    EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"10"});
+
+    // Later changes to a flushed key are pending again.
+    store->SetInt("TotalCash", 11);
+    store->SetInt("TotalCash", 12);
+    store->Flush();
+    EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
+    store->Flush();  // nothing pending: a no-op
+    EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
+}
+
+// How to make each kind of file that is no valid store.
+struct DamagedFileCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& path);
+    const char* reason;  // what the error line must say
+};
+
+void WriteRandomBytes(const std::filesystem::path& path) {
+    std::mt19937 random(7);
+    std::string bytes(8192, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    WriteBytes(path, bytes);
+}
+
+// A real store with enough keys to span many pages.
+void WriteFullStore(const std::filesystem::path& path) {
+    auto store = PrefsStore::OpenFile(path);
+    for (int i = 0; i < 3000; ++i)
+        store->SetInt("RemainingPrice" + std::to_string(i) + std::string(40, 'p'), i);
+}
+
+void WriteTruncatedStore(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+}
+
+void WriteStoreWithScrambledPage(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    std::string bytes = ReadBytes(path);
+    const size_t page = 4096;
+    ASSERT_GT(bytes.size(), 8 * page);
+    std::mt19937 random(11);
+    for (size_t i = 4 * page; i < 5 * page; ++i) bytes[i] = static_cast<char>(random());
+    WriteBytes(path, bytes);
+}
+
+// Every page reads fine, but an index no longer matches its table.
+void WriteStoreFailingIntegrityCheck(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    RawQuery(path,
+             "CREATE TABLE extra (a); CREATE INDEX extra_a ON extra (a); INSERT INTO extra VALUES (1), (2);");
+    RawQuery(
+        path,
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_master SET sql = 'CREATE INDEX extra_a ON extra (a + 1)' WHERE name = 'extra_a';");
+}
+
+void WriteOtherProgramsDatabase(const std::filesystem::path& path) {
+    RawQuery(path, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('ann', 3);");
+}
+
+void WriteNewerSchemaVersion(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    RawQuery(path, "UPDATE store_schema SET version = 2");
+}
+
+void WriteStoreWithoutPrefsTable(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    RawQuery(path, "DROP TABLE prefs");
+}
+
+void WriteStoreWithForeignPrefsColumns(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    RawQuery(path, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)");
+}
+
+void PrintTo(const DamagedFileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PrefsStoreDamagedFileTest : public testing::TestWithParam<DamagedFileCase> {};
+
+TEST_P(PrefsStoreDamagedFileTest, IsMovedAsideAndPlayStartsFresh) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    GetParam().make(path);
+    const std::string original = ReadBytes(path);
+
+    std::unique_ptr<PrefsStore> store;
+    {
+        Log::Capture log;
+        store = PrefsStore::OpenFile(path);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& line = log.Lines()[0].text;
+        EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+        EXPECT_NE(line.find("not a valid store"), std::string::npos) << line;
+        EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+    }
+
+    // The damaged file keeps its bytes under its new name.
+    std::vector<std::filesystem::path> aside;
+    for (const std::string& name : folder.Names())
+        if (name.starts_with("save.db.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            aside.push_back(folder / name);
+    ASSERT_EQ(aside.size(), 1u) << testing::PrintToString(folder.Names());
+    EXPECT_TRUE(
+        std::regex_match(aside[0].filename().string(), std::regex(R"(save\.db\.corrupt-\d{8}-\d{6})")))
+        << aside[0];
+    EXPECT_EQ(ReadBytes(aside[0]), original);
+
+    // The fresh store is empty, works, and opens cleanly next time.
+    EXPECT_TRUE(store->Keys().empty());
+    store->SetInt("TotalCash", 5);
+    store.reset();
+    Log::Capture log;
+    store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(store->GetInt("TotalCash", 0), 5);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefsStoreDamagedFileTest,
+    testing::Values(
+        DamagedFileCase{"RandomBytes", WriteRandomBytes, "file is not a database"},
+        DamagedFileCase{"Truncated", WriteTruncatedStore, "malformed"},
+        DamagedFileCase{"ScrambledPage", WriteStoreWithScrambledPage, "malformed"},
+        DamagedFileCase{"FailsIntegrityCheck", WriteStoreFailingIntegrityCheck, "integrity check failed"},
+        DamagedFileCase{"OtherProgramsDatabase", WriteOtherProgramsDatabase, "another program's database"},
+        DamagedFileCase{"NewerSchemaVersion", WriteNewerSchemaVersion, "version 2"},
+        DamagedFileCase{"NoPrefsTable", WriteStoreWithoutPrefsTable, "no prefs table"},
+        DamagedFileCase{"ForeignPrefsColumns", WriteStoreWithForeignPrefsColumns,
+                        "unexpected schema: no such column"}),
+    [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
+
+TEST(PrefsStoreTest, AnEmptyFileIsAFreshStore) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    WriteBytes(path, "");
+    Log::Capture log;
+    {
+        auto store = PrefsStore::OpenFile(path);
+        EXPECT_TRUE(store->Keys().empty());
+        store->SetInt("TutIndex", 2);
+    }
+    EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("TutIndex", 0), 2);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"save.db"});
+}
+
+// A hand-edited row should cost that one key, not the whole progress.
+TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
+    struct BadRow {
+        const char* key;
+        const char* insert;
+        const char* problem;
+    };
+    const std::vector<BadRow> rows = {
+        {"Wide", "INSERT INTO prefs VALUES ('Wide', 'int', 4294967296)", "does not fit 32 bits"},
+        {"Texty", "INSERT INTO prefs VALUES ('Texty', 'int', 'twelve')", "integer key holding a text value"},
+        {"Huge", "INSERT INTO prefs VALUES ('Huge', 'float', 1e300)", "out of float range"},
+        {"Blobby", "INSERT INTO prefs VALUES ('Blobby', 'float', x'00')", "float key holding a blob value"},
+        {"Odd", "INSERT INTO prefs VALUES ('Odd', 'string', 1)", "unknown kind 'string'"},
+    };
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    PrefsStore::OpenFile(path)->SetInt("TotalCash", 77);
+    for (const BadRow& row : rows) RawQuery(path, row.insert);
+
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(store->Keys(), std::vector<std::string>{"TotalCash"});
+    EXPECT_EQ(store->GetInt("TotalCash", 0), 77);
+    EXPECT_EQ(log.Count(LogLevel::Error), static_cast<int>(rows.size()));
+    for (const BadRow& row : rows) {
+        SCOPED_TRACE(row.key);
+        const std::string expected = "ignoring key \"" + std::string(row.key) + "\": ";
+        bool found = false;
+        for (const Log::Line& line : log.Lines()) {
+            if (line.text.find(expected) == std::string::npos) continue;
+            found = true;
+            EXPECT_NE(line.text.find(path.string()), std::string::npos) << line.text;
+            EXPECT_NE(line.text.find(row.problem), std::string::npos) << line.text;
+        }
+        EXPECT_TRUE(found);
+    }
+    for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {
+    TempFolder folder;
+    WriteBytes(folder / "blocker", "a file where a folder should be");
+    std::filesystem::create_directory(folder / "a-folder");
+    struct Case {
+        std::filesystem::path path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {folder / "blocker" / "save.db", "Not a directory"},
+        {folder / "a-folder", "Is a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            PrefsStore::OpenFile(c.path);
+            ADD_FAILURE() << "no StoreError";
+        } catch (const StoreError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find(c.path.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
+    }
+    // Nothing was moved aside: these are no damaged saves.
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a-folder", "blocker"}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,82 @@
+#include "game/managers/cash_manager.h"
+
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "game/managers/events_manager.h"
+#include "support/game_fixture.h"
+
+namespace game {
+namespace {
+
+TEST(CashLabel, RoundsToTwoDecimalsWithTiesToEvenAndShortestForm) {
+    struct Case {
+        int32_t total;
+        const char* label;
+    } cases[] = {
+        {0, "$0"},          {999, "$999"},         {1000, "$1k"},          {1500, "$1.5k"},
+        {12345, "$12.35k"}, {1125, "$1.12k"},      {1375, "$1.38k"},       {999999, "$1000k"},
+        {1000000, "$1M"},   {1234567, "$1.23M"},   {2500000, "$2.5M"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CashManager::FormatCash(c.total), c.label) << c.total;
+}
+
+class CashManagerTest : public testing::GameFixture {
+protected:
+    CashManager& MakeWallet(int32_t sceneTotal, int32_t grant) {
+        engine::Scene& s = NewScene();
+        auto build = s.Build();
+        CashManager& wallet = s.CreateObject("Wallet").AddComponent<CashManager>();
+        wallet.totalCash = sceneTotal;
+        wallet.startingCash = grant;
+        return wallet;
+    }
+
+    struct Listener {
+        CashManager* wallet = nullptr;
+        std::vector<int32_t> seen;
+        void OnCash() { seen.push_back(wallet->totalCash); }
+    };
+};
+
+TEST_F(CashManagerTest, FirstRunTakesTheSceneTotalAddsTheGrantOnceAndSavesOnlyItsKeys) {
+    CashManager* wallet = &MakeWallet(40, 100);
+    EXPECT_EQ(wallet->totalCash, 140);
+    EXPECT_EQ(prefs->GetInt("TotalCash", -1), 140);
+    EXPECT_EQ(prefs->GetInt("Added", -1), 1);
+    EXPECT_EQ(prefs->Keys(), (std::vector<std::string>{"Added", "TotalCash"}));
+
+    // A later run loads the total and grants nothing, even when the total is 0.
+    prefs->SetInt("TotalCash", 0);
+    wallet = &MakeWallet(40, 100);
+    EXPECT_EQ(wallet->totalCash, 0);
+    EXPECT_EQ(prefs->GetInt("TotalCash", -1), 0);
+}
+
+TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {
+    CashManager& wallet = MakeWallet(30, 0);
+    Listener listener{&wallet};
+    EventsManager::OnCashUpdated.Subscribe(&listener, &Listener::OnCash);
+
+    wallet.DecrementCashAmount(50);  // more than it holds: empties it
+    wallet.DecrementCashAmount(0);   // changes nothing but still raises and saves
+    wallet.IncrementCash(25);
+    EventsManager::OnCashUpdated.Unsubscribe(&listener, &Listener::OnCash);
+
+    EXPECT_EQ(listener.seen, (std::vector<int32_t>{0, 0, 25}));
+    EXPECT_EQ(wallet.GetTotalCash(), 25);
+    EXPECT_EQ(prefs->GetInt("TotalCash", -1), 25);
+}
+
+TEST_F(CashManagerTest, TotalSaturatesInsteadOfOverflowing) {
+    CashManager& wallet = MakeWallet(std::numeric_limits<int32_t>::max() - 5, 0);
+    wallet.IncrementCash(10);
+    EXPECT_EQ(wallet.totalCash, std::numeric_limits<int32_t>::max());
+    wallet.DecrementCashAmount(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(wallet.totalCash, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(prefs->GetInt("TotalCash", -1), std::numeric_limits<int32_t>::max());
+}
+
+}  // namespace
+}  // namespace game
