@@ -1,11 +1,15 @@
 // One physics step of a busy shop: 300 trigger volumes (stations, zones, seats, piles, road
 // markers) and 60 moving bodies (the player, workers, customers, cars) walking among them.
-// Goal: at most 0.3 ms a step.
+// Goal: at most 0.3 ms a step of the world. The same shop built from scene objects measures
+// what the components add: syncing transforms in, positions out, and the trigger callbacks.
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <vector>
 
-#include <benchmark/benchmark.h>
-
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
@@ -58,7 +62,8 @@ struct BusyShop {
         world.AddFixture(world.CreateBody(BodyKind::Static, {shopHalfSize, 0.0f}, 0.0f), wallZ);
         world.AddFixture(world.CreateBody(BodyKind::Static, {-shopHalfSize, 0.0f}, 0.0f), wallZ);
         for (int i = 0; i < 16; ++i) {
-            const glm::vec2 at{-15.0f + 10.0f * static_cast<float>(i % 4), -15.0f + 10.0f * static_cast<float>(i / 4)};
+            const glm::vec2 at{-15.0f + 10.0f * static_cast<float>(i % 4),
+                               -15.0f + 10.0f * static_cast<float>(i / 4)};
             world.AddFixture(world.CreateBody(BodyKind::Static, at, 0.3f * static_cast<float>(i)),
                              Shape(ShapeKind::Box, 0.8f, false));
         }
@@ -68,8 +73,9 @@ struct BusyShop {
         const float spacing = 2.0f * (shopHalfSize - 1.0f) / static_cast<float>(perRow);
         for (int i = 0; i < triggers; ++i) {
             const float jitter = 0.3f * std::sin(static_cast<float>(i) * 12.9898f);
-            const glm::vec2 at{-shopHalfSize + 1.0f + spacing * (static_cast<float>(i % perRow) + 0.5f) + jitter,
-                               -shopHalfSize + 1.0f + spacing * (static_cast<float>(i / perRow) + 0.5f) - jitter};
+            const glm::vec2 at{
+                -shopHalfSize + 1.0f + spacing * (static_cast<float>(i % perRow) + 0.5f) + jitter,
+                -shopHalfSize + 1.0f + spacing * (static_cast<float>(i / perRow) + 0.5f) - jitter};
             const ShapeKind kind = i % 3 == 0 ? ShapeKind::Circle : ShapeKind::Box;
             world.AddFixture(world.CreateBody(BodyKind::Static, at, 0.0f),
                              Shape(kind, 0.5f + 0.4f * static_cast<float>(i % 4) * 0.25f, true));
@@ -117,5 +123,77 @@ void BM_PhysicsStepBusyShop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_PhysicsStepBusyShop)->Args({300, 60})->Unit(benchmark::kMillisecond);
+
+// Walks its body round a circle by position, as the player controller and the agents do.
+class CircleWalker : public engine::Component {
+public:
+    glm::vec3 centre{0.0f};
+    float radius = 1.0f;
+    float angularSpeed = 1.0f;
+    float phase = 0.0f;
+    engine::RigidBody* body = nullptr;
+    int curEntered = 0;
+
+    glm::vec3 Where(double time) const {
+        const float a = phase + angularSpeed * static_cast<float>(time);
+        return centre + radius * glm::vec3(std::cos(a), 0.0f, std::sin(a));
+    }
+    void FixedUpdate() override {
+        const glm::vec3 next = Where(scene().GetTime().time);
+        if (body->isKinematic)
+            transform().SetPosition(next);
+        else
+            body->MovePosition(next);
+    }
+    void OnTriggerEnter(engine::Collider&) override { ++curEntered; }
+};
+
+engine::Collider& AddCollider(engine::GameObject& o, ShapeKind kind, float size, bool isTrigger) {
+    auto& c = o.AddComponent<engine::Collider>();
+    c.shape = kind;
+    c.size = {2.0f * size, 1.0f, 1.4f * size};
+    c.radius = size;
+    c.isTrigger = isTrigger;
+    return c;
+}
+
+void BM_PhysicsSceneStepBusyShop(benchmark::State& state) {
+    const int triggers = static_cast<int>(state.range(0));
+    const int movers = static_cast<int>(state.range(1));
+    engine::Scene scene;
+    {
+        auto build = scene.Build();
+        const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(triggers))));
+        const float spacing = 2.0f * (shopHalfSize - 1.0f) / static_cast<float>(perRow);
+        engine::GameObject& stations = scene.CreateObject("Stations");
+        for (int i = 0; i < triggers; ++i) {
+            engine::GameObject& zone = scene.CreateObject("Zone", &stations.transform());
+            zone.transform().SetPosition(
+                {-shopHalfSize + 1.0f + spacing * (static_cast<float>(i % perRow) + 0.5f), 0.0f,
+                 -shopHalfSize + 1.0f + spacing * (static_cast<float>(i / perRow) + 0.5f)});
+            AddCollider(zone, i % 3 == 0 ? ShapeKind::Circle : ShapeKind::Box,
+                        0.5f + 0.1f * static_cast<float>(i % 4), true);
+        }
+        for (int i = 0; i < movers; ++i) {
+            engine::GameObject& mover = scene.CreateObject("Mover");
+            auto& walker = mover.AddComponent<CircleWalker>();
+            walker.centre = {-12.0f + 4.0f * static_cast<float>(i % 7), 0.0f,
+                             -12.0f + 3.0f * static_cast<float>(i / 7)};
+            walker.radius = 2.0f + static_cast<float>(i % 5);
+            walker.phase = static_cast<float>(i) * 0.7f;
+            walker.angularSpeed = (i % 2 == 0 ? 1.0f : -1.0f) * (1.0f + 0.1f * static_cast<float>(i % 4));
+            mover.transform().SetPosition(walker.Where(0.0));
+            walker.body = &mover.AddComponent<engine::RigidBody>();
+            walker.body->isKinematic = i % 3 != 0;
+            AddCollider(mover, ShapeKind::Circle, 0.35f, false);
+            engine::GameObject& handOff = scene.CreateObject("HandOff", &mover.transform());
+            handOff.transform().SetLocalPosition({0.0f, 0.0f, 0.4f});
+            AddCollider(handOff, ShapeKind::Circle, 0.6f, true);
+        }
+    }
+    for (int i = 0; i < 100; ++i) scene.Frame(step);
+    for (auto _ : state) scene.Frame(step);
+}
+BENCHMARK(BM_PhysicsSceneStepBusyShop)->Args({300, 60})->Unit(benchmark::kMillisecond);
 
 }  // namespace

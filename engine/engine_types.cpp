@@ -1,5 +1,7 @@
 #include "engine/engine_types.h"
 
+#include "engine/physics/physics.h"
+
 namespace engine {
 
 void RegisterEngineTypes() {
@@ -7,6 +9,7 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // One line a folder; each folder registers its own component types.
+    RegisterPhysicsTypes();
 }
 
 }  // namespace engine

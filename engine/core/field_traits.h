@@ -145,7 +145,10 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<NamedEnum<E>>> {
     static std::string Name() {
         std::string s = "one of";
-        for (std::string_view n : EnumNames<E>::names) s += std::string(" ") + std::string(n);
+        for (std::string_view n : EnumNames<E>::names) {
+            s += ' ';
+            s += n;
+        }
         return s;
     }
     static void Load(E& out, const nlohmann::json& j, LoadContext& ctx) {

@@ -1,11 +1,12 @@
 #include "engine/physics/physics_world.h"
 
+#include <box2d/box2d.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
-
-#include <box2d/box2d.h>
 
 #include "engine/core/log.h"
 
@@ -15,17 +16,22 @@ namespace {
 constexpr int velocityIterations = 8;
 constexpr int positionIterations = 3;
 
-b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
-glm::vec2 FromB2(b2Vec2 v) { return {v.x, v.y}; }
+b2Vec2 ToB2(glm::vec2 v) {
+    return {v.x, v.y};
+}
+glm::vec2 FromB2(b2Vec2 v) {
+    return {v.x, v.y};
+}
 // Box2D turns counter-clockwise, +x towards +y (our +z); our yaw turns +z towards +x.
-float ToB2Angle(float yaw) { return -yaw; }
-float FromB2Angle(float angle) { return -angle; }
+float ToB2Angle(float yaw) {
+    return -yaw;
+}
+float FromB2Angle(float angle) {
+    return -angle;
+}
 
-// Null when the value is usable, else the reason it is not.
 const char* Problem(float v) {
-    if (!std::isfinite(v)) return "not finite";
-    if (std::fabs(v) > PhysicsWorld::maxCoordinate) return "out of range";
-    return nullptr;
+    return PhysicsWorld::ValueProblem(v);
 }
 
 const char* Problem(glm::vec2 v) {
@@ -63,18 +69,23 @@ bool Check(const char* operation, const char* what, glm::vec2 v) {
     return why == nullptr;
 }
 
+std::string Describe(const char* what, float v, const char* why) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g: %s", what, v, why);
+    return text;
+}
+
+std::string Describe(const char* what, glm::vec2 v, const char* why) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%g, %g): %s", what, v.x, v.y, why);
+    return text;
+}
+
 bool CheckShape(const char* operation, const FixtureShape& shape) {
-    if (!Check(operation, "shape centre", shape.center)) return false;
-    if (shape.kind == ShapeKind::Circle) {
-        const char* why = SizeProblem(shape.radius);
-        if (why != nullptr) Refuse(operation, "circle radius", shape.radius, why);
-        return why == nullptr;
-    }
-    if (!Check(operation, "box yaw", shape.yaw)) return false;
-    const char* why = SizeProblem(shape.halfExtents.x);
-    if (why == nullptr) why = SizeProblem(shape.halfExtents.y);
-    if (why != nullptr) Refuse(operation, "box half extents", shape.halfExtents, why);
-    return why == nullptr;
+    const std::string fault = PhysicsWorld::ShapeProblem(shape);
+    if (fault.empty()) return true;
+    Log::Error(std::string("physics: ") + operation + " refused " + fault);
+    return false;
 }
 
 bool CheckLayer(const char* operation, int layer) {
@@ -201,8 +212,8 @@ struct PhysicsWorld::Impl final : b2ContactListener {
         auto b = static_cast<std::uint32_t>(contact->GetFixtureB()->GetUserData().pointer);
         if (!fixtures[a].def.isTrigger && !fixtures[b].def.isTrigger) return;
         if (fixtures[a].serial > fixtures[b].serial) std::swap(a, b);
-        curRaw.push_back({fixtures[a].serial, fixtures[b].serial, static_cast<std::uint32_t>(curRaw.size()), a, b,
-                          began});
+        curRaw.push_back(
+            {fixtures[a].serial, fixtures[b].serial, static_cast<std::uint32_t>(curRaw.size()), a, b, began});
     }
 
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
@@ -264,6 +275,25 @@ private:
 
 }  // namespace
 
+const char* PhysicsWorld::ValueProblem(float v) {
+    if (!std::isfinite(v)) return "not finite";
+    if (std::fabs(v) > maxCoordinate) return "out of range";
+    return nullptr;
+}
+
+std::string PhysicsWorld::ShapeProblem(const FixtureShape& shape) {
+    if (const char* why = Problem(shape.center)) return Describe("shape centre", shape.center, why);
+    if (shape.kind == ShapeKind::Circle) {
+        if (const char* why = SizeProblem(shape.radius)) return Describe("circle radius", shape.radius, why);
+        return {};
+    }
+    if (const char* why = Problem(shape.yaw)) return Describe("box yaw", shape.yaw, why);
+    const char* why = SizeProblem(shape.halfExtents.x);
+    if (why == nullptr) why = SizeProblem(shape.halfExtents.y);
+    if (why != nullptr) return Describe("box half extents", shape.halfExtents, why);
+    return {};
+}
+
 PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -307,7 +337,9 @@ void PhysicsWorld::DestroyBody(PhysicsBodyId id) {
     impl->freeBodies.push_back(id.index);
 }
 
-bool PhysicsWorld::IsValid(PhysicsBodyId id) const { return impl->Body(id) != nullptr; }
+bool PhysicsWorld::IsValid(PhysicsBodyId id) const {
+    return impl->Body(id) != nullptr;
+}
 
 BodyKind PhysicsWorld::Kind(PhysicsBodyId id) const {
     const BodySlot* slot = impl->Body(id);
@@ -391,7 +423,9 @@ void PhysicsWorld::RemoveFixture(PhysicsFixtureId id) {
     impl->FreeFixture(id.index);
 }
 
-bool PhysicsWorld::IsValid(PhysicsFixtureId id) const { return impl->Fixture(id) != nullptr; }
+bool PhysicsWorld::IsValid(PhysicsFixtureId id) const {
+    return impl->Fixture(id) != nullptr;
+}
 
 PhysicsBodyId PhysicsWorld::BodyOf(PhysicsFixtureId id) const {
     const FixtureSlot* slot = impl->Fixture(id);
@@ -489,7 +523,9 @@ void PhysicsWorld::Step(float dt) {
     impl->NetEvents();
 }
 
-std::span<const TriggerEvent> PhysicsWorld::Events() const { return impl->curEvents; }
+std::span<const TriggerEvent> PhysicsWorld::Events() const {
+    return impl->curEvents;
+}
 
 std::optional<PhysicsRayHit> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction, float length,
                                                    std::uint32_t layerMask, RayTriggers triggers) const {

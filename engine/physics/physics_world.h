@@ -21,11 +21,11 @@
 // Every position, yaw, size and time handed in must be finite and within maxCoordinate; anything
 // else is refused with a logged error and never reaches Box2D.
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <span>
-
-#include <glm/vec2.hpp>
+#include <string>
 
 namespace engine {
 
@@ -66,7 +66,7 @@ struct FixtureDef {
 enum class ContactPhase { Began, Ended };
 
 struct TriggerEvent {
-    PhysicsFixtureId first;   // Created before `second`.
+    PhysicsFixtureId first;  // Created before `second`.
     PhysicsFixtureId second;
     ContactPhase phase;
 };
@@ -87,6 +87,11 @@ public:
     static constexpr float maxCoordinate = 100000.0f;
     // Smaller boxes and circles are refused: Box2D cannot compute their contacts.
     static constexpr float minSize = 0.001f;
+
+    // Why the world would refuse a value or a shape (null or empty when it would not), for
+    // callers that report refusals with more context of their own.
+    static const char* ValueProblem(float v);
+    static std::string ShapeProblem(const FixtureShape& shape);
 
     PhysicsWorld();
     ~PhysicsWorld();

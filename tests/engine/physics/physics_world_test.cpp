@@ -1,12 +1,12 @@
 #include "engine/physics/physics_world.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 
@@ -136,8 +136,10 @@ TEST_F(PhysicsWorldTest, DroppingAFixtureOrBodyEndsItsContactsWithoutExits) {
         void (*drop)(PhysicsWorld&, PhysicsFixtureId zone, PhysicsFixtureId player);
     };
     const Case cases[] = {
-        {"zone switched off", [](PhysicsWorld& w, PhysicsFixtureId z, PhysicsFixtureId) { w.SetEnabled(z, false); }},
-        {"player switched off", [](PhysicsWorld& w, PhysicsFixtureId, PhysicsFixtureId p) { w.SetEnabled(p, false); }},
+        {"zone switched off",
+         [](PhysicsWorld& w, PhysicsFixtureId z, PhysicsFixtureId) { w.SetEnabled(z, false); }},
+        {"player switched off",
+         [](PhysicsWorld& w, PhysicsFixtureId, PhysicsFixtureId p) { w.SetEnabled(p, false); }},
         {"zone removed", [](PhysicsWorld& w, PhysicsFixtureId z, PhysicsFixtureId) { w.RemoveFixture(z); }},
         {"zone body destroyed",
          [](PhysicsWorld& w, PhysicsFixtureId z, PhysicsFixtureId) { w.DestroyBody(w.BodyOf(z)); }},
@@ -146,8 +148,10 @@ TEST_F(PhysicsWorldTest, DroppingAFixtureOrBodyEndsItsContactsWithoutExits) {
     };
     for (const Case& c : cases) {
         PhysicsWorld w;
-        PhysicsFixtureId zone = w.AddFixture(w.CreateBody(BodyKind::Static, {0.0f, 0.0f}, 0.0f), Box({1, 1}, true));
-        PhysicsFixtureId player = w.AddFixture(w.CreateBody(BodyKind::Dynamic, {0.0f, 0.0f}, 0.0f), Circle(0.3f));
+        PhysicsFixtureId zone =
+            w.AddFixture(w.CreateBody(BodyKind::Static, {0.0f, 0.0f}, 0.0f), Box({1, 1}, true));
+        PhysicsFixtureId player =
+            w.AddFixture(w.CreateBody(BodyKind::Dynamic, {0.0f, 0.0f}, 0.0f), Circle(0.3f));
         w.Step(step);
         ASSERT_EQ(w.Events().size(), 1u) << c.name;
 
@@ -282,10 +286,12 @@ TEST_F(PhysicsWorldTest, KinematicBodiesFollowTheirPoseAndNeitherPushNorArePushe
 TEST_F(PhysicsWorldTest, RaycastFindsTheClosestFixtureOnTheMaskedLayers) {
     constexpr int carLayer = 3;
     constexpr int wallLayer = 1;
-    PhysicsFixtureId marker = Add("marker", BodyKind::Static, {2.0f, 0.0f}, Box({0.2f, 1.0f}, true, carLayer));
+    PhysicsFixtureId marker =
+        Add("marker", BodyKind::Static, {2.0f, 0.0f}, Box({0.2f, 1.0f}, true, carLayer));
     PhysicsFixtureId car = Add("car", BodyKind::Kinematic, {4.0f, 0.0f}, Box({0.5f, 0.5f}, false, carLayer));
     PhysicsFixtureId wall = Add("wall", BodyKind::Static, {8.0f, 0.0f}, Box({0.5f, 3.0f}, false, wallLayer));
-    PhysicsFixtureId hidden = Add("hidden", BodyKind::Static, {3.0f, 0.0f}, Box({0.1f, 1.0f}, false, carLayer));
+    PhysicsFixtureId hidden =
+        Add("hidden", BodyKind::Static, {3.0f, 0.0f}, Box({0.1f, 1.0f}, false, carLayer));
     world.SetEnabled(hidden, false);
 
     struct Case {
@@ -299,8 +305,14 @@ TEST_F(PhysicsWorldTest, RaycastFindsTheClosestFixtureOnTheMaskedLayers) {
         float distance;
     };
     const Case cases[] = {
-        {"cars pass the marker and the switched-off board", {0, 0}, {1, 0}, 10, 1u << carLayer, RayTriggers::Ignore,
-         car, 3.5f},
+        {"cars pass the marker and the switched-off board",
+         {0, 0},
+         {1, 0},
+         10,
+         1u << carLayer,
+         RayTriggers::Ignore,
+         car,
+         3.5f},
         {"triggers when asked", {0, 0}, {1, 0}, 10, 1u << carLayer, RayTriggers::Hit, marker, 1.8f},
         {"walls only", {0, 0}, {2, 0}, 10, 1u << wallLayer, RayTriggers::Ignore, wall, 7.5f},
         {"every layer", {0, 0}, {1, 0}, 10, ~0u, RayTriggers::Ignore, car, 3.5f},
@@ -379,42 +391,102 @@ TEST_F(PhysicsWorldTest, RefusesValuesBox2DCannotTakeAndLogsThem) {
         const char* said;
     };
     const Case cases[] = {
-        {"body at nan", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_TRUE(w.CreateBody(BodyKind::Static, {nan, 0}, 0).IsNull()); },
+        {"body at nan",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_TRUE(w.CreateBody(BodyKind::Static, {nan, 0}, 0).IsNull());
+         },
          "CreateBody refused position (nan, 0): not finite"},
-        {"body with infinite yaw", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_TRUE(w.CreateBody(BodyKind::Dynamic, {0, 0}, inf).IsNull()); },
+        {"body with infinite yaw",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_TRUE(w.CreateBody(BodyKind::Dynamic, {0, 0}, inf).IsNull());
+         },
          "CreateBody refused yaw inf"},
-        {"body far away", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_TRUE(w.CreateBody(BodyKind::Static, {0, 1e9f}, 0).IsNull()); },
+        {"body far away",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_TRUE(w.CreateBody(BodyKind::Static, {0, 1e9f}, 0).IsNull());
+         },
          "out of range"},
-        {"teleport to nan", [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) { w.SetPose(p, {nan, nan}, 0); }, "SetPose refused position"},
-        {"teleport with nan yaw", [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) { w.SetPose(p, {0, 0}, nan); }, "SetPose refused yaw"},
-        {"move to infinity", [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) { w.MoveTo(p, {-inf, 0}); }, "MoveTo refused target"},
-        {"move a wall", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) { w.MoveTo(s, {0, 0}); }, "MoveTo on a static body"},
-        {"nan box", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) { EXPECT_TRUE(w.AddFixture(s, Box({nan, 1})).IsNull()); },
+        {"teleport to nan",
+         [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) {
+             w.SetPose(p, {nan, nan}, 0);
+         },
+         "SetPose refused position"},
+        {"teleport with nan yaw",
+         [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) {
+             w.SetPose(p, {0, 0}, nan);
+         },
+         "SetPose refused yaw"},
+        {"move to infinity",
+         [](PhysicsWorld& w, PhysicsBodyId p, auto, auto) {
+             w.MoveTo(p, {-inf, 0});
+         },
+         "MoveTo refused target"},
+        {"move a wall",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+             w.MoveTo(s, {0, 0});
+         },
+         "MoveTo on a static body"},
+        {"nan box",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+             EXPECT_TRUE(w.AddFixture(s, Box({nan, 1})).IsNull());
+         },
          "AddFixture refused box half extents (nan, 1)"},
-        {"flat box", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) { EXPECT_TRUE(w.AddFixture(s, Box({1, 0})).IsNull()); },
+        {"flat box",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+             EXPECT_TRUE(w.AddFixture(s, Box({1, 0})).IsNull());
+         },
          "too small"},
-        {"negative circle", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) { EXPECT_TRUE(w.AddFixture(s, Circle(-1)).IsNull()); },
+        {"negative circle",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+             EXPECT_TRUE(w.AddFixture(s, Circle(-1)).IsNull());
+         },
          "AddFixture refused circle radius -1"},
-        {"off-centre at infinity", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+        {"off-centre at infinity",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
              FixtureDef d = Circle(1);
              d.shape.center = {inf, 0};
-             EXPECT_TRUE(w.AddFixture(s, d).IsNull()); }, "shape centre"},
-        {"layer 32", [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) { EXPECT_TRUE(w.AddFixture(s, Circle(1, false, 32)).IsNull()); },
+             EXPECT_TRUE(w.AddFixture(s, d).IsNull());
+         },
+         "shape centre"},
+        {"layer 32",
+         [](PhysicsWorld& w, auto, PhysicsBodyId s, auto) {
+             EXPECT_TRUE(w.AddFixture(s, Circle(1, false, 32)).IsNull());
+         },
          "layer 32"},
-        {"resize to nan", [](PhysicsWorld& w, auto, auto, PhysicsFixtureId f) { w.SetShape(f, Circle(nan).shape); }, "SetShape refused circle radius nan"},
-        {"layer -1", [](PhysicsWorld& w, auto, auto, PhysicsFixtureId f) { w.SetLayer(f, -1); }, "SetLayer refused layer -1"},
+        {"resize to nan",
+         [](PhysicsWorld& w, auto, auto, PhysicsFixtureId f) { w.SetShape(f, Circle(nan).shape); },
+         "SetShape refused circle radius nan"},
+        {"layer -1", [](PhysicsWorld& w, auto, auto, PhysicsFixtureId f) { w.SetLayer(f, -1); },
+         "SetLayer refused layer -1"},
         {"step of nan", [](PhysicsWorld& w, auto, auto, auto) { w.Step(nan); }, "Step refused time step nan"},
         {"step of zero", [](PhysicsWorld& w, auto, auto, auto) { w.Step(0); }, "Step refused time step 0"},
-        {"ray from nan", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_FALSE(w.Raycast({nan, 0}, {1, 0}, 1, ~0u)); }, "Raycast refused origin"},
-        {"ray without direction", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_FALSE(w.Raycast({0, 0}, {0, 0}, 1, ~0u)); }, "Raycast refused direction (0, 0): zero"},
-        {"ray of infinite length", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, inf, ~0u)); }, "Raycast refused length inf"},
-        {"ray of negative length", [](PhysicsWorld& w, auto, auto, auto) { EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, -1, ~0u)); }, "negative"},
+        {"ray from nan",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_FALSE(w.Raycast({nan, 0}, {1, 0}, 1, ~0u));
+         },
+         "Raycast refused origin"},
+        {"ray without direction",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_FALSE(w.Raycast({0, 0}, {0, 0}, 1, ~0u));
+         },
+         "Raycast refused direction (0, 0): zero"},
+        {"ray of infinite length",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, inf, ~0u));
+         },
+         "Raycast refused length inf"},
+        {"ray of negative length",
+         [](PhysicsWorld& w, auto, auto, auto) {
+             EXPECT_FALSE(w.Raycast({0, 0}, {1, 0}, -1, ~0u));
+         },
+         "negative"},
     };
     for (const Case& c : cases) {
         Log::Capture log;
         c.call(world, player, wall, body);
         EXPECT_EQ(log.Count(LogLevel::Error), 1) << c.name;
-        EXPECT_TRUE(log.Contains(c.said)) << c.name << ": said " << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        EXPECT_TRUE(log.Contains(c.said))
+            << c.name << ": said " << (log.Lines().empty() ? "" : log.Lines()[0].text);
     }
 
     // Nothing refused reached the world: the player is where it was and still moves normally.
