@@ -6,7 +6,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/ref.h"
-#include "engine/core/type_builder.h"
+#include "engine/core/describe.h"
 
 namespace engine {
 class Label;

@@ -2,6 +2,7 @@
 // The game's publish/subscribe hub: one static event per happening and one static raise
 // operation for each. Components subscribe when enabled and unsubscribe when disabled.
 #include "engine/core/component.h"
+#include "engine/core/describe.h"
 #include "engine/events/event.h"
 #include "game/enumerators/resource_type.h"
 

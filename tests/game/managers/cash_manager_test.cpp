@@ -56,7 +56,8 @@ TEST_F(CashManagerTest, FirstRunTakesTheSceneTotalAddsTheGrantOnceAndSavesOnlyIt
 
 TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {
     CashManager& wallet = MakeWallet(30, 0);
-    Listener listener{&wallet};
+    Listener listener;
+    listener.wallet = &wallet;
     EventsManager::OnCashUpdated.Subscribe(&listener, &Listener::OnCash);
 
     wallet.DecrementCashAmount(50);  // more than it holds: empties it
