@@ -7,10 +7,11 @@
 //      MovePosition targets go to the world.
 //   2. The world steps.
 //   3. Moved bodies write their positions back to their transforms.
-//   4. Trigger callbacks, pair by pair in the world's event order (the collider switched on
-//      earlier is the first side): the components of the object carrying the first collider,
-//      then those of the object carrying the second. Before every call both colliders must still
-//      exist and be switched on, and the component must be live.
+//   4. Trigger callbacks, pair by pair in the world's event order: pairs sorted by the collider
+//      placed in the world earlier (a collider switched off and on again is placed anew), which is
+//      the first side. The components of the object carrying the first collider are called, in
+//      their order on the object, then those of the object carrying the second. Before every call
+//      both colliders must still exist and be switched on, and the component must be live.
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <utility>

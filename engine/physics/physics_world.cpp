@@ -45,16 +45,24 @@ const char* SizeProblem(float v) {
     return v < PhysicsWorld::minSize ? "too small" : nullptr;
 }
 
+std::string Describe(const char* what, float v, const char* why) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s %g: %s", what, v, why);
+    return text;
+}
+
+std::string Describe(const char* what, glm::vec2 v, const char* why) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s (%g, %g): %s", what, v.x, v.y, why);
+    return text;
+}
+
 void Refuse(const char* operation, const char* what, float v, const char* why) {
-    char line[256];
-    std::snprintf(line, sizeof line, "physics: %s refused %s %g: %s", operation, what, v, why);
-    Log::Error(line);
+    Log::Error(std::string("physics: ") + operation + " refused " + Describe(what, v, why));
 }
 
 void Refuse(const char* operation, const char* what, glm::vec2 v, const char* why) {
-    char line[256];
-    std::snprintf(line, sizeof line, "physics: %s refused %s (%g, %g): %s", operation, what, v.x, v.y, why);
-    Log::Error(line);
+    Log::Error(std::string("physics: ") + operation + " refused " + Describe(what, v, why));
 }
 
 bool Check(const char* operation, const char* what, float v) {
@@ -67,18 +75,6 @@ bool Check(const char* operation, const char* what, glm::vec2 v) {
     const char* why = Problem(v);
     if (why != nullptr) Refuse(operation, what, v, why);
     return why == nullptr;
-}
-
-std::string Describe(const char* what, float v, const char* why) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s %g: %s", what, v, why);
-    return text;
-}
-
-std::string Describe(const char* what, glm::vec2 v, const char* why) {
-    char text[160];
-    std::snprintf(text, sizeof text, "%s (%g, %g): %s", what, v.x, v.y, why);
-    return text;
 }
 
 bool CheckShape(const char* operation, const FixtureShape& shape) {
