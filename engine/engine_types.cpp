@@ -5,6 +5,7 @@
 #include "engine/fx/fx.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ void RegisterEngineTypes() {
     RegisterFxTypes();
     RegisterInputTypes();
     RegisterNavTypes();
+    RegisterPhysicsTypes();
     RegisterUiTypes();
 }
 
