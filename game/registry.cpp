@@ -4,6 +4,8 @@
 #include "engine/engine_types.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/systems/player/player_animation.h"
+#include "game/systems/player/player_movement.h"
 
 namespace game {
 
@@ -16,6 +18,9 @@ void RegisterGameTypes() {
     // Managers.
     r.Register<EventsManager>("EventsManager");
     r.Register<CashManager>("CashManager");
+    // The player.
+    r.Register<PlayerAnimation>("PlayerAnimation");
+    r.Register<PlayerMovement>("PlayerMovement");
 }
 
 }  // namespace game
