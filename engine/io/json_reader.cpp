@@ -1,8 +1,10 @@
 #include "engine/io/json_reader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/io/scene_error.h"
 
@@ -38,34 +40,46 @@ public:
     std::optional<JsonDocument::DuplicateKey> duplicate;
 
 private:
+    // Objects of a scene have a handful of keys: a list is quickest. A long one switches to a
+    // hash set so that a huge object cannot take quadratic time.
+    static constexpr size_t kFewKeys = 16;
+
     struct Level {
         bool isObject;
         std::string token;  // how the parent reaches this container
         size_t index = 0;   // lists: the index of the next value
-        std::vector<std::string> keys;
+        std::string lastKey;
+        std::vector<std::string> few;
+        std::unordered_set<std::string> many;
     };
 
     void Open(bool isObject) {
         std::string token;
         if (!levels.empty()) {
             const Level& parent = levels.back();
-            token = parent.isObject ? (parent.keys.empty() ? std::string() : parent.keys.back())
-                                    : std::to_string(parent.index);
+            token = parent.isObject ? parent.lastKey : std::to_string(parent.index);
         }
-        levels.push_back(Level{isObject, std::move(token), 0, {}});
+        levels.push_back(Level{isObject, std::move(token), 0, {}, {}, {}});
     }
 
     void OnKey(const std::string& key) {
         if (levels.empty()) return;
         Level& level = levels.back();
-        for (const std::string& k : level.keys)
-            if (k == key && !duplicate) {
-                JsonDocument::DuplicateKey d;
-                for (size_t i = 1; i < levels.size(); ++i) d.where.push_back(levels[i].token);
-                d.key = key;
-                duplicate = std::move(d);
-            }
-        level.keys.push_back(key);
+        level.lastKey = key;
+        bool seen;
+        if (level.many.empty() && level.few.size() < kFewKeys) {
+            seen = std::find(level.few.begin(), level.few.end(), key) != level.few.end();
+            if (!seen) level.few.push_back(key);
+        } else {
+            if (level.many.empty()) level.many.insert(level.few.begin(), level.few.end());
+            seen = !level.many.insert(key).second;
+        }
+        if (seen && !duplicate) {
+            JsonDocument::DuplicateKey d;
+            for (size_t i = 1; i < levels.size(); ++i) d.where.push_back(levels[i].token);
+            d.key = key;
+            duplicate = std::move(d);
+        }
     }
 
     void Advance() {

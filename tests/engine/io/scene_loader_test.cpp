@@ -266,6 +266,13 @@ std::string Nested(int depth) {
     return text + "]}";
 }
 
+// Twenty templates, the last one named like the third: past the few keys kept in a list.
+std::string ManyTemplates() {
+    std::string text = R"({"templates": {)";
+    for (int i = 0; i < 20; ++i) text += "\"T" + std::to_string(i) + "\": {}, ";
+    return text + R"("T3": {"scale": 2}}})";
+}
+
 TEST_F(SceneLoaderTest, BrokenFilesGetAMessageNamingFileObjectAndFieldAndLeaveNothingBehind) {
     struct Row {
         const char* what;
@@ -326,6 +333,7 @@ TEST_F(SceneLoaderTest, BrokenFilesGetAMessageNamingFileObjectAndFieldAndLeaveNo
          {R"(bad.json: template "Rack", field "name": a template is named by its key)"}},
         {"template defined twice in one file", R"({"templates": {"Loaf": {}, "Crumb": {}, "Loaf": {"scale": 2}}})",
          {R"(bad.json: template "Loaf" is defined twice)"}},
+        {"template defined twice among many", ManyTemplates(), {R"(bad.json: template "T3" is defined twice)"}},
         {"template defined in two files", R"({"include": ["loaf_again.json"], "templates": {"Loaf": {}}})",
          {R"(bad.json: template "Loaf": the template is also defined in )", "loaf_again.json"}},
         {"key given twice", R"({"objects": [{"name": "Shop", "children": [{"name": "Oven", "components": [{"type": "Oven", "bakeTime": 1, "bakeTime": 2}]}]}]})",
