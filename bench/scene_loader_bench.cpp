@@ -42,9 +42,10 @@ std::string MakeScene(int rows, int stationsPerRow) {
     json scene;
     scene["layers"] = {"Default", "Player", "Items"};
     for (const char* name : {"Bread", "Tray", "Banknote"})
-        scene["templates"][name] = {{"layer", "Items"},
-                                    {"scale", 0.5},
-                                    {"children", json::array({{{"name", "Mesh"}, {"position", {0, 0.1, 0}}}})}};
+        scene["templates"][name] = {
+            {"layer", "Items"},
+            {"scale", 0.5},
+            {"children", json::array({{{"name", "Mesh"}, {"position", {0, 0.1, 0}}}})}};
     json objects = json::array();
     for (int r = 0; r < rows; ++r) {
         json aisle = {{"name", "Aisle" + std::to_string(r)}, {"position", {r * 4.0, 0, 0}}};

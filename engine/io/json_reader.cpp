@@ -18,21 +18,21 @@ public:
     bool OnEvent(nlohmann::json::parse_event_t event, const nlohmann::json& parsed) {
         using Event = nlohmann::json::parse_event_t;
         switch (event) {
-        case Event::object_start:
-        case Event::array_start:
-            Open(event == Event::object_start);
-            break;
-        case Event::key:
-            OnKey(parsed.get_ref<const std::string&>());
-            break;
-        case Event::object_end:
-        case Event::array_end:
-            if (!levels.empty()) levels.pop_back();
-            Advance();
-            break;
-        case Event::value:
-            Advance();
-            break;
+            case Event::object_start:
+            case Event::array_start:
+                Open(event == Event::object_start);
+                break;
+            case Event::key:
+                OnKey(parsed.get_ref<const std::string&>());
+                break;
+            case Event::object_end:
+            case Event::array_end:
+                if (!levels.empty()) levels.pop_back();
+                Advance();
+                break;
+            case Event::value:
+                Advance();
+                break;
         }
         return true;
     }

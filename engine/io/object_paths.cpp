@@ -32,9 +32,10 @@ ObjectPaths::Result ObjectPaths::Resolve(std::string_view path, GameObject* temp
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         if (name.empty() || name == "." || name == "..")
-            return {nullptr, "malformed object path " + quoted() +
-                                 (templateRoot ? ": write names separated by '/', or \".\" for the template itself"
-                                               : ": write names from the root, separated by '/'")};
+            return {nullptr,
+                    "malformed object path " + quoted() +
+                        (templateRoot ? ": write names separated by '/', or \".\" for the template itself"
+                                      : ": write names from the root, separated by '/'")};
         auto it = entries.find(Key{cur, name});
         if (it == entries.end()) return {};
         const Entry& e = it->second;
@@ -43,8 +44,8 @@ ObjectPaths::Result ObjectPaths::Resolve(std::string_view path, GameObject* temp
                                           std::to_string(e.secondPosition) + " of \"" + cur->Path() + "\""
                                     : "root objects " + std::to_string(e.firstPosition) + " and " +
                                           std::to_string(e.secondPosition);
-            return {nullptr, "object path " + quoted() + " is ambiguous: two objects at \"" + e.first->Path() +
-                                 "\" (" + where + ")"};
+            return {nullptr, "object path " + quoted() + " is ambiguous: two objects at \"" +
+                                 e.first->Path() + "\" (" + where + ")"};
         }
         cur = e.first;
         if (slash == std::string_view::npos) return {cur, {}};

@@ -33,7 +33,8 @@ private:
     };
     struct KeyHash {
         size_t operator()(const Key& k) const {
-            return std::hash<std::string_view>()(k.name) ^ (std::hash<const void*>()(k.parent) * 0x9e3779b97f4a7c15ull);
+            return std::hash<std::string_view>()(k.name) ^
+                   (std::hash<const void*>()(k.parent) * 0x9e3779b97f4a7c15ull);
         }
     };
     struct Entry {

@@ -71,10 +71,13 @@ bool Contains(const Names& names, std::string_view name) {
     return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
 
 bool IsIndex(const std::string& token) {
-    return !token.empty() && token.size() < 10 && std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !token.empty() && token.size() < 10 &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // One load: reads the files, creates every object and component (pass 1), then loads the
@@ -120,7 +123,9 @@ public:
         return -1;
     }
 
-    [[noreturn]] void Fail(const std::string& message) override { throw SceneError(Where() + ": " + message); }
+    [[noreturn]] void Fail(const std::string& message) override {
+        throw SceneError(Where() + ": " + message);
+    }
 
 private:
     // Where the loader is, for messages.
@@ -158,10 +163,12 @@ private:
             sep = ", ";
         }
         if (site.component || site.componentEntry) {
-            w += sep + "component " + (site.component ? site.component->name : std::to_string(site.componentEntry));
+            w += sep + "component " +
+                 (site.component ? site.component->name : std::to_string(site.componentEntry));
             sep = ", ";
         }
-        if (!site.field.empty()) w += sep + (sep == ": " ? Quoted(site.field) : "field " + Quoted(site.field));
+        if (!site.field.empty())
+            w += sep + (sep == ": " ? Quoted(site.field) : "field " + Quoted(site.field));
         return w;
     }
 
@@ -189,8 +196,8 @@ private:
     }
 
     template <class Keys>
-    const SourceFile& Parse(std::string_view text, const std::string& label, const std::filesystem::path& folder,
-                            const Keys& allowed) {
+    const SourceFile& Parse(std::string_view text, const std::string& label,
+                            const std::filesystem::path& folder, const Keys& allowed) {
         // Kept from the start: messages point at it while it is checked.
         SourceFile& file = *files.emplace_back(std::make_unique<SourceFile>());
         file.label = label;
@@ -200,7 +207,8 @@ private:
         site = Site{};
         site.file = &file;
         if (doc.duplicate) ReportDuplicate(file, *doc.duplicate);
-        if (!file.root.is_object()) Fail("expected a JSON object with \"objects\" and \"templates\", got " + JsonKind(file.root));
+        if (!file.root.is_object())
+            Fail("expected a JSON object with \"objects\" and \"templates\", got " + JsonKind(file.root));
         for (auto& [key, value] : file.root.items()) {
             if (Contains(allowed, key)) continue;
             site.field = key;
@@ -290,7 +298,8 @@ private:
         if (node && i + 1 < t.size() && t[i] == "components" && IsIndex(t[i + 1])) {
             const json* c = child(node, "components", t[i + 1]);
             if (c && c->is_object())
-                if (auto type = c->find("type"); type != c->end() && type->is_string()) componentType = type->get<std::string>();
+                if (auto type = c->find("type"); type != c->end() && type->is_string())
+                    componentType = type->get<std::string>();
             if (componentType.empty()) componentType = "#" + std::to_string(std::stoul(t[i + 1]) + 1);
             i += 2;
         }
@@ -301,7 +310,8 @@ private:
         if (!componentType.empty()) where += ", component " + componentType;
         std::string rest;
         for (; i < t.size(); ++i) rest += IsIndex(t[i]) ? "[" + t[i] + "]" : (rest.empty() ? "" : ".") + t[i];
-        if (!rest.empty()) where += (where == file.label ? ": " : ", ") + std::string("field ") + Quoted(rest);
+        if (!rest.empty())
+            where += (where == file.label ? ": " : ", ") + std::string("field ") + Quoted(rest);
         throw SceneError(where + ": the key " + Quoted(d.key) + " appears twice");
     }
 
@@ -373,8 +383,9 @@ private:
 
     // `templateName` is set for the root of a template. `position` counts from 1 among the
     // object's siblings.
-    GameObject& CreateObject(const SourceFile& file, const json& j, GameObject* parent, GameObject* templateRoot,
-                             size_t position, const std::string* templateName, size_t depth) {
+    GameObject& CreateObject(const SourceFile& file, const json& j, GameObject* parent,
+                             GameObject* templateRoot, size_t position, const std::string* templateName,
+                             size_t depth) {
         site = Site{};
         site.file = &file;
         site.templateRoot = templateRoot;
@@ -399,7 +410,8 @@ private:
         }
 
         GameObject& o = templateName ? scene.CreateTemplate(*templateName)
-                                     : scene.CreateObject(nameField->get<std::string>(), parent ? &parent->transform() : nullptr);
+                                     : scene.CreateObject(nameField->get<std::string>(),
+                                                          parent ? &parent->transform() : nullptr);
         if (!parent) created.push_back(&o);
         if (templateName)
             templateRoot = &o;
@@ -432,7 +444,8 @@ private:
                     FieldTraits<float>::Load(s, value, *this);
                     o.transform().SetLocalScale(glm::vec3(s));
                 } else {
-                    if (!value.is_array()) Fail("expected a number or a list of 3 numbers, got " + JsonKind(value));
+                    if (!value.is_array())
+                        Fail("expected a number or a list of 3 numbers, got " + JsonKind(value));
                     o.transform().SetLocalScale(ReadVector(value));
                 }
             }
@@ -453,7 +466,8 @@ private:
             site.field = "children";
             if (!list->is_array()) Fail("expected a list of objects, got " + JsonKind(*list));
             size_t index = 0;
-            for (const json& child : *list) CreateObject(file, child, &o, templateRoot, ++index, nullptr, depth + 1);
+            for (const json& child : *list)
+                CreateObject(file, child, &o, templateRoot, ++index, nullptr, depth + 1);
         }
         return o;
     }
@@ -469,14 +483,16 @@ private:
         const std::string& name = value.get_ref<const std::string&>();
         int layer = LayerIndex(name);
         if (layer < 0) {
-            if (layers.empty()) Fail("unknown layer " + Quoted(name) + ": the scene file has no \"layers\" list");
+            if (layers.empty())
+                Fail("unknown layer " + Quoted(name) + ": the scene file has no \"layers\" list");
             std::vector<std::string_view> named(layers.begin(), layers.end());
             Fail("unknown layer " + Quoted(name) + DidYouMean(name, named));
         }
         return layer;
     }
 
-    void AddComponent(const SourceFile& file, GameObject& o, GameObject* templateRoot, const json& c, size_t index) {
+    void AddComponent(const SourceFile& file, GameObject& o, GameObject* templateRoot, const json& c,
+                      size_t index) {
         site.component = nullptr;
         site.componentEntry = index;
         site.field.clear();
@@ -537,7 +553,8 @@ private:
         for (const FieldInfo& f : type.fields) names.push_back(f.name);
         std::string hint = DidYouMean(key, names);
         if (hint.empty()) {
-            hint = names.empty() ? " (" + type.name + " has no scene fields)" : " (fields of " + type.name + ":";
+            hint =
+                names.empty() ? " (" + type.name + " has no scene fields)" : " (fields of " + type.name + ":";
             for (size_t i = 0; i < names.size(); ++i) hint += (i ? ", " : " ") + std::string(names[i]);
             if (!names.empty()) hint += ")";
         }

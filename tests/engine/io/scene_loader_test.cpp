@@ -1,12 +1,12 @@
 #include "engine/io/scene_loader.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -202,7 +202,8 @@ TEST_F(SceneLoaderTest, LoadsObjectsTransformsAndEveryKindOfField) {
     EXPECT_EQ(shelf->loafTemplate.Get(), scene.FindTemplate("Loaf").Get());
     EXPECT_EQ(shelf->loafTemplate.Get()->Layer(), 3);
     EXPECT_EQ(scene.Templates().size(), 4u);
-    for (const char* name : {"Rack", "Loaf", "CleanTray", "Crumb"}) EXPECT_TRUE(scene.FindTemplate(name)) << name;
+    for (const char* name : {"Rack", "Loaf", "CleanTray", "Crumb"})
+        EXPECT_TRUE(scene.FindTemplate(name)) << name;
 
     Oven* baking = oven->GetComponent<Oven>();
     EXPECT_EQ(baking->output.Get(), shelf);
@@ -221,7 +222,8 @@ TEST_F(SceneLoaderTest, LoadsObjectsTransformsAndEveryKindOfField) {
 
     // Same-named siblings are kept while no path runs through them.
     int plants = 0;
-    for (Transform* t : scene.Find("Shop")->transform().Children()) plants += t->gameObject().Name() == "Plant";
+    for (Transform* t : scene.Find("Shop")->transform().Children())
+        plants += t->gameObject().Name() == "Plant";
     EXPECT_EQ(plants, 2);
 }
 
@@ -281,34 +283,48 @@ TEST_F(SceneLoaderTest, BrokenFilesGetAMessageNamingFileObjectAndFieldAndLeaveNo
         std::string file = "bad.json";
     };
     const std::vector<Row> rows = {
-        {"malformed JSON", "{\n  \"objects\": [\n    { \"name\": \"Shop\" \n  ]\n}",
+        {"malformed JSON",
+         "{\n  \"objects\": [\n    { \"name\": \"Shop\" \n  ]\n}",
          {"bad.json: malformed JSON at line 4, column 3", "syntax error"}},
         {"not an object", "[]", {"bad.json: expected a JSON object"}},
-        {"unknown top-level key", R"({"objetcs": []})", {R"(bad.json: "objetcs": unknown key (did you mean "objects"?))"}},
-        {"unknown object key", R"({"objects": [{"name": "Shop", "postion": [0, 0, 0]}]})",
+        {"unknown top-level key",
+         R"({"objetcs": []})",
+         {R"(bad.json: "objetcs": unknown key (did you mean "objects"?))"}},
+        {"unknown object key",
+         R"({"objects": [{"name": "Shop", "postion": [0, 0, 0]}]})",
          {R"(bad.json: object "Shop", field "postion": unknown key (did you mean "position"?))"}},
-        {"object without a name", R"({"objects": [{"name": "Shop"}, {"tag": "Player"}]})",
+        {"object without a name",
+         R"({"objects": [{"name": "Shop"}, {"tag": "Player"}]})",
          {R"(bad.json: root object 2, field "name": every object needs a name)"}},
-        {"name with a slash", R"({"objects": [{"name": "Shop", "children": [{"name": "a/b"}]}]})",
+        {"name with a slash",
+         R"({"objects": [{"name": "Shop", "children": [{"name": "a/b"}]}]})",
          {R"(child 1 of "Shop", field "name")", "nor contain '/'"}},
-        {"wrong type of an object value", R"({"objects": [{"name": "Shop", "position": [1, 2]}]})",
+        {"wrong type of an object value",
+         R"({"objects": [{"name": "Shop", "position": [1, 2]}]})",
          {R"(bad.json: object "Shop", field "position": expected a list of 3 numbers, got array)"}},
-        {"unknown component type", R"({"objects": [{"name": "Shop", "components": [{"type": "Ovn"}]}]})",
+        {"unknown component type",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Ovn"}]}]})",
          {R"(bad.json: object "Shop", component 1, field "type": unknown component type "Ovn" (did you mean "Oven"?))"}},
         {"unknown field",
          R"({"objects": [{"name": "Shop", "children": [{"name": "Oven", "components": [{"type": "Oven", "bakeTme": 1}]}]}]})",
          {R"(bad.json: object "Shop/Oven", component Oven, field "bakeTme": unknown field (did you mean "bakeTime"?))"}},
-        {"unknown field far from any", R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "colour": 1}]}]})",
+        {"unknown field far from any",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "colour": 1}]}]})",
          {R"(field "colour": unknown field (fields of Oven: bakeTime, output, door))"}},
-        {"wrong type of a field", R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "bakeTime": "slow"}]}]})",
+        {"wrong type of a field",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "bakeTime": "slow"}]}]})",
          {R"(bad.json: object "Shop", component Oven, field "bakeTime": expected a number, got string)"}},
-        {"number too large", R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "spawnPoint": "Shop", "slots": 3000000000}]}]})",
+        {"number too large",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "spawnPoint": "Shop", "slots": 3000000000}]}]})",
          {R"(component Shelf, field "slots")", "does not fit a 32-bit integer"}},
-        {"unknown field of a record", R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "spawnPoint": "S", "prices": [{"item": "a", "cost": 2}]}]}]})",
+        {"unknown field of a record",
+         R"({"objects": [{"name": "S", "components": [{"type": "Shelf", "spawnPoint": "S", "prices": [{"item": "a", "cost": 2}]}]}]})",
          {R"(component Shelf, field "prices": unknown field "cost")"}},
-        {"missing required reference", R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "height": 1}]}]})",
+        {"missing required reference",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "height": 1}]}]})",
          {R"(bad.json: object "Shop", component Shelf, field "spawnPoint": this field is required: expected an object path)"}},
-        {"required reference set to null", R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "spawnPoint": null}]}]})",
+        {"required reference set to null",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Shelf", "spawnPoint": null}]}]})",
          {R"(field "spawnPoint": this field is required)"}},
         {"dangling path",
          R"({"objects": [{"name": "Shop", "children": [{"name": "Counter"}, {"name": "Oven", "components": [{"type": "Oven", "door": "Shop/Countr"}]}]}]})",
@@ -322,32 +338,49 @@ TEST_F(SceneLoaderTest, BrokenFilesGetAMessageNamingFileObjectAndFieldAndLeaveNo
         {"ambiguous root",
          R"({"objects": [{"name": "Shop"}, {"name": "Shop", "components": [{"type": "Oven", "door": "Shop"}]}]})",
          {R"(object path "Shop" is ambiguous: two objects at "Shop" (root objects 1 and 2))"}},
-        {"malformed path", R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "door": "Shop//Door"}]}]})",
+        {"malformed path",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Oven", "door": "Shop//Door"}]}]})",
          {R"(field "door": malformed object path "Shop//Door")"}},
         {"template reaching into the scene",
          R"({"templates": {"Rack": {"components": [{"type": "Tray", "self": "Shop"}]}}, "objects": [{"name": "Shop"}]})",
          {R"(bad.json: template "Rack", component Tray, field "self": no object at path "Shop")"}},
-        {"unknown template", R"({"objects": [{"name": "Shop", "components": [{"type": "Tray", "spawnAgain": "Bagel"}]}]})",
+        {"unknown template",
+         R"({"objects": [{"name": "Shop", "components": [{"type": "Tray", "spawnAgain": "Bagel"}]}]})",
          {R"(field "spawnAgain": no template named "Bagel")"}},
-        {"template with a name key", R"({"templates": {"Rack": {"name": "Rack"}}})",
+        {"template with a name key",
+         R"({"templates": {"Rack": {"name": "Rack"}}})",
          {R"(bad.json: template "Rack", field "name": a template is named by its key)"}},
-        {"template defined twice in one file", R"({"templates": {"Loaf": {}, "Crumb": {}, "Loaf": {"scale": 2}}})",
+        {"template defined twice in one file",
+         R"({"templates": {"Loaf": {}, "Crumb": {}, "Loaf": {"scale": 2}}})",
          {R"(bad.json: template "Loaf" is defined twice)"}},
-        {"template defined twice among many", ManyTemplates(), {R"(bad.json: template "T3" is defined twice)"}},
-        {"template defined in two files", R"({"include": ["loaf_again.json"], "templates": {"Loaf": {}}})",
+        {"template defined twice among many",
+         ManyTemplates(),
+         {R"(bad.json: template "T3" is defined twice)"}},
+        {"template defined in two files",
+         R"({"include": ["loaf_again.json"], "templates": {"Loaf": {}}})",
          {R"(bad.json: template "Loaf": the template is also defined in )", "loaf_again.json"}},
-        {"key given twice", R"({"objects": [{"name": "Shop", "children": [{"name": "Oven", "components": [{"type": "Oven", "bakeTime": 1, "bakeTime": 2}]}]}]})",
+        {"key given twice",
+         R"({"objects": [{"name": "Shop", "children": [{"name": "Oven", "components": [{"type": "Oven", "bakeTime": 1, "bakeTime": 2}]}]}]})",
          {R"(bad.json: object "Shop/Oven", component Oven: the key "bakeTime" appears twice)"}},
-        {"unknown layer", R"({"layers": ["Default", "Player"], "objects": [{"name": "Shop", "layer": "Playr"}]})",
+        {"unknown layer",
+         R"({"layers": ["Default", "Player"], "objects": [{"name": "Shop", "layer": "Playr"}]})",
          {R"(bad.json: object "Shop", field "layer": unknown layer "Playr" (did you mean "Player"?))"}},
-        {"layer out of range", R"({"objects": [{"name": "Shop", "layer": 40}]})",
+        {"layer out of range",
+         R"({"objects": [{"name": "Shop", "layer": 40}]})",
          {R"(field "layer": layer numbers run from 0 to 31, got 40)"}},
-        {"layer named twice", R"({"layers": ["Default", "Items", "Items"]})", {R"(bad.json: "layers": the layer "Items" is named twice)"}},
-        {"include that cannot be read", R"({"include": ["nowhere.json"]})",
-         {R"(bad.json: "include": cannot read the included file "nowhere.json")", "nowhere.json: cannot read the file: no such file"}},
-        {"include cycle", ReadFixture("broken/cycle_a.json"), {"the files include each other: ", "cycle_a.json -> ", "cycle_b.json -> "},
+        {"layer named twice",
+         R"({"layers": ["Default", "Items", "Items"]})",
+         {R"(bad.json: "layers": the layer "Items" is named twice)"}},
+        {"include that cannot be read",
+         R"({"include": ["nowhere.json"]})",
+         {R"(bad.json: "include": cannot read the included file "nowhere.json")",
+          "nowhere.json: cannot read the file: no such file"}},
+        {"include cycle",
+         ReadFixture("broken/cycle_a.json"),
+         {"the files include each other: ", "cycle_a.json -> ", "cycle_b.json -> "},
          "cycle_a.json"},
-        {"included file with objects", R"({"include": ["has_objects.json"]})",
+        {"included file with objects",
+         R"({"include": ["has_objects.json"]})",
          {R"(has_objects.json: "objects": an included file holds only "templates" and "include")"}},
         {"objects nested too deep", Nested(150), {"objects nested deeper than 100 levels"}},
     };
@@ -379,7 +412,10 @@ TEST_F(SceneLoaderTest, AFailedLoadLeavesTheSceneAsItWas) {
                 {"name": "Stall", "components": [{"type": "Oven", "bakeTime": 3, "output": "Market/Stall"}]}]}
         ]})";
     std::string message = LoadError(scene, late, "market.json");
-    EXPECT_THAT(message, HasSubstr(R"(market.json: object "Market/Stall", component Oven, field "output": object "Market/Stall" has no Shelf)"));
+    EXPECT_THAT(
+        message,
+        HasSubstr(
+            R"(market.json: object "Market/Stall", component Oven, field "output": object "Market/Stall" has no Shelf)"));
     EXPECT_EQ(scene.ObjectCount(), objects);
     EXPECT_EQ(scene.Templates().size(), templates);
     EXPECT_EQ(scene.Find("Market"), nullptr);
@@ -431,16 +467,24 @@ TEST_F(SceneLoaderTest, RandomlyDamagedFilesNeverCrash) {
             size_t at = pick(text.size());
             char byte = pick(3) == 0 ? static_cast<char>(pick(256)) : syntax[pick(syntax.size())];
             switch (pick(6)) {
-            case 0: text.erase(at, 1); break;
-            case 1: text.insert(at, 1, byte); break;
-            case 2: text.insert(at, text.substr(pick(text.size()), 1 + pick(40))); break;
-            case 3: text[at] = byte; break;
-            default:
-                // A letter or digit for another mostly keeps the JSON well-formed, so the
-                // change reaches names, paths, types and values rather than the parser.
-                while (!std::isalnum(static_cast<unsigned char>(text[at]))) at = pick(text.size());
-                text[at] = alnum[pick(alnum.size())];
-                break;
+                case 0:
+                    text.erase(at, 1);
+                    break;
+                case 1:
+                    text.insert(at, 1, byte);
+                    break;
+                case 2:
+                    text.insert(at, text.substr(pick(text.size()), 1 + pick(40)));
+                    break;
+                case 3:
+                    text[at] = byte;
+                    break;
+                default:
+                    // A letter or digit for another mostly keeps the JSON well-formed, so the
+                    // change reaches names, paths, types and values rather than the parser.
+                    while (!std::isalnum(static_cast<unsigned char>(text[at]))) at = pick(text.size());
+                    text[at] = alnum[pick(alnum.size())];
+                    break;
             }
         }
         Scene scene;
@@ -451,7 +495,8 @@ TEST_F(SceneLoaderTest, RandomlyDamagedFilesNeverCrash) {
         } catch (const SceneError& e) {
             ++rejected;
             ASSERT_EQ(scene.ObjectCount(), 0u) << e.what();
-            ASSERT_EQ(std::string(e.what()).rfind(BREADSHOP_TEST_DATA, 0), 0u) << "no file named: " << e.what();
+            ASSERT_EQ(std::string(e.what()).rfind(BREADSHOP_TEST_DATA, 0), 0u)
+                << "no file named: " << e.what();
         } catch (const std::exception& e) {
             FAIL() << "round " << round << " threw something else: " << e.what() << "\n" << text;
         }
