@@ -133,7 +133,11 @@ private:
         const SourceFile* file = nullptr;
         GameObject* templateRoot = nullptr;
         const GameObject* object = nullptr;
-        std::string objectLabel;  // before the object exists: "child 3 of \"Shop\""
+        // Before the object exists: the template it roots, or its parent (nullptr for a root of
+        // the file) and its place among the siblings, counted from 1.
+        const std::string* newTemplate = nullptr;
+        const GameObject* newParent = nullptr;
+        size_t newPosition = 0;
         const TypeInfo* component = nullptr;
         size_t componentEntry = 0;  // before the type is known: its place in "components"
         std::string field;
@@ -158,8 +162,13 @@ private:
         if (site.object && site.object != site.templateRoot) {
             w += sep + "object " + Quoted(site.object->Path());
             sep = ", ";
-        } else if (!site.object && !site.objectLabel.empty()) {
-            w += sep + site.objectLabel;
+        } else if (!site.object && site.newTemplate) {
+            w += sep + "template " + Quoted(*site.newTemplate);
+            sep = ", ";
+        } else if (!site.object && site.newPosition) {
+            w += sep + (site.newParent ? "child " + std::to_string(site.newPosition) + " of " +
+                                             Quoted(site.newParent->Path())
+                                       : "root object " + std::to_string(site.newPosition));
             sep = ", ";
         }
         if (site.component || site.componentEntry) {
@@ -347,7 +356,7 @@ private:
             for (auto& [name, value] : list->items()) {
                 site = Site{};
                 site.file = file;
-                site.objectLabel = "template " + Quoted(name);
+                site.newTemplate = &name;
                 CheckName(name);
                 for (auto& [other, otherFile] : madeHere)
                     if (other == name) Fail("the template is also defined in " + otherFile->label);
@@ -389,12 +398,9 @@ private:
         site = Site{};
         site.file = &file;
         site.templateRoot = templateRoot;
-        if (templateName)
-            site.objectLabel = "template " + Quoted(*templateName);
-        else if (parent)
-            site.objectLabel = "child " + std::to_string(position) + " of " + Quoted(parent->Path());
-        else
-            site.objectLabel = "root object " + std::to_string(position);
+        site.newTemplate = templateName;
+        site.newParent = parent;
+        site.newPosition = position;
         if (!j.is_object()) Fail("expected an object, got " + JsonKind(j));
         if (depth > kMaxDepth) Fail("objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
         auto nameField = j.find("name");
@@ -417,7 +423,8 @@ private:
             templateRoot = &o;
         else
             paths.Add(o, parent, position);
-        site.objectLabel.clear();
+        site.newTemplate = nullptr;
+        site.newPosition = 0;
         site.object = &o;
         site.templateRoot = templateRoot;
 
