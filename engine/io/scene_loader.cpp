@@ -57,6 +57,9 @@ std::string DidYouMean(std::string_view name, const Names& candidates) {
     std::string_view best;
     size_t bestDistance = std::max<size_t>(2, name.size() / 3) + 1;
     for (std::string_view c : candidates) {
+        // The distance is at least the difference in length: skip hopeless names, and a
+        // runaway key (a lost quote swallowing the file) costs nothing.
+        if (name.size() >= c.size() + bestDistance || c.size() >= name.size() + bestDistance) continue;
         size_t d = EditDistance(name, c);
         if (d < bestDistance) {
             best = c;
