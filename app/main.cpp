@@ -1,6 +1,7 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -61,7 +62,10 @@ RunResult RunHeadless(engine::Scene& scene, double seconds) {
         scene.Frame(engine::EngineLoop::kDefaultFrameTime);
         ++result.frames;
     }
-    result.simulatedSeconds = static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime;
+    // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
+    // to the last digit.
+    result.simulatedSeconds =
+        std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
@@ -90,9 +94,20 @@ int main(int argc, char** argv) {
     simOptions.scenePath = app::Session::DefaultScenePath();
     std::string simSave, reportPath;
     double seconds = 0;
+    CLI::Validator positiveSeconds(
+        [](std::string& text) -> std::string {
+            try {
+                size_t used = 0;
+                double v = std::stod(text, &used);
+                if (used == text.size() && v > 0 && v <= 1e7) return {};
+            } catch (const std::exception&) {
+            }
+            return "expected a number of seconds above 0 (at most 10000000), got \"" + text + "\"";
+        },
+        "SECONDS");
     sim->add_option("--seconds", seconds, "Simulated seconds to run (60 frames a second)")
         ->required()
-        ->check(CLI::PositiveNumber);
+        ->check(positiveSeconds);
     sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
     sim->add_option("--report", reportPath, "Write the JSON report here (default: standard output)");
     AddCommonOptions(*sim, simOptions, simSave);
