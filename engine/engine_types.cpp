@@ -5,6 +5,7 @@
 #include "engine/fx/fx.h"
 #include "engine/input/input_types.h"
 #include "engine/nav/nav.h"
+#include "engine/physics/physics.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -14,12 +15,13 @@ void RegisterEngineTypes() {
     if (done) return;
     done = true;
     // One line a folder; each folder registers its own component types.
+    RegisterAnimTypes();
     RegisterCameraTypes();
-    RegisterUiTypes();
+    RegisterFxTypes();
     RegisterInputTypes();
     RegisterNavTypes();
-    RegisterAnimTypes();
-    RegisterFxTypes();
+    RegisterPhysicsTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine

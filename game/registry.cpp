@@ -14,6 +14,8 @@
 #include "game/profiles/food_profile.h"
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/systems/player/player_animation.h"
+#include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
 
 namespace game {
@@ -30,7 +32,10 @@ void RegisterGameTypes() {
     r.Register<AudioManager>("AudioManager");
     r.Register<ParticleManager>("ParticleManager");
     r.Register<BoardingManager>("BoardingManager");
-    // Systems.
+    // The player.
+    r.Register<PlayerAnimation>("PlayerAnimation");
+    r.Register<PlayerMovement>("PlayerMovement");
+    // Carrying.
     r.Register<StackingSystem>("StackingSystem");
     // Profiles.
     r.Register<StackingHandler>("StackingHandler");
