@@ -2,8 +2,32 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/helpers/sitting_point.h"
+#include "game/managers/audio_manager.h"
+#include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
+#include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/managers/particle_manager.h"
+#include "game/managers/ui_manager.h"
+#include "game/profiles/counters/dine_in_counter_profile.h"
+#include "game/profiles/counters/dish_counter.h"
+#include "game/profiles/counters/drive_thru_counter_profile.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/dining_table_profile.h"
+#include "game/profiles/food_profile.h"
+#include "game/profiles/machines/sink_machine_profile.h"
+#include "game/profiles/machines/soup_machine_profile.h"
+#include "game/profiles/machines/tray_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/player/player_animation.h"
+#include "game/systems/player/player_movement.h"
+#include "game/systems/resource_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -16,6 +40,33 @@ void RegisterGameTypes() {
     // Managers.
     r.Register<EventsManager>("EventsManager");
     r.Register<CashManager>("CashManager");
+    r.Register<AudioManager>("AudioManager");
+    r.Register<ParticleManager>("ParticleManager");
+    r.Register<BoardingManager>("BoardingManager");
+    r.Register<DineInCustomerManager>("DineInCustomerManager");
+    r.Register<UIManager>("UIManager");
+    // Systems.
+    r.Register<PlayerAnimation>("PlayerAnimation");
+    r.Register<PlayerMovement>("PlayerMovement");
+    r.Register<StackingSystem>("StackingSystem");
+    r.Register<CollisionDetectionSystem>("CollisionDetectionSystem");
+    r.Register<ResourceSystem>("ResourceSystem");
+    r.Register<CashGenerationSystem>("CashGenerationSystem");
+    // Profiles.
+    r.Register<StackingHandler>("StackingHandler");
+    r.Register<FoodProfile>("FoodProfile");
+    r.Register<TrayProfile>("TrayProfile");
+    r.Register<DishCounter>("DishCounter");
+    r.Register<TrashAreaProfile>("TrashAreaProfile");
+    r.Register<DineInCounterProfile>("DineInCounterProfile");
+    r.Register<DriveThruCounterProfile>("DriveThruCounterProfile");
+    r.Register<ReceptionProfile>("ReceptionProfile");
+    r.Register<SoupMachineProfile>("SoupMachineProfile");
+    r.Register<SinkMachineProfile>("SinkMachineProfile");
+    r.Register<CustomerProfile>("CustomerProfile");
+    r.Register<DiningTableProfile>("DiningTableProfile");
+    // Helpers.
+    r.Register<SittingPoint>("SittingPoint");
 }
 
 }  // namespace game

@@ -145,7 +145,10 @@ template <class E>
 struct FieldTraits<E, std::enable_if_t<NamedEnum<E>>> {
     static std::string Name() {
         std::string s = "one of";
-        for (std::string_view n : EnumNames<E>::names) s += std::string(" ") + std::string(n);
+        for (std::string_view n : EnumNames<E>::names) {
+            s += ' ';
+            s += n;
+        }
         return s;
     }
     static void Load(E& out, const nlohmann::json& j, LoadContext& ctx) {
@@ -249,7 +252,9 @@ struct FieldTraits<Prefab> {
         out = ctx.FindTemplate(j.get<std::string>());
         if (!out) ctx.Fail("no template named \"" + j.get<std::string>() + "\"");
     }
-    static void Copy(Prefab& dst, const Prefab& src, const ObjectMap& map) { dst.root = Remapped(src.root.Get(), map); }
+    // A template naming itself (a spawner that spawns more of its kind) keeps naming the
+    // template: a copy of the copy would pick up whatever happened to the copy at run time.
+    static void Copy(Prefab& dst, const Prefab& src, const ObjectMap&) { dst = src; }
 };
 
 template <class T>

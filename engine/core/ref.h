@@ -21,7 +21,8 @@ public:
     T* Get() const { return static_cast<T*>(Object::Resolve(id)); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
-    explicit operator bool() const { return Get() != nullptr; }
+    // Needs no complete T, so a header may test a reference to a type it only declares.
+    explicit operator bool() const { return Object::Resolve(id) != nullptr; }
 
     bool operator==(const Ref& other) const { return id == other.id; }
     bool operator==(const T* other) const { return Get() == other; }

@@ -287,9 +287,11 @@ void Scene::DestroyNow(GameObject& object) {
                 c->awoken = false;
                 Invoke(*c, "OnDestroy", [&c] { c->OnDestroy(); });
             }
+    // Detach before releasing: detaching inside a build scope queues the tree's components for
+    // a wake-up, and the release must clear those entries too.
+    object.xform.SetParent(nullptr, false);
     for (GameObject* o : tree)
         for (auto& c : o->components) ReleaseComponent(*c);
-    object.xform.SetParent(nullptr, false);
     roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
     for (auto& [name, root] : templates)
         if (root == &object) root.Reset();
@@ -300,6 +302,13 @@ void Scene::DestroyNow(GameObject& object) {
                                      return std::binary_search(tree.begin(), tree.end(), p.get());
                                  }),
                   objects.end());
+}
+
+void Scene::DestroyImmediate(GameObject& object) {
+    QueueDestroy(object);
+    DestroyNow(object);
+    templates.erase(std::remove_if(templates.begin(), templates.end(), [](auto& t) { return !t.second; }),
+                    templates.end());
 }
 
 void Scene::FlushDestroyed() {

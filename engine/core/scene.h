@@ -95,6 +95,9 @@ public:
     // Takes effect at the end of the frame.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
+    // Removes an object and its tree at once, for loaders and tools taking back what they built.
+    // Game code uses Destroy: callbacks iterating the scene must not see objects vanish.
+    void DestroyImmediate(GameObject& object);
 
     // An object by a slash-separated path from a root ("Shop/Counter"), or nullptr. Templates
     // are not searched.

@@ -7,6 +7,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
+#include "engine/ui/label.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/events_manager.h"
 
@@ -36,6 +37,7 @@ std::string Scaled(int32_t total, float divisor) {
 void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
     t.Field("totalCash", &CashManager::totalCash);
     t.Field("startingCash", &CashManager::startingCash);
+    t.Field("cashText", &CashManager::cashText);
 }
 
 void CashManager::Awake() {
@@ -74,6 +76,7 @@ std::string CashManager::FormatCash(int32_t amount) {
 }
 
 void CashManager::CheckForFloatingErrorForCurCash() {
+    if (cashText) cashText->SetText(FormatCash(totalCash));
     SaveTotal();
 }
 

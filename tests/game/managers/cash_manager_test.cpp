@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/label.h"
 #include "game/managers/events_manager.h"
 #include "support/game_fixture.h"
 
@@ -33,10 +34,15 @@ protected:
         return wallet;
     }
 
+    // Records the total and the label as each listener of the wallet's event sees them.
     struct Listener {
         CashManager* wallet = nullptr;
         std::vector<int32_t> seen;
-        void OnCash() { seen.push_back(wallet->totalCash); }
+        std::vector<std::string> labels;
+        void OnCash() {
+            seen.push_back(wallet->totalCash);
+            labels.push_back(wallet->cashText ? wallet->cashText->Text() : "");
+        }
     };
 };
 
@@ -56,6 +62,7 @@ TEST_F(CashManagerTest, FirstRunTakesTheSceneTotalAddsTheGrantOnceAndSavesOnlyIt
 
 TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {
     CashManager& wallet = MakeWallet(30, 0);
+    wallet.cashText = &wallet.gameObject().AddComponent<engine::Label>();
     Listener listener;
     listener.wallet = &wallet;
     EventsManager::OnCashUpdated.Subscribe(&listener, &Listener::OnCash);
@@ -66,6 +73,7 @@ TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {
     EventsManager::OnCashUpdated.Unsubscribe(&listener, &Listener::OnCash);
 
     EXPECT_EQ(listener.seen, (std::vector<int32_t>{0, 0, 25}));
+    EXPECT_EQ(listener.labels, (std::vector<std::string>{"$0", "$0", "$25"}));
     EXPECT_EQ(wallet.GetTotalCash(), 25);
     EXPECT_EQ(prefs->GetInt("TotalCash", -1), 25);
 }

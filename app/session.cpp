@@ -1,0 +1,71 @@
+#include "app/session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/io/scene_loader.h"
+#include "engine/store/prefs_store.h"
+#include "engine/store/save_path.h"
+#include "game/registry.h"
+
+namespace app {
+
+namespace {
+// A fresh start never destroys progress: the old file is kept beside the new one.
+void MoveAside(const std::filesystem::path& save) {
+    std::error_code ec;
+    if (!std::filesystem::exists(save, ec)) return;
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::filesystem::path aside = save;
+    aside += std::string(".old-") + stamp;
+    for (int n = 1; std::filesystem::exists(aside, ec); ++n) {
+        aside = save;
+        aside += std::string(".old-") + stamp + "-" + std::to_string(n);
+    }
+    std::filesystem::rename(save, aside, ec);
+    if (ec) throw std::runtime_error("cannot move the old save " + save.string() + " aside: " + ec.message());
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path side = save;
+        side += suffix;
+        std::filesystem::path sideAside = aside;
+        sideAside += suffix;
+        if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, sideAside, ec);
+    }
+    engine::Log::Info("fresh start: the old save is kept as " + aside.string());
+}
+}  // namespace
+
+std::filesystem::path Session::DefaultScenePath() {
+    if (const char* assets = std::getenv("BREADSHOP_ASSETS"); assets && *assets)
+        return std::filesystem::path(assets) / "scenes" / "shop.json";
+    return std::filesystem::path(BREADSHOP_ASSETS_DIR) / "scenes" / "shop.json";
+}
+
+Session::Session(const SessionOptions& options) {
+    game::RegisterGameTypes();
+    if (options.memory) {
+        store = engine::PrefsStore::InMemory();
+    } else {
+        std::filesystem::path save = options.savePath ? *options.savePath : engine::DefaultSavePath();
+        if (options.fresh) MoveAside(save);
+        store = engine::PrefsStore::OpenFile(save);
+    }
+    scene = std::make_unique<engine::Scene>(*store, options.seed);
+    engine::SceneLoader::LoadFile(*scene, options.scenePath);
+}
+
+Session::~Session() {
+    scene.reset();
+    if (store) store->Flush();
+}
+
+void Session::Flush() { store->Flush(); }
+
+}  // namespace app

@@ -1,0 +1,42 @@
+#pragma once
+// One run of the game: the store, the scene loaded from its file, and the loop that drives it.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace engine {
+class PrefsStore;
+class Scene;
+}  // namespace engine
+
+namespace app {
+
+struct SessionOptions {
+    std::optional<std::filesystem::path> savePath;  // empty: the default save file
+    bool memory = false;                            // keep progress in memory only
+    bool fresh = false;                             // move the old save aside and start anew
+    std::filesystem::path scenePath;
+    uint32_t seed = 1;
+};
+
+class Session {
+public:
+    // Throws std::runtime_error with a message naming the file and the reason.
+    explicit Session(const SessionOptions& options);
+    ~Session();
+
+    engine::Scene& GetScene() { return *scene; }
+    engine::PrefsStore& Store() { return *store; }
+    // Writes every pending change now.
+    void Flush();
+
+    static std::filesystem::path DefaultScenePath();
+
+private:
+    std::unique_ptr<engine::PrefsStore> store;
+    std::unique_ptr<engine::Scene> scene;
+};
+
+}  // namespace app

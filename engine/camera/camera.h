@@ -1,0 +1,50 @@
+#pragma once
+// A perspective camera. It looks from its transform along the transform's forward (+z), with
+// the transform's up as up; scale is ignored.
+//
+// Viewport points: x and y run 0..1 across the view, (0, 0) at the bottom left, y up; z is the
+// depth along the view direction in world units, negative behind the camera.
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/type_builder.h"
+
+namespace engine {
+
+class Scene;
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60.0f;  // vertical, degrees [Limits: 0 < value < 180]
+    float near = 0.3f;          // world units [Limits: 0 < near < far]
+    float far = 1000.0f;
+    // Width over height; the app sets it from the window. Headless runs use a phone portrait.
+    float aspect = 540.0f / 960.0f;
+
+    // World to view space in the GL convention (the camera looks down -z, x right, y up).
+    // The scene is left-handed, so this flips z: a renderer draws with front faces clockwise.
+    glm::mat4 ViewMatrix() const;
+    // GL clip space (depth -1..1) from the lens values.
+    glm::mat4 ProjectionMatrix() const;
+    glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
+    // World units the view spans from bottom to top at `depth`: what a world-space label of a
+    // given height covers on screen.
+    float ViewHeightAt(float depth) const;
+
+    // The first live camera on an object tagged "MainCamera", or nullptr. Walks the scene:
+    // keep the result in a Ref rather than calling it every frame.
+    static Camera* Main(Scene& scene);
+
+    void Awake() override;
+
+    static void Describe(TypeBuilder<Camera>& t);
+
+private:
+    // Lens values made usable: a scene typo must not put NaN into the matrices.
+    float SafeFieldOfView() const;
+    float SafeNear() const;
+    float SafeFar() const;
+    float SafeAspect() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// A sound clip as the scene names it: the name of a recipe in the sound recipe table
+// (assets/sounds/recipes.json). The Audio system synthesises the samples once per recipe.
+#include <string>
+
+// The builder first: it pulls in the field traits in the order they need.
+#include "engine/core/type_builder.h"
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;
+
+    bool Empty() const { return name.empty(); }
+    bool operator==(const AudioClip&) const = default;
+};
+
+// Written in a scene as the recipe's name, "pick"; null for no clip.
+template <>
+struct FieldTraits<AudioClip> {
+    static std::string Name() { return "a sound recipe name"; }
+    static void Load(AudioClip& out, const nlohmann::json& j, LoadContext& ctx) {
+        if (j.is_null()) {
+            out = AudioClip{};
+            return;
+        }
+        if (!j.is_string()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+        out.name = j.get<std::string>();
+    }
+    static void Copy(AudioClip& dst, const AudioClip& src, const ObjectMap&) { dst = src; }
+};
+
+}  // namespace engine

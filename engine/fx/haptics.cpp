@@ -1,0 +1,16 @@
+#include "engine/fx/haptics.h"
+
+#include "engine/core/scene.h"
+
+namespace engine {
+
+Haptics& Haptics::Of(Scene& scene) {
+    return scene.System<Haptics>();
+}
+
+void Haptics::RigidImpact() {
+    ++requests;
+    if (enabled) ++pulses;
+}
+
+}  // namespace engine

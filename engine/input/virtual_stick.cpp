@@ -1,0 +1,117 @@
+#include "engine/input/virtual_stick.h"
+
+#include <cmath>
+
+#include "engine/core/scene.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+
+namespace {
+bool Finite(glm::vec2 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+glm::vec2 ClampToUnit(glm::vec2 v) {
+    if (!Finite(v)) return glm::vec2(0);
+    float len = glm::length(v);
+    return len > 1.0f ? v / len : v;
+}
+
+// 0 inside the dead zone, then rising to 1 at the rim; never longer than 1.
+glm::vec2 ApplyDeadZone(glm::vec2 v, float deadZone) {
+    float dz = deadZone > 0 ? (deadZone < 0.95f ? deadZone : 0.95f) : 0.0f;
+    float len = glm::length(v);
+    if (!(len > dz)) return glm::vec2(0);
+    float reading = (len - dz) / (1.0f - dz);
+    return v / len * (reading < 1.0f ? reading : 1.0f);
+}
+}  // namespace
+
+void VirtualStick::Describe(TypeBuilder<VirtualStick>& t) {
+    t.Field("radius", &VirtualStick::radius);
+    t.Field("deadZone", &VirtualStick::deadZone);
+    t.Field("padDeadZone", &VirtualStick::padDeadZone);
+    t.Field("restAnchor", &VirtualStick::restAnchor);
+}
+
+glm::vec2 VirtualStick::Value() const {
+    if (!IsActiveAndEnabled()) return glm::vec2(0);
+    for (glm::vec2 v : {DragValue(), KeyValue(), ApplyDeadZone(curPad, padDeadZone), curScripted})
+        if (v.x != 0 || v.y != 0) return v;
+    return glm::vec2(0);
+}
+
+void VirtualStick::Reset() {
+    curDragging = false;
+    curKeys = 0;
+    curPad = glm::vec2(0);
+    curScripted = glm::vec2(0);
+}
+
+void VirtualStick::SetInput(glm::vec2 input) {
+    if (IsActiveAndEnabled()) curScripted = ClampToUnit(input);
+}
+
+void VirtualStick::FeedPointer(bool down, glm::vec2 position) {
+    if (!Finite(position)) return;
+    bool pressed = down && !curPointerDown;
+    curPointerDown = down;
+    curPointer = position;
+    if (!down) {
+        curDragging = false;
+    } else if (pressed && IsActiveAndEnabled() && !EventSystem::Of(scene()).Raycast(position)) {
+        curDragging = true;
+        curOrigin = position;
+    }
+}
+
+void VirtualStick::FeedKey(StickKey key, bool down) {
+    auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(key));
+    curKeys = down ? static_cast<uint8_t>(curKeys | bit) : static_cast<uint8_t>(curKeys & ~bit);
+}
+
+void VirtualStick::FeedGamepad(glm::vec2 leftStick) {
+    curPad = ClampToUnit(leftStick);
+}
+
+float VirtualStick::RadiusPixels() const {
+    float r = std::isfinite(radius) && radius >= 1.0f ? radius : 1.0f;
+    return r * Screen::Of(scene()).Scale();
+}
+
+glm::vec2 VirtualStick::BasePosition() const {
+    if (curDragging) return curOrigin;
+    return restAnchor * Screen::Of(scene()).Size();
+}
+
+glm::vec2 VirtualStick::KnobPosition() const {
+    if (!curDragging) return BasePosition();
+    glm::vec2 delta = curPointer - curOrigin;
+    float r = RadiusPixels();
+    float len = glm::length(delta);
+    return curOrigin + (len > r ? delta / len * r : delta);
+}
+
+glm::vec2 VirtualStick::DragValue() const {
+    if (!curDragging) return glm::vec2(0);
+    glm::vec2 delta = (curPointer - curOrigin) / RadiusPixels();
+    return ApplyDeadZone({delta.x, -delta.y}, deadZone);
+}
+
+glm::vec2 VirtualStick::KeyValue() const {
+    float x = static_cast<float>((Held(StickKey::D) || Held(StickKey::Right)) -
+                                 (Held(StickKey::A) || Held(StickKey::Left)));
+    float y = static_cast<float>((Held(StickKey::W) || Held(StickKey::Up)) -
+                                 (Held(StickKey::S) || Held(StickKey::Down)));
+    glm::vec2 v(x, y);
+    return x != 0 && y != 0 ? v / std::sqrt(2.0f) : v;
+}
+
+void VirtualStick::OnDisable() {
+    curDragging = false;
+    curScripted = glm::vec2(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#pragma once
+// Reading the JSON of scene files. Comments (// and /* */) are allowed; a key given twice in one
+// JSON object is reported rather than silently dropping the first value.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct JsonDocument {
+    nlohmann::json root;
+    // The first key that appears twice in one object, and the keys and list indices that lead
+    // to that object from the root.
+    struct DuplicateKey {
+        std::vector<std::string> where;
+        std::string key;
+    };
+    std::optional<DuplicateKey> duplicate;
+};
+
+// Throws SceneError "<label>: malformed JSON at line L, column C: ..." on bad text.
+JsonDocument ReadJson(std::string_view text, const std::string& label);
+
+// The whole content of a regular file; throws SceneError naming the file when it cannot be read.
+std::string ReadTextFile(const std::filesystem::path& path);
+
+}  // namespace engine

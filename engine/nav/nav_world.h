@@ -1,0 +1,105 @@
+#pragma once
+// The navigation world: a navmesh baked from walkable floor boxes and solid obstacle boxes, and a
+// crowd of agents that walk on it. Recast and Detour stay behind the pimpl. A world without a mesh
+// (never built, or a build that failed) still keeps its agents; they just stand still.
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace engine {
+
+// A box in world space, turned about the vertical axis. Floors walk on their top face.
+struct NavBox {
+    glm::vec3 centre{0.0f};
+    glm::vec3 halfExtents{0.5f};
+    float yaw = 0.0f;  // radians about +y, as glm::angleAxis(yaw, up) turns it
+    std::string name;  // named in error messages
+};
+
+// Tuned for people in a shop: 0.4 m radius, 1.8 m tall, steps up to 0.3 m.
+struct NavBuildSettings {
+    float cellSize = 0.1f;  // metres; the resolution of the floor grid
+    float cellHeight = 0.05f;
+    float agentRadius = 0.4f;  // the clearance kept from obstacles and floor edges
+    float agentHeight = 1.8f;
+    float agentMaxClimb = 0.3f;
+    int maxAgents = 128;
+    // How far a destination or an agent placed off the mesh looks for the nearest point on it.
+    glm::vec3 searchHalfExtents{10.0f, 5.0f, 10.0f};
+};
+
+struct NavAgentParams {
+    float radius = 0.4f;  // used by avoidance between agents, not for the mesh clearance
+    float height = 1.8f;
+    float speed = 3.5f;  // metres per second
+};
+
+// A checked handle: a removed agent's id reads as invalid, even once its slot is reused.
+struct NavAgentId {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;  // 0 is never handed out, so a default id is invalid
+    friend bool operator==(NavAgentId, NavAgentId) = default;
+};
+
+class NavWorld {
+public:
+    NavWorld();
+    ~NavWorld();
+    NavWorld(const NavWorld&) = delete;
+    NavWorld& operator=(const NavWorld&) = delete;
+
+    // Bakes a new mesh. Existing agents keep their ids, positions, destinations and stopped flags
+    // and move onto the new mesh. On failure the reason is logged and the world has no mesh.
+    bool Build(std::span<const NavBox> floors, std::span<const NavBox> obstacles,
+               const NavBuildSettings& settings = {});
+    // Drops the mesh; agents stay where they are.
+    void ClearMesh();
+    bool HasMesh() const;
+
+    // The nearest point on the mesh within the search extents, if any.
+    std::optional<glm::vec3> NearestPoint(glm::vec3 point) const;
+
+    // The agent is placed at the nearest point on the mesh when there is one.
+    NavAgentId AddAgent(glm::vec3 position, const NavAgentParams& params = {});
+    void RemoveAgent(NavAgentId id);
+    bool IsValid(NavAgentId id) const;
+    int AgentCount() const;
+
+    // A destination off the mesh is replaced by the nearest point on it; returns false when the
+    // id is invalid, the point is not finite, or there is no mesh point within the search extents.
+    bool SetDestination(NavAgentId id, glm::vec3 destination);
+    // Where the agent is heading: the point on the mesh, or the requested point while the mesh has
+    // none near it (or there is no mesh yet).
+    std::optional<glm::vec3> Destination(NavAgentId id) const;
+    void ClearDestination(NavAgentId id);
+
+    // Takes effect on the next update, at full strength: agents accelerate without limit.
+    void SetSpeed(NavAgentId id, float metresPerSecond);
+    float Speed(NavAgentId id) const;
+    void SetRadius(NavAgentId id, float radius);
+
+    // A stopped agent stands still (nothing pushes it) and keeps its destination for when it resumes.
+    void SetStopped(NavAgentId id, bool stopped);
+    bool IsStopped(NavAgentId id) const;
+
+    glm::vec3 Position(NavAgentId id) const;
+    glm::vec3 Velocity(NavAgentId id) const;
+    // Whether the agent stands on the mesh and can walk.
+    bool IsOnMesh(NavAgentId id) const;
+
+    // Teleports the agent (to the nearest point on the mesh); its destination and stopped flag stay.
+    void Warp(NavAgentId id, glm::vec3 position);
+
+    // Steps the crowd by dt seconds. Long frames are split into steps of at most 0.05 s so agents
+    // slowing down at their goal never overshoot it; a frame beyond 0.4 s is cut short.
+    void Update(float dt);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine

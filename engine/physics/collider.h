@@ -1,0 +1,55 @@
+#pragma once
+// A box or a circle on the shop floor, solid or a trigger. Switching the component off switches
+// the collider off: its contacts end without exit callbacks, and switching it on again reports
+// what it already overlaps.
+//
+// The collider moves with the nearest RigidBody on its object or above it; without one it is
+// static and follows its own transform (tweened doors, stations that scale up). Its layer is its
+// object's layer. Trigger callbacks go to the components of the object that carries the collider.
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/enum_names.h"
+#include "engine/core/ref.h"
+#include "engine/core/type_builder.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class RigidBody;
+
+class Collider : public Component {
+public:
+    ShapeKind shape = ShapeKind::Box;
+    glm::vec3 size{1.0f, 1.0f, 1.0f};    // Box: full size along the local axes; y is not used.
+    glm::vec3 center{0.0f, 0.0f, 0.0f};  // Local offset of the shape from the object.
+    float radius = 0.5f;                 // Circle, scaled by the larger of the x and z scales.
+    bool isTrigger = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The body this collider moves with; empty for a static collider or one not yet placed.
+    Ref<RigidBody> AttachedRigidBody() const { return curAttached; }
+
+    static void Describe(TypeBuilder<Collider>& t);
+
+private:
+    friend class PhysicsSystem;
+    PhysicsFixtureId curFixture;
+    PhysicsBodyId curBody;     // The body carrying the fixture.
+    PhysicsBodyId curOwnBody;  // The static body of a collider without a rigid body.
+    Ref<RigidBody> curAttached;
+    FixtureShape curShape;        // As last handed to the world.
+    glm::vec2 curPosition{0.0f};  // Pose of the own static body as last handed to the world.
+    float curYaw = 0.0f;
+    bool curRefused = false;  // The reason it has no fixture has been logged.
+};
+
+template <>
+struct EnumNames<ShapeKind> {
+    static constexpr std::string_view names[] = {"Box", "Circle"};
+};
+
+}  // namespace engine

@@ -1,0 +1,330 @@
+#include "engine/physics/physics_system.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/geometric.hpp>
+#include <glm/mat4x4.hpp>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math_util.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
+
+namespace engine {
+namespace {
+
+// Closer than this, a transform is taken to be where the physics left it (parents round a little).
+constexpr float poseTolerance = 1e-4f;
+constexpr float yawTolerance = 1e-5f;
+
+glm::vec2 Floor(const glm::vec3& v) {
+    return {v.x, v.z};
+}
+
+// Yaw of a world matrix: the heading of its local +z axis on the floor, or of its +x axis for
+// an object turned on its side.
+float YawOf(const glm::mat4& m) {
+    const glm::vec2 forward{m[2].x, m[2].z};
+    if (glm::dot(forward, forward) > 1e-12f) return std::atan2(forward.x, forward.y);
+    return std::atan2(-m[0].z, m[0].x);
+}
+
+// A world offset on the floor seen from a body turned by yaw.
+glm::vec2 IntoBody(glm::vec2 offset, float yaw) {
+    const float c = std::cos(yaw);
+    const float s = std::sin(yaw);
+    return {offset.x * c - offset.y * s, offset.x * s + offset.y * c};
+}
+
+const char* PoseProblem(glm::vec2 position, float yaw) {
+    if (const char* why = PhysicsWorld::ValueProblem(position.x)) return why;
+    if (const char* why = PhysicsWorld::ValueProblem(position.y)) return why;
+    return PhysicsWorld::ValueProblem(yaw);
+}
+
+std::string Text(glm::vec2 position, float yaw) {
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g) yaw %g", position.x, position.y, yaw);
+    return text;
+}
+
+bool SameShape(const FixtureShape& a, const FixtureShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius &&
+           a.center == b.center && a.yaw == b.yaw;
+}
+
+}  // namespace
+
+PhysicsSystem::PhysicsSystem(Scene& scene) : SceneSystem(scene) {}
+PhysicsSystem::~PhysicsSystem() = default;
+
+void PhysicsSystem::Add(Collider& collider) {
+    colliders.emplace_back(collider);
+    // Placed at the next step or ray cast, when every rigid body switched on with it exists.
+    curSyncedStep = ~std::uint64_t{0};
+}
+
+void PhysicsSystem::Remove(Collider& collider) {
+    DropFixture(collider);
+    world.DestroyBody(collider.curOwnBody);
+    collider.curOwnBody = {};
+    collider.curRefused = false;
+    std::erase(colliders, Ref<Collider>(collider));
+}
+
+void PhysicsSystem::Add(RigidBody& body) {
+    bodies.emplace_back(body);
+    curSyncedStep = ~std::uint64_t{0};
+}
+
+void PhysicsSystem::Remove(RigidBody& body) {
+    // Its colliders' fixtures go with it; the next Sync gives them a body again.
+    world.DestroyBody(body.curBody);
+    body.curBody = {};
+    body.curRefused = false;
+    std::erase(bodies, Ref<RigidBody>(body));
+    curSyncedStep = ~std::uint64_t{0};
+}
+
+void PhysicsSystem::DropFixture(Collider& collider) {
+    world.RemoveFixture(collider.curFixture);
+    collider.curFixture = {};
+    collider.curBody = {};
+    collider.curAttached.Reset();
+}
+
+Collider* PhysicsSystem::ColliderOf(PhysicsFixtureId fixture) const {
+    if (!world.IsValid(fixture) || fixture.index >= byFixture.size()) return nullptr;
+    Collider* collider = byFixture[fixture.index].Get();
+    if (collider == nullptr || collider->curFixture != fixture || !collider->IsActiveAndEnabled())
+        return nullptr;
+    return collider;
+}
+
+RigidBody* PhysicsSystem::OwnerOf(const GameObject& object) const {
+    for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent()) {
+        const GameObject* o = &t->gameObject();
+        auto it =
+            std::lower_bound(curOwners.begin(), curOwners.end(), o,
+                             [](const auto& entry, const GameObject* key) { return entry.first < key; });
+        if (it != curOwners.end() && it->first == o) return it->second;
+    }
+    return nullptr;
+}
+
+void PhysicsSystem::Sync() {
+    // Bodies first: every collider then finds its own by walking up to the nearest one.
+    curOwners.clear();
+    for (const Ref<RigidBody>& ref : bodies) {
+        if (RigidBody* body = ref.Get()) {
+            SyncBody(*body);
+            curOwners.emplace_back(&body->gameObject(), body);
+        }
+    }
+    std::sort(curOwners.begin(), curOwners.end(),
+              [](const auto& a, const auto& b) { return std::less<const GameObject*>()(a.first, b.first); });
+    for (size_t i = 0; i < colliders.size(); ++i)
+        if (Collider* collider = colliders[i].Get()) SyncCollider(*collider);
+    curOwners.clear();
+    curSyncedStep = curStep;
+}
+
+void PhysicsSystem::SyncBody(RigidBody& body) {
+    const glm::mat4& m = body.transform().LocalToWorld();
+    const glm::vec2 position = Floor(m[3]);
+    const float yaw = YawOf(m);
+    if (const char* why = PoseProblem(position, yaw)) {
+        if (!body.curRefused)
+            Log::Error("physics: RigidBody on '" + body.gameObject().Path() + "' refused its transform " +
+                       Text(position, yaw) + ": " + why + "; the body stays where it was");
+        body.curRefused = true;
+        return;
+    }
+    body.curRefused = false;
+
+    const BodyKind kind = body.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
+    if (world.IsValid(body.curBody) && world.Kind(body.curBody) != kind) {
+        world.DestroyBody(body.curBody);
+        body.curBody = {};
+    }
+    if (!world.IsValid(body.curBody)) {
+        body.curBody = world.CreateBody(kind, position, yaw);
+    } else if (glm::distance(position, body.curPosition) > poseTolerance ||
+               std::fabs(yaw - body.curYaw) > yawTolerance) {
+        world.SetPose(body.curBody, position, yaw);
+    }
+    body.curPosition = position;
+    body.curYaw = yaw;
+    if (body.curHasTarget) world.MoveTo(body.curBody, Floor(body.curTarget));
+}
+
+void PhysicsSystem::SyncCollider(Collider& collider) {
+    const GameObject& object = collider.gameObject();
+    const glm::mat4& m = collider.transform().LocalToWorld();
+    const float yaw = YawOf(m);
+    const glm::vec2 centre = Floor(m * glm::vec4(collider.center, 1.0f));
+    const float scaleX = glm::length(glm::vec3(m[0]));
+    const float scaleZ = glm::length(glm::vec3(m[2]));
+
+    RigidBody* owner = OwnerOf(object);
+    // Its body's refusal has been reported; the collider stays with the body where it was.
+    if (owner != nullptr && owner->curRefused) return;
+    glm::vec2 bodyPosition = Floor(m[3]);
+    float bodyYaw = yaw;
+    if (owner != nullptr) {
+        bodyPosition = owner->curPosition;
+        bodyYaw = owner->curYaw;
+    }
+
+    FixtureShape shape;
+    shape.kind = collider.shape;
+    shape.center = IntoBody(centre - bodyPosition, bodyYaw);
+    shape.halfExtents = 0.5f * glm::abs(glm::vec2(collider.size.x * scaleX, collider.size.z * scaleZ));
+    shape.radius = collider.radius * std::max(scaleX, scaleZ);
+    shape.yaw = collider.shape == ShapeKind::Box ? yaw - bodyYaw : 0.0f;
+    const int layer = object.Layer();
+
+    std::string fault;
+    if (const char* why = PoseProblem(bodyPosition, bodyYaw)) {
+        fault = "its transform " + Text(bodyPosition, bodyYaw) + ": " + why;
+    } else if (layer < 0 || layer > 31) {
+        fault = "its object's layer " + std::to_string(layer) + ": layers are 0 to 31";
+    } else {
+        fault = PhysicsWorld::ShapeProblem(shape);
+    }
+    if (!fault.empty() || (owner != nullptr && !world.IsValid(owner->curBody))) {
+        if (!fault.empty() && !collider.curRefused)
+            Log::Error("physics: Collider on '" + object.Path() + "' refused " + fault +
+                       "; it collides with nothing");
+        collider.curRefused = !fault.empty();
+        DropFixture(collider);
+        world.DestroyBody(collider.curOwnBody);
+        collider.curOwnBody = {};
+        return;
+    }
+    collider.curRefused = false;
+
+    PhysicsBodyId body;
+    if (owner != nullptr) {
+        world.DestroyBody(collider.curOwnBody);
+        collider.curOwnBody = {};
+        body = owner->curBody;
+    } else {
+        if (!world.IsValid(collider.curOwnBody)) {
+            collider.curOwnBody = world.CreateBody(BodyKind::Static, bodyPosition, bodyYaw);
+        } else if (bodyPosition != collider.curPosition || bodyYaw != collider.curYaw) {
+            world.SetPose(collider.curOwnBody, bodyPosition, bodyYaw);
+        }
+        collider.curPosition = bodyPosition;
+        collider.curYaw = bodyYaw;
+        body = collider.curOwnBody;
+    }
+
+    const bool keep = world.IsValid(collider.curFixture) && collider.curBody == body &&
+                      collider.curShape.kind == shape.kind &&
+                      world.IsTrigger(collider.curFixture) == collider.isTrigger;
+    if (keep) {
+        if (!SameShape(shape, collider.curShape)) world.SetShape(collider.curFixture, shape);
+        world.SetLayer(collider.curFixture, layer);
+    } else {
+        DropFixture(collider);
+        FixtureDef def;
+        def.shape = shape;
+        def.isTrigger = collider.isTrigger;
+        def.layer = layer;
+        collider.curFixture = world.AddFixture(body, def);
+        collider.curBody = body;
+        if (collider.curFixture.index >= byFixture.size()) byFixture.resize(collider.curFixture.index + 1);
+        byFixture[collider.curFixture.index] = collider;
+    }
+    collider.curShape = shape;
+    collider.curAttached = owner;
+}
+
+void PhysicsSystem::WriteBack() {
+    for (const Ref<RigidBody>& ref : bodies) {
+        RigidBody* body = ref.Get();
+        if (body == nullptr) continue;
+        if (world.IsValid(body->curBody) && (body->curHasTarget || !body->isKinematic)) {
+            Transform& t = body->transform();
+            const glm::vec3 before = t.Position();
+            const glm::vec2 reached = world.Position(body->curBody);
+            const float height = body->curHasTarget ? body->curTarget.y : before.y;
+            if (reached != Floor(before) || height != before.y) t.SetPosition({reached.x, height, reached.y});
+            body->curPosition = Floor(t.Position());
+        }
+        body->curHasTarget = false;
+    }
+}
+
+void PhysicsSystem::FixedStep(float dt) {
+    Sync();
+    world.Step(dt);
+    WriteBack();
+    // Callbacks and what follows them see the step's result; a ray cast there syncs again.
+    ++curStep;
+    Dispatch();
+}
+
+void PhysicsSystem::Dispatch() {
+    curEvents.assign(world.Events().begin(), world.Events().end());
+    for (const TriggerEvent& event : curEvents) {
+        CallSide(event, true);
+        CallSide(event, false);
+    }
+}
+
+void PhysicsSystem::CallSide(const TriggerEvent& event, bool firstSide) {
+    const PhysicsFixtureId self = firstSide ? event.first : event.second;
+    const PhysicsFixtureId other = firstSide ? event.second : event.first;
+    const bool enter = event.phase == ContactPhase::Began;
+    Collider* carrier = ColliderOf(self);
+    if (carrier == nullptr || ColliderOf(other) == nullptr) return;
+    GameObject& object = carrier->gameObject();
+    // Components added by a callback wait for the next event.
+    const size_t count = object.Components().size();
+    for (size_t i = 0; i < count && i < object.Components().size(); ++i) {
+        Collider* otherCollider = ColliderOf(other);
+        if (ColliderOf(self) == nullptr || otherCollider == nullptr) return;
+        Component& component = *object.Components()[i];
+        if (!component.IsActiveAndEnabled()) continue;
+        if (enter)
+            Scene::Invoke(component, "OnTriggerEnter", [&] { component.OnTriggerEnter(*otherCollider); });
+        else
+            Scene::Invoke(component, "OnTriggerExit", [&] { component.OnTriggerExit(*otherCollider); });
+    }
+}
+
+bool PhysicsSystem::Raycast(const glm::vec3& origin, const glm::vec3& direction, float length,
+                            LayerMask layerMask, RaycastHit* hit, RayTriggers triggers) {
+    const glm::vec2 along = Floor(direction);
+    if (!IsFinite(origin) || !IsFinite(direction) || !std::isfinite(length)) {
+        char line[192];
+        std::snprintf(
+            line, sizeof line,
+            "physics: Raycast refused origin (%g, %g, %g), direction (%g, %g, %g), length %g: not finite",
+            origin.x, origin.y, origin.z, direction.x, direction.y, direction.z, length);
+        Log::Error(line);
+        return false;
+    }
+    // A vertical ray runs along no floor at all.
+    if (along == glm::vec2(0.0f) && direction.y != 0.0f) return false;
+    if (curSyncedStep != curStep) Sync();
+    auto found = world.Raycast(Floor(origin), along, length, layerMask.bits, triggers);
+    if (!found) return false;
+    Collider* collider = ColliderOf(found->fixture);
+    if (collider == nullptr) return false;
+    if (hit != nullptr) {
+        hit->collider = collider;
+        hit->point = {found->point.x, origin.y, found->point.y};
+        hit->distance = found->distance;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The physics of one scene: keeps the world in line with the colliders, rigid bodies and
+// transforms, steps it once a fixed step and then calls the trigger callbacks.
+//
+// A step, in order:
+//   1. Bodies and fixtures take the poses, shapes and layers of their transforms and objects;
+//      MovePosition targets go to the world.
+//   2. The world steps.
+//   3. Moved bodies write their positions back to their transforms.
+//   4. Trigger callbacks, pair by pair in the world's event order: pairs sorted by the collider
+//      placed in the world earlier (a collider switched off and on again is placed anew), which is
+//      the first side. The components of the object carrying the first collider are called, in
+//      their order on the object, then those of the object carrying the second. Before every call
+//      both colliders must still exist and be switched on, and the component must be live.
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <utility>
+#include <vector>
+
+#include "engine/core/layer_mask.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene_system.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class RigidBody;
+struct RaycastHit;
+
+class PhysicsSystem final : public SceneSystem {
+public:
+    explicit PhysicsSystem(Scene& scene);
+    ~PhysicsSystem() override;
+
+    void FixedStep(float dt) override;
+
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float length, LayerMask layerMask,
+                 RaycastHit* hit, RayTriggers triggers);
+
+    // The collider behind a fixture, while it is switched on and the fixture is its own.
+    Collider* ColliderOf(PhysicsFixtureId fixture) const;
+
+private:
+    friend class Collider;
+    friend class RigidBody;
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(RigidBody& body);
+    void Remove(RigidBody& body);
+
+    void Sync();
+    void SyncBody(RigidBody& body);
+    void SyncCollider(Collider& collider);
+    void DropFixture(Collider& collider);
+    RigidBody* OwnerOf(const GameObject& object) const;
+    void WriteBack();
+    void Dispatch();
+    void CallSide(const TriggerEvent& event, bool firstSide);
+
+    PhysicsWorld world;
+    std::vector<Ref<RigidBody>> bodies;    // Live rigid bodies, in the order they were switched on.
+    std::vector<Ref<Collider>> colliders;  // Live colliders, likewise.
+    std::vector<Ref<Collider>> byFixture;  // Indexed by fixture index.
+    // Objects carrying a live rigid body, sorted; rebuilt by every Sync and used only inside it.
+    std::vector<std::pair<const GameObject*, RigidBody*>> curOwners;
+    std::vector<TriggerEvent> curEvents;  // Callbacks may change the world; they read a copy.
+    std::uint64_t curStep = 0;
+    std::uint64_t curSyncedStep = ~std::uint64_t{0};
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/sdk/publisher_sdk.h"
+
+namespace engine {
+
+SdkApp& PublisherSdk::App() {
+    static SdkApp app;
+    return app;
+}
+
+void PublisherSdk::AddReadyListener(SdkApp& app, std::function<void()> listener) {
+    app.AddReadyListener(std::move(listener));
+}
+
+void PublisherSdk::Initialize(SdkApp& app) {
+    app.Initialize();
+}
+
+void PublisherSdk::NotifyLevelStart(SdkApp& app, int64_t level, std::function<void()> completion) {
+    app.NotifyLevelStart(level, std::move(completion));
+}
+
+void PublisherSdk::Tick() {
+    App().Tick();
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#include "engine/ui/button.h"
+
+#include "engine/core/game_object.h"
+#include "engine/ui/panel_group.h"
+
+namespace engine {
+
+void Button::Describe(TypeBuilder<Button>& t) {
+    t.Field("interactable", &Button::interactable);
+    t.Field("onClick", &Button::onClick);
+}
+
+bool Button::IsInteractable() const {
+    return interactable && IsActiveAndEnabled() && PanelGroup::InteractableOf(gameObject());
+}
+
+bool Button::Click() {
+    if (!IsInteractable()) return false;
+    // Each call runs on a copy: a called operation may change this button's bindings.
+    for (size_t i = 0; i < onClick.size(); ++i) {
+        ButtonCall call = onClick[i];
+        call.Invoke(gameObject());
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+// A pressable screen control. Its rect is its object's (RectLayout). A press that starts and
+// ends on it clicks it (EventSystem), which calls every binding of onClick in order. It does
+// nothing while it is not interactable: switched off itself, in a group that is not
+// interactable, disabled or on an inactive object.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/type_builder.h"
+#include "engine/ui/button_call.h"
+
+namespace engine {
+
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<ButtonCall> onClick;
+
+    bool IsInteractable() const;
+    // Returns false when the button is not interactable and nothing was called. A binding
+    // that cannot be called is logged and the others still run.
+    bool Click();
+
+    static void Describe(TypeBuilder<Button>& t);
+};
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#include "engine/ui/button_call.h"
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/type_registry.h"
+
+namespace engine {
+
+void ButtonCall::Describe(TypeBuilder<ButtonCall>& t) {
+    t.Field("target", &ButtonCall::target, Required);
+    t.Field("component", &ButtonCall::component, Required);
+    t.Field("operation", &ButtonCall::operation, Required);
+    t.Field("argument", &ButtonCall::argument);
+}
+
+std::string ButtonCall::Resolve() {
+    curType = nullptr;
+    curOperation = nullptr;
+    const TypeInfo* type = TypeRegistry::Get().Find(component);
+    if (!type) return "unknown component type \"" + component + "\"";
+    const OperationInfo* op = type->FindOperation(operation);
+    if (!op) {
+        std::string offered;
+        for (const OperationInfo& o : type->operations) offered += (offered.empty() ? "" : ", ") + o.name;
+        return component + " has no operation \"" + operation + "\" (it has " +
+               (offered.empty() ? std::string("none") : offered) + ")";
+    }
+    if (op->argumentType.empty() && argument.IsSet())
+        return component + "." + operation + " takes no argument";
+    if (!op->argumentType.empty() && !argument.IsSet())
+        return component + "." + operation + " needs an argument: " + op->argumentType;
+    curType = type;
+    curOperation = op;
+    return {};
+}
+
+bool ButtonCall::Invoke(const GameObject& button) {
+    auto fail = [&](const std::string& why) {
+        Log::Error("Button '" + button.Path() + "': cannot call " + component + "." + operation + ": " + why);
+        return false;
+    };
+    if (!curOperation) {
+        std::string error = Resolve();
+        if (!error.empty()) return fail(error);
+    }
+    GameObject* object = target.Get();
+    if (!object)
+        return fail(target.Id() == ObjectId{} ? "no target object is set" : "the target object is gone");
+    Component* receiver = nullptr;
+    for (const auto& c : object->Components())
+        if (c->Type() == curType) {
+            receiver = c.get();
+            break;
+        }
+    if (!receiver) return fail("object '" + object->Path() + "' has no " + component);
+    const OperationInfo& op = *curOperation;
+    const nlohmann::json& value = argument.value;
+    // An operation that throws (a bad argument, a switch rejecting a value) is logged with its
+    // name and play goes on, as for the lifecycle callbacks.
+    Scene::Invoke(*receiver, op.name.c_str(), [&] { op.call(*receiver, value); });
+    return true;
+}
+
+void FieldTraits<ButtonCall>::Load(ButtonCall& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+    const auto& fields = RecordFields<ButtonCall>();
+    for (auto& [key, value] : j.items()) {
+        const FieldInfo* f = nullptr;
+        for (auto& candidate : fields)
+            if (candidate.name == key) f = &candidate;
+        if (!f) ctx.Fail("unknown field \"" + key + "\"");
+        f->load(&out, value, ctx);
+    }
+    for (auto& f : fields)
+        if (f.required && !j.contains(f.name)) ctx.Fail("missing required field \"" + f.name + "\"");
+    if (!out.target) ctx.Fail("\"target\" names no object");
+    if (std::string error = out.Resolve(); !error.empty()) ctx.Fail(error);
+}
+
+void FieldTraits<ButtonCall>::Copy(ButtonCall& dst, const ButtonCall& src, const ObjectMap& map) {
+    for (auto& f : RecordFields<ButtonCall>()) f.copy(&src, &dst, map);
+    dst.curType = src.curType;
+    dst.curOperation = src.curOperation;
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+// One binding of a button's click: an operation of a component on an object of the scene, by
+// the names the component type declared in its field list (t.Operation("PurchaseUpgrade", ...)).
+// In a scene file:
+//
+//   "onClick": [{"target": "Canvas/PlayerPanel/Row1", "component": "ItemUpgradeProfile",
+//                "operation": "PurchaseUpgrade"}]
+//
+// "argument" is given when the operation takes one, in that value's scene form. Loading checks
+// the type, the operation and the argument against the registry, so a typo fails at load with
+// the file, object and field; a target that has gone or lacks the component is logged at the
+// click.
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/core/type_builder.h"
+
+namespace engine {
+
+// The value handed to a bound operation, kept as written until the call converts it.
+struct OperationArgument {
+    nlohmann::json value;  // null: none
+    bool IsSet() const { return !value.is_null(); }
+};
+
+template <>
+struct FieldTraits<OperationArgument> {
+    static std::string Name() { return "the operation's argument"; }
+    static void Load(OperationArgument& out, const nlohmann::json& j, LoadContext&) { out.value = j; }
+    static void Copy(OperationArgument& dst, const OperationArgument& src, const ObjectMap&) { dst = src; }
+};
+
+struct ButtonCall {
+    Ref<GameObject> target;
+    std::string component;  // registered type name
+    std::string operation;
+    OperationArgument argument;
+
+    // Looks the type and operation up; returns what is wrong, or an empty text.
+    std::string Resolve();
+    // Calls the operation on the target's component. `button` names the caller in messages.
+    // Returns false, after logging why, when the call could not be made.
+    bool Invoke(const GameObject& button);
+
+    static void Describe(TypeBuilder<ButtonCall>& t);
+
+private:
+    friend struct FieldTraits<ButtonCall>;
+    const TypeInfo* curType = nullptr;
+    const OperationInfo* curOperation = nullptr;
+};
+
+template <>
+struct FieldTraits<ButtonCall> {
+    static std::string Name() { return "an on-click call {target, component, operation, argument}"; }
+    static void Load(ButtonCall& out, const nlohmann::json& j, LoadContext& ctx);
+    static void Copy(ButtonCall& dst, const ButtonCall& src, const ObjectMap& map);
+};
+
+}  // namespace engine

@@ -1,0 +1,13 @@
+#include "engine/ui/label.h"
+
+namespace engine {
+
+void Label::Describe(TypeBuilder<Label>& t) {
+    t.Field("text", &Label::text);
+    t.Field("fontSize", &Label::fontSize);
+    t.Field("colour", &Label::colour);
+    t.Field("alignment", &Label::alignment);
+    t.Field("worldSpace", &Label::worldSpace);
+}
+
+}  // namespace engine

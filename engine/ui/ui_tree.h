@@ -1,0 +1,54 @@
+#pragma once
+// Walks the scene's UI in draw order: roots in scene order, each object before its children,
+// children in sibling order; what comes later is drawn over what came before. Inactive objects
+// and everything under them are skipped. Each visited object comes with what it inherits: its
+// screen rect (RectLayout, else its parent's) and the effective values of the panel groups on
+// it and above it. The renderer draws from this walk and the EventSystem hit-tests with it, so
+// what is seen on top is what gets the touch.
+//
+//   UiTree::Walk(scene, [&](const UiNode& node) {
+//       if (auto* label = node.object->GetComponent<Label>()) ...draw at node.rect, node.alpha
+//   });
+#include <cstddef>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+
+struct UiNode {
+    GameObject* object = nullptr;
+    ScreenRect rect;
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class UiTree {
+public:
+    template <class F>
+    static void Walk(Scene& scene, F&& visit) {
+        const Screen& screen = Screen::Of(scene);
+        UiNode top;
+        top.rect = screen.Rect();
+        const auto& roots = scene.Roots();
+        // By index and by re-reading the size: a visitor must not break the walk it is in.
+        for (size_t i = 0; i < roots.size(); ++i) Descend(*roots[i], top, screen.Scale(), visit);
+    }
+
+    // The node of `object` under `parent`: its rect placed and its groups applied.
+    static UiNode Enter(GameObject& object, const UiNode& parent, float scale);
+
+private:
+    template <class F>
+    static void Descend(GameObject& object, const UiNode& parent, float scale, F& visit) {
+        if (!object.ActiveSelf()) return;
+        UiNode node = Enter(object, parent, scale);
+        visit(static_cast<const UiNode&>(node));
+        const auto& children = object.transform().Children();
+        for (size_t i = 0; i < children.size(); ++i) Descend(children[i]->gameObject(), node, scale, visit);
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,16 @@
+#include "game/helpers/sitting_point.h"
+
+#include "engine/core/type_builder.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/cash_generation_system.h"
+
+namespace game {
+
+void SittingPoint::Describe(engine::TypeBuilder<SittingPoint>& t) {
+    t.Field("isOccupied", &SittingPoint::isOccupied);
+    t.Field("stackingHandler", &SittingPoint::stackingHandler, engine::Required);
+    t.Field("cashGenerationSystem", &SittingPoint::cashGenerationSystem);
+}
+
+}  // namespace game

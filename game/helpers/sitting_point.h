@@ -1,0 +1,29 @@
+#pragma once
+// One seat. It stays booked from being chosen until a carrier collects the dirty tray its
+// customer left on its stack.
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+
+namespace game {
+
+class CashGenerationSystem;
+class CustomerProfile;
+class StackingHandler;
+
+class SittingPoint : public engine::Component {
+public:
+    bool isOccupied = false;
+    engine::Ref<CustomerProfile> curCustomer;
+    engine::Ref<StackingHandler> stackingHandler;
+    engine::Ref<CashGenerationSystem> cashGenerationSystem;
+
+    void UseTheSpot() { isOccupied = true; }
+    // Leaves curCustomer as it is.
+    void EmptyTheSpot() { isOccupied = false; }
+    bool IsOccupied() const { return isOccupied; }
+
+    static void Describe(engine::TypeBuilder<SittingPoint>& t);
+};
+
+}  // namespace game

@@ -1,0 +1,45 @@
+#include "game/managers/audio_manager.h"
+
+#include <algorithm>
+
+#include "engine/core/type_builder.h"
+#include "game/managers/events_manager.h"
+
+namespace game {
+
+void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) {
+    t.Field("sounds", &AudioManager::sounds);
+}
+
+void AudioManager::Awake() {
+    Instance = this;
+}
+
+void AudioManager::OnEnable() {
+    EventsManager::OnDineInCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
+    EventsManager::OnDriveThurCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
+}
+
+void AudioManager::OnDisable() {
+    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
+    EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
+}
+
+void AudioManager::PlaySound(std::string_view sound) {
+    auto row =
+        std::find_if(sounds.begin(), sounds.end(), [sound](const Sounds& s) { return s.name == sound; });
+    if (row == sounds.end() || !row->source) return;
+    engine::AudioSource& source = *row->source;
+    source.loop = row->loop;
+    source.clip = row->clip;
+    source.volume = row->volume;
+    source.pitch = row->pitch;
+    // A source still playing (another row may share it) is cut off and starts over.
+    source.Play();
+}
+
+void AudioManager::PlayOrderSfx() {
+    PlaySound("Order");
+}
+
+}  // namespace game

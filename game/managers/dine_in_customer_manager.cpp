@@ -1,0 +1,130 @@
+#include "game/managers/dine_in_customer_manager.h"
+
+#include "engine/core/log.h"
+#include "engine/core/type_builder.h"
+#include "engine/store/prefs_store.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/events_manager.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/dining_table_profile.h"
+#include "game/helpers/sitting_point.h"
+
+namespace game {
+
+void DineInCustomerManager::Describe(engine::TypeBuilder<DineInCustomerManager>& t) {
+    t.Field("availableTables", &DineInCustomerManager::availableTables);
+    t.Field("customerPrefab", &DineInCustomerManager::customerPrefab, engine::Required);
+    t.Field("maxCustomersAtOnce", &DineInCustomerManager::maxCustomersAtOnce);
+    t.Field("spawnPos", &DineInCustomerManager::spawnPos, engine::Required);
+    t.Field("exitingPos", &DineInCustomerManager::exitingPos, engine::Required);
+    t.Field("noSeatError", &DineInCustomerManager::noSeatError);
+    t.Field("customerPlacingOffset", &DineInCustomerManager::customerPlacingOffset);
+    t.Field("spawnDelay", &DineInCustomerManager::spawnDelay);
+    t.Field("startXOffset", &DineInCustomerManager::startXOffset);
+    t.Field("startZOffset", &DineInCustomerManager::startZOffset);
+}
+
+void DineInCustomerManager::Awake() {
+    Instance = this;
+    startSystem = scene().Prefs().GetInt(PrefKeys::HasCounterDineIn, 0) != 0;
+}
+
+void DineInCustomerManager::OnEnable() {
+    EventsManager::OnDineInCustomerServed.Subscribe(this, &DineInCustomerManager::SpawnNextCustomer);
+}
+
+void DineInCustomerManager::OnDisable() {
+    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &DineInCustomerManager::SpawnNextCustomer);
+}
+
+void DineInCustomerManager::Start() {
+    ResetSlots();
+    if (noSeatError) noSeatError->SetActive(false);
+}
+
+void DineInCustomerManager::ResetSlots() {
+    curZVal = startZOffset;
+    reachingOffset = glm::vec3(startXOffset, 0, startZOffset);
+}
+
+void DineInCustomerManager::NextSlot() {
+    curZVal -= customerPlacingOffset;
+    reachingOffset.z = curZVal;
+}
+
+void DineInCustomerManager::LateUpdate() {
+    if (!startSystem || static_cast<int64_t>(customers.size()) >= maxCustomersAtOnce) return;
+    if (curTimer < 0.1f) {
+        curTimer = spawnDelay;
+        SpawnCustomer();
+    } else {
+        curTimer -= FrameTime().deltaTime;
+    }
+}
+
+void DineInCustomerManager::SpawnCustomer() {
+    engine::GameObject& made = scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
+    CustomerProfile* customer = made.GetComponent<CustomerProfile>();
+    if (!customer) {
+        engine::Log::Error("customer template \"" + made.Name() + "\" has no CustomerProfile");
+        return;
+    }
+    customers.emplace_back(customer);
+    customer->SetReachingAndLeavingPos(reachingOffset, exitingPos);
+    NextSlot();
+}
+
+void DineInCustomerManager::SpawnNextCustomer() {
+    // Only a serve raises this, and a serve needs someone in the queue; an empty queue here has
+    // nothing to seat.
+    if (customers.empty()) return;
+    engine::Ref<CustomerProfile> served = customers.front();
+    customers.erase(customers.begin());
+    engine::Transform* seat = nullptr;
+    for (auto& table : availableTables) {
+        if (!table) continue;
+        if (engine::Transform* spot = table->CheckForSittingPosition()) {
+            if (auto* point = spot->gameObject().GetComponent<SittingPoint>()) point->curCustomer = served;
+            seat = spot;
+            break;
+        }
+    }
+    if (!seat) {
+        engine::Log::Info("No Space");
+        return;
+    }
+    if (served) served->SetTableTarget(*seat);
+    ResetSlots();
+    for (auto& customer : customers) {
+        if (customer) customer->SetReachingAndLeavingPos(reachingOffset, exitingPos);
+        NextSlot();
+    }
+    SpawnCustomer();
+}
+
+bool DineInCustomerManager::IsPlaceAvailableAtTable() const {
+    if (availableTables.empty()) return false;
+    const DiningTableProfile* stopAt = nullptr;
+    for (auto& table : availableTables) {
+        if (!table) continue;
+        stopAt = table.Get();
+        if (table->AnySpotAvailable()) break;
+    }
+    return stopAt && stopAt->AnySpotAvailable();
+}
+
+void DineInCustomerManager::AddTableToTheCounter(DiningTableProfile& tableProfile) {
+    availableTables.emplace_back(tableProfile);
+}
+
+void DineInCustomerManager::PlayAnger() {
+    for (auto& c : customers)
+        if (c) c->PlayRandomAngerParticles();
+}
+
+void DineInCustomerManager::StopAll() {
+    for (auto& c : customers)
+        if (c) c->StopAllAnim();
+}
+
+}  // namespace game

@@ -1,0 +1,17 @@
+#pragma once
+// The drive-thru counter's stack. Nothing serves cars from it yet.
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+#include "game/profiles/stacking_handler.h"
+
+namespace game {
+
+class DriveThruCounterProfile : public engine::Component {
+public:
+    engine::Ref<StackingHandler> stackingHandler;
+
+    static void Describe(engine::TypeBuilder<DriveThruCounterProfile>& t);
+};
+
+}  // namespace game

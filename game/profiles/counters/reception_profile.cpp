@@ -1,0 +1,117 @@
+#include "game/profiles/counters/reception_profile.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
+#include "engine/store/prefs_store.h"
+#include "engine/tween/tweens.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/boarding_manager.h"
+#include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/events_manager.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/cash_generation_system.h"
+
+namespace game {
+
+namespace {
+void HopOnto(engine::Scene& scene, engine::GameObject& item, engine::Transform* parent) {
+    item.transform().SetParent(parent, true);
+    auto& tweens = engine::Tweens::Of(scene);
+    tweens.LocalJump(item.transform(), glm::vec3(0), 1, 1, 0.15f).SetEase(engine::Ease::Linear);
+    tweens.LocalRotate(item.transform(), glm::vec3(0), 0).SetEase(engine::Ease::Linear);
+}
+
+void ShowSign(DineInCustomerManager& manager, bool show) {
+    if (manager.noSeatError) manager.noSeatError->SetActive(show);
+}
+}  // namespace
+
+void ReceptionProfile::Describe(engine::TypeBuilder<ReceptionProfile>& t) {
+    t.Field("servingTime", &ReceptionProfile::servingTime);
+    t.Field("helperObject", &ReceptionProfile::helperObject);
+    t.Field("receptionType", &ReceptionProfile::receptionType);
+    t.Field("foodStack", &ReceptionProfile::foodStack, engine::Required);
+    t.Field("trayStack", &ReceptionProfile::trayStack, engine::Required);
+    t.Field("cashGenerationSystem", &ReceptionProfile::cashGenerationSystem, engine::Required);
+}
+
+void ReceptionProfile::Awake() {
+    engine::PrefsStore& prefs = scene().Prefs();
+    servingTime = prefs.GetFloat(PrefKeys::Key("ServeTime", receptionType), servingTime);
+    hasAHelper = prefs.GetInt(PrefKeys::Key("HasHelper", receptionType), 0) != 0;
+    if (hasAHelper && helperObject) helperObject->SetActive(true);
+}
+
+void ReceptionProfile::Start() { dineInCustomerManager = DineInCustomerManager::Instance; }
+
+void ReceptionProfile::LateUpdate() {
+    if (!hasAHelper) return;
+    if (curTimer < 0.1f) {
+        curTimer = servingTime;
+        ServeTheCustomer();
+    } else {
+        curTimer -= FrameTime().deltaTime;
+    }
+}
+
+void ReceptionProfile::ServeTheCustomer() {
+    StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(foodStack, trayStack));
+}
+
+void ReceptionProfile::GiveToDineInCustomer(StackingHandler& f, StackingHandler& t) {
+    StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(f, t));
+}
+
+engine::Routine ReceptionProfile::DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
+                                                          engine::Ref<StackingHandler> tray) {
+    if (!food || !tray || !cashGenerationSystem) co_return;
+    if (ServeStep(*food, *tray, *cashGenerationSystem) == ServeResult::OutOfStock) co_return;
+    co_await engine::Wait(0.05f);
+}
+
+ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food, StackingHandler& tray,
+                                                          CashGenerationSystem& pile) {
+    DineInCustomerManager* manager = dineInCustomerManager ? dineInCustomerManager.Get()
+                                                           : DineInCustomerManager::Instance.Get();
+    if (food.soupsMade.empty() || tray.soupsMade.empty()) {
+        if (manager) ShowSign(*manager, false);
+        return ServeResult::OutOfStock;
+    }
+    if (!manager || manager->customers.empty() || !manager->IsPlaceAvailableAtTable()) {
+        if (manager) ShowSign(*manager, true);
+        return ServeResult::NoSeat;
+    }
+    ShowSign(*manager, false);
+    CustomerProfile* customer = manager->customers.front().Get();
+    if (!customer || customer->curState != CustomerState::IsWaitingToBeServed || customer->isServed)
+        return ServeResult::NotReady;
+    customer->isServed = true;
+    customer->EnableIk();
+    engine::Ref<engine::GameObject> foodItem = food.GetLastSoupItem();
+    engine::Ref<engine::GameObject> trayItem = tray.GetLastSoupItem();
+    if (foodItem && trayItem) HopOnto(scene(), *foodItem, &trayItem->transform());
+    customer->foodItem = foodItem;
+    customer->trayItem = trayItem;
+    if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
+    pile.AddCash(10);
+    EventsManager::DineInCustomerServed();
+    return ServeResult::Served;
+}
+
+void ReceptionProfile::UpgradeTheItem() {
+    if (hasAHelper) {
+        servingTime *= 0.8f;
+    } else {
+        hasAHelper = true;
+        if (helperObject) helperObject->SetActive(true);
+    }
+    engine::PrefsStore& prefs = scene().Prefs();
+    prefs.SetInt(PrefKeys::Key("HasHelper", receptionType), 1);
+    prefs.SetFloat(PrefKeys::Key("ServeTime", receptionType), servingTime);
+    if (BoardingManager* boarding = BoardingManager::Instance.Get();
+        boarding && boarding->curState == BoardingState::HireCashier)
+        boarding->SetState(BoardingState::OpenHrOffice);
+}
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+// A serving counter. Its serve step hands the front dine-in customer one food item on one tray,
+// puts ten banknotes on the counter's pile and raises OnDineInCustomerServed. Without a helper
+// the player's trigger runs the step while the player stands here; with one, the counter runs
+// it by itself every servingTime seconds.
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+#include "engine/routines/routine.h"
+#include "game/enumerators/reception_type.h"
+
+namespace game {
+
+class CashGenerationSystem;
+class DineInCustomerManager;
+class StackingHandler;
+
+class ReceptionProfile : public engine::Component {
+public:
+    // How a serve step ended.
+    enum class ServeResult {
+        OutOfStock,  // no food item or no tray: the sign is hidden
+        NoSeat,      // nobody queued or no free seat: the sign is shown
+        NotReady,    // the front customer isn't waiting (or is already served)
+        Served,
+    };
+
+    float servingTime = 0;
+    engine::Ref<engine::GameObject> helperObject;
+    bool hasAHelper = false;
+    ReceptionType receptionType = ReceptionType::DineIn;
+    engine::Ref<StackingHandler> foodStack;
+    engine::Ref<StackingHandler> trayStack;
+    engine::Ref<CashGenerationSystem> cashGenerationSystem;
+    float curTimer = 0;
+    engine::Ref<DineInCustomerManager> dineInCustomerManager;
+
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+
+    void UpgradeTheItem();
+    void ServeTheCustomer();
+    void GiveToDineInCustomer(StackingHandler& f, StackingHandler& t);
+    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray);
+
+    // One serve from these stacks into this pile; also run by the player's trigger.
+    ServeResult ServeStep(StackingHandler& food, StackingHandler& tray, CashGenerationSystem& pile);
+
+    static void Describe(engine::TypeBuilder<ReceptionProfile>& t);
+};
+
+}  // namespace game

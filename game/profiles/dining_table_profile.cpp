@@ -1,0 +1,43 @@
+#include "game/profiles/dining_table_profile.h"
+
+#include "engine/core/type_builder.h"
+#include "game/managers/dine_in_customer_manager.h"
+#include "game/helpers/sitting_point.h"
+
+namespace game {
+
+void DiningTableProfile::Describe(engine::TypeBuilder<DiningTableProfile>& t) {
+    t.Field("sittingPoints", &DiningTableProfile::sittingPoints, engine::Required);
+}
+
+void DiningTableProfile::Start() {
+    customerManager = DineInCustomerManager::Instance;
+    if (customerManager) customerManager->AddTableToTheCounter(*this);
+}
+
+// The first seat that is not booked, or the last seat when every one is. A table without
+// seats has no candidate.
+SittingPoint* DiningTableProfile::Candidate() const {
+    SittingPoint* last = nullptr;
+    for (auto& seat : sittingPoints) {
+        if (!seat) continue;
+        last = seat.Get();
+        if (!seat->isOccupied) return last;
+    }
+    return last;
+}
+
+engine::Transform* DiningTableProfile::CheckForSittingPosition() {
+    SittingPoint* seat = Candidate();
+    if (!seat) return nullptr;
+    if (!seat->isOccupied) seat->UseTheSpot();
+    if (seat->curCustomer) return nullptr;
+    return &seat->transform();
+}
+
+bool DiningTableProfile::AnySpotAvailable() const {
+    SittingPoint* seat = Candidate();
+    return seat && !seat->isOccupied;
+}
+
+}  // namespace game

@@ -1,0 +1,110 @@
+#include "game/profiles/machines/sink_machine_profile.h"
+
+#include "engine/core/type_builder.h"
+#include "engine/physics/collider.h"
+#include "engine/store/prefs_store.h"
+#include "engine/tween/tweens.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/boarding_manager.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/profiles/machines/tray_profile.h"
+#include "game/systems/player/player_movement.h"
+
+namespace game {
+
+void SinkMachineProfile::Describe(engine::TypeBuilder<SinkMachineProfile>& t) {
+    t.Field("prefsId", &SinkMachineProfile::prefsId);
+    t.Field("numberOfDishes", &SinkMachineProfile::numberOfDishes);
+    t.Field("machinePivot", &SinkMachineProfile::machinePivot);
+    t.Field("changeInSize", &SinkMachineProfile::changeInSize);
+    t.Field("originalSize", &SinkMachineProfile::originalSize);
+    t.Field("cleanStack", &SinkMachineProfile::cleanStack, engine::Required);
+    t.Field("dirtyStack", &SinkMachineProfile::dirtyStack, engine::Required);
+    t.Field("washingDelayPerDish", &SinkMachineProfile::washingDelayPerDish);
+    t.Field("dishPrefab", &SinkMachineProfile::dishPrefab);
+    t.Field("workerObj", &SinkMachineProfile::workerObj);
+    t.Field("workingVfx", &SinkMachineProfile::workingVfx);
+}
+
+void SinkMachineProfile::Awake() {
+    if (workingVfx) workingVfx->SetActive(false);
+    engine::PrefsStore& prefs = scene().Prefs();
+    washingDelayPerDish = prefs.GetFloat(PrefKeys::Key("ServeTime", prefsId), washingDelayPerDish);
+    hasWorker = prefs.GetInt(PrefKeys::Key("HasHelper", prefsId), 0) != 0;
+    if (hasWorker && workerObj) workerObj->SetActive(true);
+}
+
+void SinkMachineProfile::Start() {
+    curTimer = washingDelayPerDish;
+    tut = BoardingManager::Instance;
+    SpawnCleanDishes();
+}
+
+void SinkMachineProfile::SpawnCleanDishes() {
+    if (!dishPrefab) return;
+    for (int32_t i = 0; i < numberOfDishes; ++i) {
+        engine::GameObject& dish = scene().Instantiate(dishPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
+        if (auto* tray = dish.GetComponent<TrayProfile>()) tray->EnableCleanTray();
+        cleanStack->AddToStack(dish);
+    }
+}
+
+void SinkMachineProfile::OnTriggerEnter(engine::Collider& other) {
+    if (other.gameObject().GetComponent<PlayerMovement>()) isPlayerTriggering = true;
+}
+
+void SinkMachineProfile::OnTriggerExit(engine::Collider& other) {
+    if (other.gameObject().GetComponent<PlayerMovement>()) isPlayerTriggering = false;
+}
+
+void SinkMachineProfile::Update() {
+    auto& tweens = engine::Tweens::Of(scene());
+    // Idle: nobody to wash, or nothing to wash. The pause keeps the tray's remaining time.
+    if ((!hasWorker && !isPlayerTriggering) || dirtyStack->soupsMade.empty()) {
+        if (workingVfx) workingVfx->SetActive(false);
+        if (machinePivot) {
+            tweens.Kill(*machinePivot);
+            tweens.ScaleX(*machinePivot, originalSize, 0.1f).SetEase(engine::Ease::Linear);
+        }
+        return;
+    }
+    if (curTimer < 0.1f) {
+        if (workingVfx) workingVfx->SetActive(false);
+        curTimer = washingDelayPerDish;
+        engine::Ref<engine::GameObject> tray = dirtyStack->GetLastSoupItem();
+        if (tray) {
+            if (auto* look = tray->GetComponent<TrayProfile>()) look->EnableCleanTray();
+            cleanStack->AddToStack(*tray);
+        }
+        if (machinePivot) {
+            tweens.Kill(*machinePivot);
+            tweens.ScaleX(*machinePivot, originalSize, 0.1f).SetEase(engine::Ease::Linear);
+        }
+        animPlayed = false;
+        if (BoardingManager* boarding = BoardingManager::Instance.Get();
+            boarding && boarding->curState == BoardingState::CleanDishes)
+            boarding->SetState(BoardingState::HireCashier);
+        return;
+    }
+    curTimer -= FrameTime().deltaTime;
+    if (workingVfx) workingVfx->SetActive(true);
+    if (!animPlayed) {
+        animPlayed = true;
+        if (machinePivot)
+            tweens.ScaleX(*machinePivot, changeInSize, 0.25f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+    }
+}
+
+void SinkMachineProfile::UpgradeTheItem() {
+    if (hasWorker) {
+        washingDelayPerDish *= 0.8f;
+    } else {
+        hasWorker = true;
+        if (workerObj) workerObj->SetActive(true);
+    }
+    engine::PrefsStore& prefs = scene().Prefs();
+    prefs.SetInt(PrefKeys::Key("HasHelper", prefsId), 1);
+    prefs.SetFloat(PrefKeys::Key("ServeTime", prefsId), washingDelayPerDish);
+}
+
+}  // namespace game

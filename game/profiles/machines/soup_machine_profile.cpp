@@ -1,0 +1,126 @@
+#include "game/profiles/machines/soup_machine_profile.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "engine/core/type_builder.h"
+#include "engine/physics/collider.h"
+#include "engine/store/prefs_store.h"
+#include "engine/tween/tweens.h"
+#include "engine/ui/fill_image.h"
+#include "game/enumerators/player_contents.h"
+#include "game/helpers/pref_keys.h"
+#include "game/profiles/stacking_handler.h"
+
+namespace game {
+
+void SoupMachineProfile::Describe(engine::TypeBuilder<SoupMachineProfile>& t) {
+    t.Field("prefId", &SoupMachineProfile::prefId);
+    t.Field("machinePivot", &SoupMachineProfile::machinePivot);
+    t.Field("workingDelay", &SoupMachineProfile::workingDelay);
+    t.Field("freeSyncDelay", &SoupMachineProfile::freeSyncDelay);
+    t.Field("changeInSize", &SoupMachineProfile::changeInSize);
+    t.Field("originalSize", &SoupMachineProfile::originalSize);
+    t.Field("foodProfile", &SoupMachineProfile::foodProfile, engine::Required);
+    t.Field("workingVfx", &SoupMachineProfile::workingVfx);
+    t.Field("stackingHandler", &SoupMachineProfile::stackingHandler, engine::Required);
+    t.Field("soupMakingLimit", &SoupMachineProfile::soupMakingLimit);
+    t.Field("workingFillerImage", &SoupMachineProfile::workingFillerImage);
+    t.Field("maxText", &SoupMachineProfile::maxText);
+    t.Field("triggeringCol", &SoupMachineProfile::triggeringCol);
+}
+
+void SoupMachineProfile::Awake() {
+    if (workingVfx) workingVfx->SetActive(false);
+    // The key names the output kind plus the index, read as a member again: Food with prefId 1
+    // is "DirtyTray", with prefId 2 it is "4".
+    auto kind = static_cast<PlayerContents>(static_cast<int32_t>(stackingHandler->contents) + prefId);
+    prefKey = engine::EnumToString(kind);
+    engine::PrefsStore& prefs = scene().Prefs();
+    workingDelay = prefs.GetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
+    soupMakingLimit = prefs.GetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);
+}
+
+void SoupMachineProfile::Start() {
+    if (maxText) maxText->SetActive(false);
+    SetState(MachineState::Working);
+    if (triggeringCol) triggeringCol->SetEnabled(false);
+    curTimer = workingDelay;
+    SetFill(0);
+}
+
+void SoupMachineProfile::Update() {
+    if (workingVfx) workingVfx->SetActive(curState == MachineState::Working);
+}
+
+void SoupMachineProfile::LateUpdate() { MachineStatesHandler(); }
+
+void SoupMachineProfile::MachineStatesHandler() {
+    switch (curState) {
+        case MachineState::Free: FreeState(); return;
+        case MachineState::Working: WorkingState(); return;
+        case MachineState::Triggering: return;
+    }
+    throw std::out_of_range("curState");
+}
+
+void SoupMachineProfile::FreeState() {
+    if (triggeringCol) triggeringCol->SetEnabled(true);
+    if (static_cast<int64_t>(stackingHandler->soupsMade.size()) < soupMakingLimit) {
+        if (maxText) maxText->SetActive(false);
+        curState = MachineState::Working;
+    }
+}
+
+void SoupMachineProfile::WorkingState() {
+    if (curTimer >= 0.1f) {
+        curTimer -= FrameTime().deltaTime;
+        if (workingFillerImage) SetFill(workingFillerImage->FillAmount() + FrameTime().deltaTime / workingDelay);
+        return;
+    }
+    auto& tweens = engine::Tweens::Of(scene());
+    if (machinePivot) {
+        tweens.Kill(*machinePivot);
+        engine::Ref<engine::Transform> pivot = machinePivot;
+        engine::Scene* s = &scene();
+        float back = originalSize;
+        tweens.ScaleZ(*machinePivot, changeInSize, 0.15f).SetEase(engine::Ease::InBack).OnComplete([pivot, s, back] {
+            if (pivot) engine::Tweens::Of(*s).ScaleZ(*pivot, back, 0.15f);
+        });
+    }
+    curTimer = workingDelay;
+    SetFill(0);
+    engine::GameObject& item = scene().Instantiate(foodProfile, transform().Position(), glm::quat(1, 0, 0, 0));
+    stackingHandler->AddToStack(item);
+    SetState(MachineState::Free);
+    if (static_cast<int64_t>(stackingHandler->soupsMade.size()) >= soupMakingLimit) {
+        if (maxText) maxText->SetActive(true);
+        return;
+    }
+    engine::Ref<SoupMachineProfile> self(this);
+    // Real seconds: the restart must not stall when the game's time is scaled down.
+    tweens.DelayedCall(freeSyncDelay, [self] {
+        if (self) self->SetState(MachineState::Working);
+    }, true);
+}
+
+void SoupMachineProfile::SetState(MachineState state) {
+    curState = state;
+    if (stackingHandler) stackingHandler->curState = state;
+}
+
+void SoupMachineProfile::SetFill(float amount) {
+    if (workingFillerImage) workingFillerImage->SetFillAmount(amount);
+}
+
+void SoupMachineProfile::UpgradeTheItem() {
+    // A limit read back from an edited save could sit at the top of the range.
+    soupMakingLimit = soupMakingLimit > std::numeric_limits<int32_t>::max() - 2 ? std::numeric_limits<int32_t>::max()
+                                                                                 : soupMakingLimit + 2;
+    workingDelay *= 0.8f;
+    engine::PrefsStore& prefs = scene().Prefs();
+    prefs.SetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
+    prefs.SetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);
+}
+
+}  // namespace game

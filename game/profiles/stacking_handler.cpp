@@ -1,0 +1,57 @@
+#include "game/profiles/stacking_handler.h"
+
+#include <cassert>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
+#include "engine/tween/tweens.h"
+
+namespace game {
+
+void StackingHandler::Describe(engine::TypeBuilder<StackingHandler>& t) {
+    t.Field("contents", &StackingHandler::contents);
+    t.Field("stackPivot", &StackingHandler::stackPivot, engine::Required);
+    t.Field("tweenDelay", &StackingHandler::tweenDelay);
+    t.Field("jumpPower", &StackingHandler::jumpPower);
+    t.Field("yOffset", &StackingHandler::yOffset);
+}
+
+engine::Transform& StackingHandler::Pivot() {
+    return stackPivot ? *stackPivot : transform();
+}
+
+void StackingHandler::AddToStack(engine::Ref<engine::GameObject> soupProfile) {
+    if (!soupProfile) {
+        engine::Log::Warning(gameObject().Path() +
+                             ": StackingHandler.AddToStack got an item that no longer exists");
+        return;
+    }
+    soupsMade.push_back(soupProfile);
+    float y = curYPos;
+    engine::Transform& item = soupProfile->transform();
+    item.SetParent(&Pivot(), true);
+
+    // The item may still be hopping towards the stack it came from; two tweens on one
+    // transform would pull it two ways.
+    auto& tweens = engine::Tweens::Of(scene());
+    tweens.Kill(item);
+    tweens.LocalJump(item, glm::vec3(0, y, 0), jumpPower, 1, tweenDelay).SetEase(engine::Ease::Linear);
+    tweens.LocalRotate(item, glm::vec3(0), 0);
+    tweens.Scale(item, glm::vec3(1), 0);
+
+    // Derived from the count instead of summed, so rounding never builds up on a stack that
+    // fills and empties all session long.
+    curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+}
+
+engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
+    assert(!soupsMade.empty() && "StackingHandler.GetLastSoupItem on an empty stack");
+    if (soupsMade.empty()) return {};
+    engine::Ref<engine::GameObject> top = soupsMade.back();
+    soupsMade.pop_back();
+    curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    return top;
+}
+
+}  // namespace game

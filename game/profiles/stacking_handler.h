@@ -1,0 +1,42 @@
+#pragma once
+// A station stack: items resting on a scene point, bottom first, each one item height above
+// the last. Items arrive with a hop and are only ever taken from the top.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "game/enumerators/machine_state.h"
+#include "game/enumerators/player_contents.h"
+
+namespace game {
+
+class StackingHandler : public engine::Component {
+public:
+    PlayerContents contents = PlayerContents::None;
+    MachineState curState = MachineState::Free;
+    std::vector<engine::Ref<engine::GameObject>> soupsMade;
+    engine::Ref<engine::Transform> stackPivot;
+    float tweenDelay = 0;
+    float jumpPower = 0;
+    float yOffset = 0;
+    bool isPlayerTriggering = false;
+    float curYPos = 0;
+
+    // Re-parents the item under stackPivot and hops it onto the top of the stack.
+    void AddToStack(engine::Ref<engine::GameObject> soupProfile);
+    // Removes the top item and returns it; it stays under stackPivot until the caller moves it.
+    // Callers test for an empty stack first: an empty one asserts in debug builds and yields an
+    // empty reference otherwise.
+    engine::Ref<engine::GameObject> GetLastSoupItem();
+
+    bool IsEmpty() const { return soupsMade.empty(); }
+
+    static void Describe(engine::TypeBuilder<StackingHandler>& t);
+
+private:
+    engine::Transform& Pivot();
+};
+
+}  // namespace game

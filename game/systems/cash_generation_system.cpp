@@ -1,0 +1,161 @@
+#include "game/systems/cash_generation_system.h"
+
+#include <algorithm>
+
+#include "engine/physics/collider.h"
+#include "engine/pool/object_pool.h"
+#include "engine/tween/tweens.h"
+#include "game/managers/audio_manager.h"
+#include "game/managers/cash_manager.h"
+#include "game/managers/events_manager.h"
+#include "game/systems/player/player_movement.h"
+
+namespace game {
+
+void CashGenerationSystem::Describe(engine::TypeBuilder<CashGenerationSystem>& t) {
+    t.Field("cashPrefab", &CashGenerationSystem::cashPrefab, engine::Required);
+    t.Field("cashStackPos", &CashGenerationSystem::cashStackPos, engine::Required);
+    t.Field("spawnPos", &CashGenerationSystem::spawnPos, engine::Required);
+    t.Field("cashPerPickUp", &CashGenerationSystem::cashPerPickUp);
+    t.Field("tweenDelay", &CashGenerationSystem::tweenDelay);
+    t.Field("jumpPower", &CashGenerationSystem::jumpPower);
+    t.Field("yOffset", &CashGenerationSystem::yOffset);
+    t.Field("xOffset", &CashGenerationSystem::xOffset);
+    t.Field("zOffset", &CashGenerationSystem::zOffset);
+    t.Field("maxXVal", &CashGenerationSystem::maxXVal);
+    t.Field("maxZVal", &CashGenerationSystem::maxZVal);
+}
+
+void CashGenerationSystem::OnEnable() {
+    EventsManager::OnIncrementProfits.Subscribe(this, &CashGenerationSystem::IncrementProfits);
+}
+
+void CashGenerationSystem::OnDisable() {
+    EventsManager::OnIncrementProfits.Unsubscribe(this, &CashGenerationSystem::IncrementProfits);
+}
+
+void CashGenerationSystem::Start() {
+    cashManager = CashManager::Instance;
+    audioManager = AudioManager::Instance;
+}
+
+void CashGenerationSystem::IncrementProfits() { ++cashPerPickUp; }
+
+void CashGenerationSystem::AddCash(int32_t amount) { StartRoutine("SpawnCash", SpawnCash(amount)); }
+
+void CashGenerationSystem::AddCashInStart(int32_t amount) {
+    for (int32_t i = 0; i < amount; ++i) AddCashWithoutTween();
+}
+
+engine::Routine CashGenerationSystem::SpawnCash(int32_t amount) {
+    for (int32_t i = 0; i < amount; ++i) {
+        AddCashStack();
+        co_await engine::Wait(0.02f);
+    }
+}
+
+engine::GameObject& CashGenerationSystem::TakeNote() {
+    glm::vec3 start = spawnPos ? spawnPos->Position() : transform().Position();
+    engine::GameObject& note = engine::ObjectPool::Of(scene()).Take(cashPrefab, start, glm::quat(1, 0, 0, 0));
+    cashMade.emplace_back(note);
+    note.transform().SetParent(cashStackPos.Get(), true);
+    return note;
+}
+
+void CashGenerationSystem::AddCashStack() {
+    glm::vec3 place(curXPos, curYPos, curZPos);
+    engine::GameObject& note = TakeNote();
+    auto& tweens = engine::Tweens::Of(scene());
+    tweens.LocalJump(note.transform(), place, jumpPower, 1, tweenDelay).SetEase(engine::Ease::Linear);
+    tweens.LocalRotate(note.transform(), glm::vec3(0), 0).SetEase(engine::Ease::Linear);
+    AdvanceCursor();
+}
+
+void CashGenerationSystem::AddCashWithoutTween() {
+    glm::vec3 place(curXPos, curYPos, curZPos);
+    engine::GameObject& note = TakeNote();
+    note.transform().SetLocalPosition(place);
+    note.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    AdvanceCursor();
+}
+
+void CashGenerationSystem::AdvanceCursor() {
+    curXPos += xOffset;
+    if (curXPos > maxXVal) {
+        curXPos = 0;
+        curZPos += zOffset;
+        if (curZPos >= maxZVal) {
+            curZPos = 0;
+            curYPos += yOffset;
+        }
+    }
+}
+
+// Not the inverse of advancing: x and z clamp at 0 instead of wrapping to the previous row, so
+// after a partial pickup the cursor may point at a place where a note still lies.
+void CashGenerationSystem::MoveCursorBack() {
+    curXPos -= xOffset;
+    if (curXPos < 0) {
+        curXPos = 0;
+        curZPos -= zOffset;
+        if (curZPos < 0) {
+            curZPos = 0;
+            curYPos = std::max(curYPos - yOffset, 0.0f);
+        }
+    }
+}
+
+engine::Ref<engine::GameObject> CashGenerationSystem::GetLastCashItem() {
+    engine::Ref<engine::GameObject> note = cashMade.back();
+    cashMade.pop_back();
+    MoveCursorBack();
+    return note;
+}
+
+void CashGenerationSystem::OnTriggerEnter(engine::Collider& other) {
+    PlayerMovement* player = other.gameObject().GetComponent<PlayerMovement>();
+    if (!player) return;
+    isPlayerTriggering = true;
+    engine::Ref<engine::Transform> target =
+        player->cashSpawnPos ? player->cashSpawnPos : engine::Ref<engine::Transform>(player->transform());
+    StartRoutine("GiveCashToPlayer", GiveCashToPlayer(target));
+}
+
+void CashGenerationSystem::OnTriggerExit(engine::Collider& other) {
+    if (!other.gameObject().GetComponent<PlayerMovement>()) return;
+    isPlayerTriggering = false;
+    audioPlayed = false;
+}
+
+engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Transform> player) {
+    for (;;) {
+        if (!isPlayerTriggering) {
+            audioPlayed = false;
+            co_return;
+        }
+        if (!cashMade.empty() && player) {
+            if (!audioPlayed) {
+                audioPlayed = true;
+                if (audioManager) audioManager->PlaySound("AddCoins");
+            }
+            engine::Ref<engine::GameObject> note = GetLastCashItem();
+            if (note) {
+                note->transform().SetParent(player.Get(), true);
+                engine::Ref<CashGenerationSystem> self(this);
+                engine::Scene* s = &scene();
+                engine::Tweens::Of(scene())
+                    .LocalJump(note->transform(), glm::vec3(0), jumpPower, 1, tweenDelay)
+                    .SetEase(engine::Ease::Linear)
+                    .OnComplete([self, note, s] {
+                        if (note) engine::ObjectPool::Of(*s).Return(*note);
+                        // The note's worth is read when it lands: a profit upgrade bought
+                        // meanwhile counts.
+                        if (self && self->cashManager) self->cashManager->IncrementCash(self->cashPerPickUp);
+                    });
+            }
+        }
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace game

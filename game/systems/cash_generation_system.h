@@ -1,0 +1,65 @@
+#pragma once
+// A pile of banknotes beside a counter or a seat. Notes fly onto a grid under cashStackPos;
+// when the player walks in they fly to the player one per frame, and each credits the wallet
+// with cashPerPickUp when it lands.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
+
+namespace game {
+
+class AudioManager;
+class CashManager;
+
+class CashGenerationSystem : public engine::Component {
+public:
+    engine::Prefab cashPrefab;
+    std::vector<engine::Ref<engine::GameObject>> cashMade;
+    engine::Ref<engine::Transform> cashStackPos;
+    engine::Ref<engine::Transform> spawnPos;
+    int32_t cashPerPickUp = 0;
+    float tweenDelay = 0;
+    float jumpPower = 0;
+    float yOffset = 0;
+    float xOffset = 0;
+    float zOffset = 0;
+    float maxXVal = 0;
+    float maxZVal = 0;
+    engine::Ref<CashManager> cashManager;
+    engine::Ref<AudioManager> audioManager;
+    bool isPlayerTriggering = false;
+    bool audioPlayed = false;
+    float curXPos = 0;
+    float curYPos = 0;
+    float curZPos = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    // Adds `amount` notes that fly in, one every 0.02 seconds.
+    void AddCash(int32_t amount);
+    // Adds `amount` notes at once, without flight.
+    void AddCashInStart(int32_t amount);
+    void IncrementProfits();
+
+    static void Describe(engine::TypeBuilder<CashGenerationSystem>& t);
+
+private:
+    void AddCashStack();
+    void AddCashWithoutTween();
+    engine::GameObject& TakeNote();
+    engine::Ref<engine::GameObject> GetLastCashItem();
+    void AdvanceCursor();
+    void MoveCursorBack();
+    engine::Routine SpawnCash(int32_t amount);
+    engine::Routine GiveCashToPlayer(engine::Ref<engine::Transform> player);
+};
+
+}  // namespace game

@@ -1,0 +1,114 @@
+#include "game/systems/collision_detection_system.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
+#include "engine/physics/collider.h"
+#include "game/helpers/sitting_point.h"
+#include "game/managers/dine_in_customer_manager.h"
+#include "game/profiles/counters/dine_in_counter_profile.h"
+#include "game/profiles/counters/dish_counter.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/machines/soup_machine_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/stacking_system.h"
+
+namespace game {
+
+void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSystem>& t) {
+    t.Field("isForHelper", &CollisionDetectionSystem::isForHelper);
+    t.Field("playerStackingSystem", &CollisionDetectionSystem::playerStackingSystem, engine::Required);
+}
+
+void CollisionDetectionSystem::Start() {
+    dineInCustomerManager = DineInCustomerManager::Instance;
+    if (isForHelper) col = GetComponent<engine::Collider>();
+}
+
+void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
+    if (!playerStackingSystem) return;
+    StackingSystem& carrier = *playerStackingSystem;
+    engine::GameObject& station = other.gameObject();
+
+    if (auto* dish = station.GetComponent<DishCounter>(); dish && dish->stack) {
+        dish->stack->isPlayerTriggering = true;
+        if (dish->toDrop)
+            carrier.StartDropping(*dish->stack);
+        else
+            carrier.StartStacking(*dish->stack);
+    }
+    if (auto* machine = station.GetComponent<SoupMachineProfile>(); machine && machine->stackingHandler) {
+        machine->stackingHandler->isPlayerTriggering = true;
+        carrier.StartStacking(*machine->stackingHandler);
+    }
+    if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
+        if (carrier.playerContents == PlayerContents::Tray && counter->stackingHandlerTray) {
+            counter->stackingHandlerTray->isPlayerTriggering = true;
+            carrier.StartDropping(*counter->stackingHandlerTray);
+        }
+        // Read again: the tray run above may already have changed what the carrier holds.
+        if (carrier.playerContents == PlayerContents::Food && counter->stackingHandlerFood) {
+            counter->stackingHandlerFood->isPlayerTriggering = true;
+            carrier.StartDropping(*counter->stackingHandlerFood);
+        }
+    }
+    if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
+        trash->stackingHandler->isPlayerTriggering = true;
+        carrier.StartDropping(*trash->stackingHandler);
+    }
+    if (auto* seat = station.GetComponent<SittingPoint>(); seat && seat->stackingHandler) {
+        // A seat ends this entry's tests whatever happens: an empty seat, or hands full of food
+        // or clean trays, leave it booked.
+        if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
+            carrier.playerContents == PlayerContents::Food)
+            return;
+        seat->curCustomer.Reset();
+        seat->isOccupied = false;
+        seat->stackingHandler->isPlayerTriggering = true;
+        carrier.StartStacking(*seat->stackingHandler);
+    }
+    if (auto* reception = station.GetComponent<ReceptionProfile>()) {
+        if (reception->hasAHelper || !reception->foodStack || !reception->trayStack) return;
+        reception->foodStack->isPlayerTriggering = true;
+        reception->trayStack->isPlayerTriggering = true;
+        StartRoutine("DroppingCoroutineDineIn",
+                     DroppingCoroutineDineIn(reception->foodStack, reception->trayStack, engine::Ref<ReceptionProfile>(reception)));
+    }
+}
+
+void CollisionDetectionSystem::OnTriggerExit(engine::Collider& other) {
+    engine::GameObject& station = other.gameObject();
+    if (auto* dish = station.GetComponent<DishCounter>(); dish && dish->stack) {
+        dish->stack->isPlayerTriggering = false;
+    }
+    if (auto* machine = station.GetComponent<SoupMachineProfile>(); machine && machine->stackingHandler) {
+        machine->stackingHandler->isPlayerTriggering = false;
+    }
+    if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
+        // The tray stack's flag stays: a tray drop in progress runs on until the hands are empty.
+        if (counter->stackingHandlerFood) counter->stackingHandlerFood->isPlayerTriggering = false;
+    }
+    if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
+        trash->stackingHandler->isPlayerTriggering = false;
+    }
+    if (auto* reception = station.GetComponent<ReceptionProfile>(); reception && reception->foodStack)
+        reception->foodStack->isPlayerTriggering = false;
+    if (auto* seat = station.GetComponent<SittingPoint>(); seat && seat->stackingHandler) {
+        seat->stackingHandler->isPlayerTriggering = false;
+    }
+}
+
+engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
+                                                                  engine::Ref<StackingHandler> tray,
+                                                                  engine::Ref<ReceptionProfile> counter) {
+    for (;;) {
+        if (!food || !tray || !counter || !food->isPlayerTriggering) co_return;
+        if (!counter->cashGenerationSystem) co_return;
+        if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) == ReceptionProfile::ServeResult::OutOfStock)
+            co_return;
+        co_await engine::Wait(0.05f);
+    }
+}
+
+}  // namespace game

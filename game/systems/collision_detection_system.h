@@ -1,0 +1,40 @@
+#pragma once
+// A carrier's hand-off trigger. Walking into a station starts the matching loading or dropping
+// run of the carrier's carry stack, frees a seat whose dirty tray is collected, or, at a counter
+// without a helper, serves the queue from the counter's stacks; walking out clears the station's
+// presence flag, which ends the runs there.
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+#include "engine/routines/routine.h"
+
+namespace engine {
+class Collider;
+}
+
+namespace game {
+
+class DineInCustomerManager;
+class ReceptionProfile;
+class StackingHandler;
+class StackingSystem;
+
+class CollisionDetectionSystem : public engine::Component {
+public:
+    bool isForHelper = false;
+    engine::Ref<StackingSystem> playerStackingSystem;
+    engine::Ref<engine::Collider> col;
+    engine::Ref<DineInCustomerManager> dineInCustomerManager;
+
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    static void Describe(engine::TypeBuilder<CollisionDetectionSystem>& t);
+
+private:
+    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray,
+                                            engine::Ref<ReceptionProfile> counter);
+};
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// The player's controller. The character always runs forward along its own facing while the
+// stick is deflected and turns towards the stick direction at a limited rate; the deflection
+// only picks the walk blend. Cash piles, zones, offices and the sink recognise the player by
+// this component.
+#include <glm/glm.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/ref.h"
+#include "engine/core/describe.h"
+#include "game/enumerators/resource_type.h"
+
+namespace engine {
+class RigidBody;
+class Transform;
+class VirtualStick;
+}  // namespace engine
+
+namespace game {
+
+class PlayerAnimation;
+
+class PlayerMovement : public engine::Component {
+public:
+    engine::Ref<engine::RigidBody> rb;
+    float speed = 5.0f;
+    float turnSpeed = 0;
+    float animLerpSpeed = 0;
+    float incrementAmount = 0;
+    engine::Ref<PlayerAnimation> playerAnimation;
+    bool useSkewedInput = false;
+    engine::Ref<engine::VirtualStick> joystick;
+    engine::Ref<engine::Transform> cashSpawnPos;
+
+    glm::vec3 input{0};
+    float curSpeed = 0;
+    float curRotSpeed = 0;
+    float animSpeed = 0;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
+
+    void StopMovement(ResourceType obj);
+    void ResumeMovement();
+    void IncreaseSpeed();
+
+    static void Describe(engine::TypeBuilder<PlayerMovement>& t);
+
+private:
+    void GatherInputs();
+    void Look();
+    void Move();
+};
+
+}  // namespace game

@@ -1,0 +1,221 @@
+#include "game/systems/stacking_system.h"
+
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+#include "engine/core/scene.h"
+#include "engine/core/type_builder.h"
+#include "engine/fx/haptics.h"
+#include "engine/store/prefs_store.h"
+#include "engine/tween/tweens.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/boarding_manager.h"
+#include "game/managers/events_manager.h"
+
+namespace game {
+
+namespace {
+// "Limit" + "True" for the workers' shared capacity, "Limit" + "False" for the player's.
+constexpr std::string_view kLimitKey = "Limit";
+// Height of an item's hop onto the carry stack.
+constexpr float kHopPower = 1.0f;
+
+bool IsTray(PlayerContents kind) {
+    return kind == PlayerContents::Tray || kind == PlayerContents::DirtyTray;
+}
+}  // namespace
+
+void StackingSystem::Describe(engine::TypeBuilder<StackingSystem>& t) {
+    t.Field("isForAI", &StackingSystem::isForAI);
+    t.Field("workerSystem", &StackingSystem::workerSystem);
+    t.Field("ik", &StackingSystem::ik);
+    t.Field("stackingPos", &StackingSystem::stackingPos, engine::Required);
+    t.Field("maxText", &StackingSystem::maxText);
+    t.Field("capacity", &StackingSystem::capacity);
+    t.Field("incrementAmount", &StackingSystem::incrementAmount);
+    t.Field("offsetForPackage", &StackingSystem::offsetForPackage);
+    t.Field("forwardOffsetForTray", &StackingSystem::forwardOffsetForTray);
+    t.Field("offset", &StackingSystem::offset);
+    t.Field("tweenDelay", &StackingSystem::tweenDelay);
+    t.Field("coroutineDelay", &StackingSystem::coroutineDelay);
+}
+
+void StackingSystem::Awake() {
+    capacity = scene().Prefs().GetInt(PrefKeys::Key(kLimitKey, isForAI), capacity);
+    if (isForAI && !workerSystem) workerSystem = GetComponent<WorkerHandBack>();
+    if (ik) ik->SetEnabled(false);
+}
+
+void StackingSystem::Start() {
+    audioManager = AudioManager::Instance;
+    if (maxText) maxText->SetActive(false);
+}
+
+void StackingSystem::OnEnable() {
+    EventsManager::OnIncrementLimitPlayer.Subscribe(this, &StackingSystem::IncrementCapacityPlayer);
+    EventsManager::OnIncrementLimitWorker.Subscribe(this, &StackingSystem::IncrementCapacityWorker);
+}
+
+void StackingSystem::OnDisable() {
+    EventsManager::OnIncrementLimitPlayer.Unsubscribe(this, &StackingSystem::IncrementCapacityPlayer);
+    EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &StackingSystem::IncrementCapacityWorker);
+}
+
+void StackingSystem::LateUpdate() {
+    if (ik) ik->SetEnabled(!stackedItems.empty());
+}
+
+void StackingSystem::StartStacking(StackingHandler& stackingHandler) {
+    StartRoutine("StackingCoroutine", StackingCoroutine(engine::Ref<StackingHandler>(stackingHandler)));
+    if (isForAI) return;
+    BoardingManager* boarding = BoardingManager::Instance.Get();
+    if (!boarding) return;
+    if (boarding->curState == BoardingState::CleanTheTable && playerContents == PlayerContents::DirtyTray)
+        boarding->SetState(BoardingState::PickDirtyDishes);
+    if (boarding->allDropped) return;
+    if (boarding->curState == BoardingState::PickSoupForDine &&
+        stackingHandler.contents == PlayerContents::Food)
+        boarding->SetState(BoardingState::DropSoupOnDineIn);
+    if (boarding->curState == BoardingState::PickATray && stackingHandler.contents == PlayerContents::Tray)
+        boarding->SetState(BoardingState::DropTrayOnDineIn);
+}
+
+void StackingSystem::StartDropping(StackingHandler& stackingHandler) {
+    StartRoutine("DroppingCoroutine", DroppingCoroutine(engine::Ref<StackingHandler>(stackingHandler)));
+    if (isForAI) return;
+    BoardingManager* boarding = BoardingManager::Instance.Get();
+    if (!boarding) return;
+    if (boarding->curState == BoardingState::PickDirtyDishes) boarding->SetState(BoardingState::CleanDishes);
+    if (boarding->curState == BoardingState::DropSoupOnDineIn) boarding->SetState(BoardingState::PickATray);
+    if (boarding->curState == BoardingState::DropTrayOnDineIn)
+        boarding->SetState(BoardingState::TakeOrderDineIn);
+}
+
+engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> stackingHandler) {
+    for (;;) {
+        // Fetched anew each step: the station may be gone after a wait.
+        StackingHandler* station = stackingHandler.Get();
+        if (!station || !station->isPlayerTriggering) {
+            hasPlayedAudio = false;
+            co_return;
+        }
+        // Dirty trays are not limited: a carrier clearing tables takes every tray there is.
+        if (GetStackedItemsCount() >= capacity && playerContents != PlayerContents::DirtyTray) {
+            HandBackToWorker();
+            if (maxText) maxText->SetActive(true);
+            hasPlayedAudio = false;
+            co_return;
+        }
+        if (playerContents != PlayerContents::None && playerContents != station->contents) co_return;
+
+        if (station->IsEmpty()) {
+            // The player waits at the station for items to arrive; a worker looks for other work.
+            if (isForAI) {
+                HandBackToWorker();
+                co_return;
+            }
+        } else if (engine::Ref<engine::GameObject> item = station->GetLastSoupItem()) {
+            float height = StepHeight(station->contents);
+            if (!isForAI) {
+                PlayPickOnce();
+                Pulse();
+            }
+            stackedItems.push_back(item);
+            glm::vec3 target(0, curOffsetVal, IsTray(station->contents) ? forwardOffsetForTray : 0);
+            engine::Transform& node = item->transform();
+            node.SetParent(&StackPoint(), true);
+            // A tween still running on the item (its hop onto the station) would fight this one.
+            auto& tweens = engine::Tweens::Of(scene());
+            tweens.Kill(node);
+            tweens.LocalJump(node, target, kHopPower, 1, tweenDelay).SetEase(engine::Ease::Linear);
+            tweens.LocalRotate(node, glm::vec3(0), 0);
+            // Derived from the count (one kind at a time), so rounding never builds up.
+            curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+            playerContents = station->contents;
+        }
+        co_await engine::Wait(coroutineDelay);
+    }
+}
+
+engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler) {
+    for (;;) {
+        StackingHandler* station = stackingHandler.Get();
+        if (!station || !station->isPlayerTriggering) {
+            hasPlayedAudio = false;
+            co_return;
+        }
+        if (maxText) maxText->SetActive(false);
+        if (stackedItems.empty()) {
+            // The one place the kind is cleared: after the last drop it lasts until this check.
+            playerContents = PlayerContents::None;
+            curOffsetVal = 0;
+            HandBackToWorker();
+            hasPlayedAudio = false;
+            co_return;
+        }
+        if (station->contents != playerContents) {
+            hasPlayedAudio = false;
+            co_return;
+        }
+        float height = StepHeight(playerContents);
+        engine::Ref<engine::GameObject> item = stackedItems.back();
+        if (!isForAI) Pulse();
+        stackedItems.pop_back();
+        curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+        if (!isForAI) PlayPickOnce();
+        station->AddToStack(item);
+        co_await engine::Wait(coroutineDelay);
+    }
+}
+
+float StackingSystem::StepHeight(PlayerContents kind) const {
+    switch (kind) {
+        case PlayerContents::None:
+        case PlayerContents::Food:
+            return offset;
+        case PlayerContents::Tray:
+        case PlayerContents::DirtyTray:
+            return offsetForPackage;
+    }
+    throw std::out_of_range("StackingSystem: no step height for contents " + engine::EnumToString(kind));
+}
+
+engine::Transform& StackingSystem::StackPoint() {
+    return stackingPos ? *stackingPos : transform();
+}
+
+void StackingSystem::HandBackToWorker() {
+    if (isForAI && workerSystem) workerSystem->SetStateToDefault();
+}
+
+void StackingSystem::PlayPickOnce() {
+    if (hasPlayedAudio) return;
+    // A run started in the very first physics step comes before Start has fetched it.
+    if (!audioManager) audioManager = AudioManager::Instance;
+    if (audioManager) audioManager->PlaySound("Pick");
+    hasPlayedAudio = true;
+}
+
+void StackingSystem::Pulse() {
+    engine::Haptics::Of(scene()).RigidImpact();
+}
+
+void StackingSystem::IncrementCapacityPlayer() {
+    if (!isForAI) RaiseCapacity(false);
+}
+
+void StackingSystem::IncrementCapacityWorker() {
+    if (isForAI) RaiseCapacity(true);
+}
+
+void StackingSystem::RaiseCapacity(bool forWorkers) {
+    // Saturates: a long run of upgrades must not overflow the 32-bit capacity.
+    int64_t raised = static_cast<int64_t>(capacity) + incrementAmount;
+    if (raised > std::numeric_limits<int32_t>::max()) raised = std::numeric_limits<int32_t>::max();
+    if (raised < std::numeric_limits<int32_t>::min()) raised = std::numeric_limits<int32_t>::min();
+    capacity = static_cast<int32_t>(raised);
+    scene().Prefs().SetInt(PrefKeys::Key(kLimitKey, forWorkers), capacity);
+}
+
+}  // namespace game

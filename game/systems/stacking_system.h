@@ -1,0 +1,74 @@
+#pragma once
+// The stack a carrier (the player, or a worker with isForAI) holds in front of it: one kind of
+// item at a time, up to a capacity that upgrades raise. At a station it loads items from the
+// station's stack, or drops its own onto it, one item per step, coroutineDelay apart, for as long
+// as the station's isPlayerTriggering stays set.
+#include <cstdint>
+#include <vector>
+
+#include "engine/anim/ik_solver.h"
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/routines/routine.h"
+#include "game/enumerators/player_contents.h"
+#include "game/managers/audio_manager.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/worker/worker_hand_back.h"
+
+namespace game {
+
+class StackingSystem : public engine::Component {
+public:
+    // None only once a dropping step has found the stack empty: after the last drop the
+    // dropped kind stays until then.
+    PlayerContents playerContents = PlayerContents::None;
+    bool isForAI = false;
+    // Told when a run ends; when the scene leaves it empty, the one on this object is used.
+    engine::Ref<WorkerHandBack> workerSystem;
+    // On exactly while the stack holds items.
+    engine::Ref<engine::IkSolver> ik;
+    engine::Ref<engine::Transform> stackingPos;
+    engine::Ref<engine::GameObject> maxText;
+    std::vector<engine::Ref<engine::GameObject>> stackedItems;
+    int32_t capacity = 0;
+    int32_t incrementAmount = 0;
+    float offsetForPackage = 0;
+    float forwardOffsetForTray = 0;
+    float offset = 0;
+    float tweenDelay = 0;
+    float coroutineDelay = 0;
+    engine::Ref<AudioManager> audioManager;
+    float curOffsetVal = 0;
+    bool hasPlayedAudio = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+    // Start a loading or dropping run at a station stack; the first step runs inside the call.
+    void StartStacking(StackingHandler& stackingHandler);
+    void StartDropping(StackingHandler& stackingHandler);
+    int32_t GetStackedItemsCount() const { return static_cast<int32_t>(stackedItems.size()); }
+
+    void IncrementCapacityPlayer();
+    void IncrementCapacityWorker();
+
+    static void Describe(engine::TypeBuilder<StackingSystem>& t);
+
+private:
+    engine::Routine StackingCoroutine(engine::Ref<StackingHandler> stackingHandler);
+    engine::Routine DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler);
+
+    float StepHeight(PlayerContents kind) const;
+    engine::Transform& StackPoint();
+    void HandBackToWorker();
+    void PlayPickOnce();
+    void Pulse();
+    void RaiseCapacity(bool forWorkers);
+};
+
+}  // namespace game

@@ -1,0 +1,114 @@
+// The executable's command line, run as a player or a script would run it.
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Outcome RunApp(const std::string& arguments) {
+    std::string command = std::string(BREADSHOP_APP) + " " + arguments + " 2>&1";
+    Outcome out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+class AppCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("breadshop-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        scene = dir / "mini.json";
+        std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
+            "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+    std::filesystem::path scene;
+};
+
+TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
+    Outcome top = RunApp("--help");
+    EXPECT_EQ(top.status, 0);
+    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version"})
+        EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
+    Outcome sim = RunApp("sim --help");
+    EXPECT_EQ(sim.status, 0);
+    for (const char* flag : {"--seconds", "--seed", "--report"}) EXPECT_NE(sim.output.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
+    for (const char* args : {"sim --seconds 1 --bogus", "sim --seconds -1", "sim --seconds soon", "sim",
+                             "sim --seconds 1 --memory --save x.db"}) {
+        Outcome o = RunApp(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
+    }
+}
+
+TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
+    std::filesystem::path save = dir / "save.db";
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 2 --seed 7 --scene " + scene.string() + " --save " + save.string() + " --report " +
+                    report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_EQ(r["frames"], 120);
+    EXPECT_DOUBLE_EQ(r["simulatedSeconds"].get<double>(), 2.0);
+    EXPECT_EQ(r["seed"], 7);
+    EXPECT_EQ(r["cash"], 25);
+    EXPECT_EQ(r["loggedErrors"], 0);
+    EXPECT_TRUE(r.contains("wallSeconds"));
+    // The grant came once: a second run loads the saved total.
+    o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " + report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(nlohmann::json::parse(std::ifstream(report))["cash"], 25);
+    // A fresh start keeps the old save beside the new one.
+    o = RunApp("sim --seconds 1 --fresh --scene " + scene.string() + " --save " + save.string() + " --report " +
+            report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    int kept = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir))
+        kept += entry.path().filename().string().rfind("save.db.old-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
+TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {
+    std::filesystem::path blocker = dir / "file";
+    std::ofstream(blocker) << "x";
+    Outcome o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + (blocker / "save.db").string());
+    EXPECT_NE(o.status, 0);
+    EXPECT_NE(o.output.find((blocker / "save.db").string()), std::string::npos) << o.output;
+}
+
+TEST_F(AppCli, BrokenSceneNamesTheFileAndField) {
+    std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": "lots" } ] } ] })";
+    Outcome o = RunApp("sim --seconds 1 --memory --scene " + scene.string());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.output.find("mini.json"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("totalCash"), std::string::npos) << o.output;
+}
+
+}  // namespace

@@ -1,0 +1,397 @@
+#include "engine/nav/nav_world.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr float Frame = 1.0f / 60.0f;
+
+NavBox Box(glm::vec3 centre, glm::vec3 halfExtents, float yawDegrees = 0.0f, std::string name = "box") {
+    return NavBox{centre, halfExtents, glm::radians(yawDegrees), std::move(name)};
+}
+
+// A 12 x 12 m floor whose top is at y = 0.
+NavBox ShopFloor(float yawDegrees = 0.0f) {
+    return Box({0.0f, -0.05f, 0.0f}, {6.0f, 0.05f, 6.0f}, yawDegrees, "floor");
+}
+
+bool InsideFootprint(const NavBox& box, glm::vec3 p) {
+    const glm::vec3 local = glm::inverse(glm::angleAxis(box.yaw, glm::vec3(0, 1, 0))) * (p - box.centre);
+    return std::abs(local.x) < box.halfExtents.x && std::abs(local.z) < box.halfExtents.z;
+}
+
+// Steps the world until the agent is within tolerance of the goal; returns the frames it took, or -1.
+int WalkTo(NavWorld& world, NavAgentId agent, glm::vec3 goal, int maxFrames, float tolerance = 0.15f,
+           std::vector<glm::vec3>* track = nullptr) {
+    for (int frame = 1; frame <= maxFrames; ++frame) {
+        world.Update(Frame);
+        if (track) track->push_back(world.Position(agent));
+        if (glm::distance(world.Position(agent), goal) < tolerance) return frame;
+    }
+    return -1;
+}
+
+struct DetourCase {
+    const char* name;
+    std::vector<NavBox> floors;
+    std::vector<NavBox> obstacles;
+    glm::vec3 start;
+    glm::vec3 goal;
+};
+
+void PrintTo(const DetourCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NavWorldDetourTest : public ::testing::TestWithParam<DetourCase> {};
+
+// The straight line from start to goal runs through a wall: the agent has to find the way round.
+TEST_P(NavWorldDetourTest, AgentWalksAroundObstaclesToItsDestination) {
+    const DetourCase& c = GetParam();
+    NavWorld world;
+    ASSERT_TRUE(world.Build(c.floors, c.obstacles));
+    const NavAgentId agent = world.AddAgent(c.start);
+    ASSERT_TRUE(world.IsOnMesh(agent));
+    ASSERT_TRUE(world.SetDestination(agent, c.goal));
+
+    std::vector<glm::vec3> track;
+    const int frames = WalkTo(world, agent, c.goal, 20 * 60, 0.15f, &track);
+    EXPECT_GT(frames, 0) << "ended at " << world.Position(agent).x << ", " << world.Position(agent).z;
+    for (const glm::vec3& p : track) {
+        for (const NavBox& obstacle : c.obstacles) {
+            ASSERT_FALSE(InsideFootprint(obstacle, p))
+                << "walked through " << obstacle.name << " at " << p.x << ", " << p.z;
+        }
+    }
+    // Once there it stays there.
+    for (int i = 0; i < 60; ++i) world.Update(Frame);
+    EXPECT_LT(glm::distance(world.Position(agent), c.goal), 0.15f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, NavWorldDetourTest,
+    ::testing::Values(
+        DetourCase{"WallWithAGapAtOneEnd",
+                   {ShopFloor()},
+                   {Box({-1.5f, 0.5f, 0.0f}, {4.5f, 0.5f, 0.2f}, 0.0f, "wall")},
+                   {-3.0f, 0.0f, -4.0f},
+                   {-3.0f, 0.0f, 4.0f}},
+        DetourCase{"TurnedFloorAndTurnedWall",
+                   {ShopFloor(30.0f)},
+                   {Box({0.0f, 0.5f, 0.0f}, {0.2f, 0.5f, 4.0f}, 30.0f, "wall")},
+                   glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) * glm::vec3(-3.0f, 0.0f, 0.0f),
+                   glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)) * glm::vec3(3.0f, 0.0f, 0.0f)},
+        DetourCase{"U-shapedCounterOnTwoFloorsWithAStep",
+                   {Box({-3.0f, -0.05f, 0.0f}, {3.0f, 0.05f, 6.0f}, 0.0f, "low floor"),
+                    Box({3.0f, 0.05f, 0.0f}, {3.0f, 0.05f, 6.0f}, 0.0f, "raised floor")},
+                   {Box({0.0f, 0.5f, 0.0f}, {3.0f, 0.5f, 0.2f}, 0.0f, "counter front"),
+                    Box({-2.8f, 0.5f, -2.0f}, {0.2f, 0.5f, 2.0f}, 0.0f, "counter left"),
+                    Box({2.8f, 0.5f, -2.0f}, {0.2f, 0.5f, 2.0f}, 0.0f, "counter right")},
+                   {0.0f, 0.0f, -2.0f},
+                   {3.0f, 0.1f, 3.0f}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        std::erase(name, '-');
+        return name;
+    });
+
+struct OffMeshCase {
+    const char* name;
+    glm::vec3 destination;
+    glm::vec3 expected;  // the nearest point 0.4 m clear of obstacles and edges, within a voxel
+};
+
+void PrintTo(const OffMeshCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NavWorldOffMeshTest : public ::testing::TestWithParam<OffMeshCase> {};
+
+// A 2 x 2 m block in the middle of the floor; agents keep 0.4 m from it and from the floor edge.
+TEST_P(NavWorldOffMeshTest, DestinationOffTheMeshGoesToTheNearestPointOnIt) {
+    const OffMeshCase& c = GetParam();
+    NavWorld world;
+    const std::vector<NavBox> obstacles = {Box({0.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 1.0f}, 0.0f, "block")};
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, obstacles));
+    const NavAgentId agent = world.AddAgent({-4.0f, 0.0f, -4.0f});
+    ASSERT_TRUE(world.SetDestination(agent, c.destination));
+
+    const std::optional<glm::vec3> clamped = world.Destination(agent);
+    ASSERT_TRUE(clamped.has_value());
+    EXPECT_LT(glm::distance(*clamped, c.expected), 0.15f);
+    EXPECT_EQ(world.NearestPoint(c.destination), clamped);
+    // It walks all the way there, even where that is right beside an obstacle or the floor edge.
+    EXPECT_GT(WalkTo(world, agent, *clamped, 20 * 60, 0.03f), 0)
+        << "ended at " << world.Position(agent).x << ", " << world.Position(agent).z;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, NavWorldOffMeshTest,
+    ::testing::Values(OffMeshCase{"InsideTheBlock", {0.0f, 0.0f, 0.6f}, {0.0f, 0.0f, 1.4f}},
+                      OffMeshCase{"OnTopOfTheBlock", {0.6f, 1.0f, 0.0f}, {1.4f, 0.0f, 0.0f}},
+                      OffMeshCase{"PastTheFloorEdge", {8.0f, 0.0f, 2.0f}, {5.6f, 0.0f, 2.0f}},
+                      OffMeshCase{"BelowTheFloor", {-2.0f, -3.0f, 3.0f}, {-2.0f, 0.0f, 3.0f}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavWorldTest, DestinationBeyondTheSearchRangeIsRefusedAndTheAgentStays) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId agent = world.AddAgent({0.0f, 0.0f, 0.0f});
+    Log::Capture capture;
+    EXPECT_FALSE(world.SetDestination(agent, {100.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(world.SetDestination(agent, {NAN, 0.0f, 0.0f}));
+    EXPECT_TRUE(capture.Contains("no walkable floor near destination (100.00, 0.00, 0.00)"));
+    EXPECT_TRUE(capture.Contains("not finite"));
+    for (int i = 0; i < 60; ++i) world.Update(Frame);
+    EXPECT_LT(glm::distance(world.Position(agent), glm::vec3(0.0f)), 1e-3f);
+}
+
+TEST(NavWorldTest, StoppedAgentStaysPutEvenWhenOthersPushAndResumesToItsDestination) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId walker = world.AddAgent({-4.0f, 0.0f, 0.0f});
+    const glm::vec3 goal{4.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(world.SetDestination(walker, goal));
+    for (int i = 0; i < 30; ++i) world.Update(Frame);
+
+    world.SetStopped(walker, true);
+    const glm::vec3 stoppedAt = world.Position(walker);
+    ASSERT_GT(stoppedAt.x, -3.9f) << "it should have been walking before it stopped";
+    // One agent walks past it, brushing it; two more head for the very spot where it stands.
+    const NavAgentId passer = world.AddAgent({3.0f, 0.0f, 0.3f});
+    ASSERT_TRUE(world.SetDestination(passer, {-5.0f, 0.0f, 0.0f}));
+    for (const glm::vec3 start : {glm::vec3(stoppedAt.x, 0.0f, 4.0f), glm::vec3(stoppedAt.x, 0.0f, -4.0f)}) {
+        ASSERT_TRUE(world.SetDestination(world.AddAgent(start), stoppedAt));
+    }
+    for (int i = 0; i < 4 * 60; ++i) {
+        world.Update(Frame);
+        ASSERT_LT(glm::distance(world.Position(walker), stoppedAt), 1e-4f) << "moved on frame " << i;
+        ASSERT_EQ(world.Velocity(walker), glm::vec3(0.0f));
+    }
+    EXPECT_LT(world.Position(passer).x, stoppedAt.x - 1.0f) << "the passer should have got by";
+    EXPECT_TRUE(world.IsStopped(walker));
+    ASSERT_TRUE(world.Destination(walker).has_value());
+    EXPECT_LT(glm::distance(*world.Destination(walker), goal), 0.05f);
+
+    world.SetStopped(walker, false);
+    EXPECT_GT(WalkTo(world, walker, goal, 10 * 60), 0);
+}
+
+TEST(NavWorldTest, DestinationGivenWhileStoppedIsTakenUpOnResume) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId agent = world.AddAgent({0.0f, 0.0f, 0.0f});
+    world.SetStopped(agent, true);
+    const glm::vec3 goal{0.0f, 0.0f, 4.0f};
+    ASSERT_TRUE(world.SetDestination(agent, goal));
+    for (int i = 0; i < 60; ++i) world.Update(Frame);
+    EXPECT_LT(glm::distance(world.Position(agent), glm::vec3(0.0f)), 1e-4f);
+
+    world.SetStopped(agent, false);
+    EXPECT_GT(WalkTo(world, agent, goal, 10 * 60), 0);
+}
+
+TEST(NavWorldTest, SpeedChangeTakesEffectOnTheNextUpdate) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId agent = world.AddAgent({-5.0f, 0.0f, 0.0f}, {.speed = 1.0f});
+    ASSERT_TRUE(world.SetDestination(agent, {5.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 30; ++i) world.Update(Frame);
+    EXPECT_NEAR(glm::length(world.Velocity(agent)), 1.0f, 0.05f);
+
+    for (const float speed : {4.0f, 0.5f, 0.0f, 2.5f}) {
+        world.SetSpeed(agent, speed);
+        const glm::vec3 before = world.Position(agent);
+        world.Update(Frame);
+        EXPECT_NEAR(glm::distance(world.Position(agent), before), speed * Frame,
+                    0.05f * speed * Frame + 1e-5f)
+            << "at speed " << speed;
+        EXPECT_NEAR(glm::length(world.Velocity(agent)), speed, 0.05f * speed + 1e-5f);
+        EXPECT_FLOAT_EQ(world.Speed(agent), speed);
+    }
+
+    Log::Capture capture;
+    world.SetSpeed(agent, -1.0f);
+    world.SetSpeed(agent, INFINITY);
+    EXPECT_EQ(capture.Count(LogLevel::Error), 2);
+    EXPECT_FLOAT_EQ(world.Speed(agent), 2.5f);
+}
+
+// A hitch or a broken frame time must neither throw agents past their goal nor through a wall.
+TEST(NavWorldTest, LongAndBrokenFrameTimesAreCutShortOrIgnored) {
+    NavWorld world;
+    const std::vector<NavBox> wall = {Box({0.0f, 0.5f, 0.0f}, {0.2f, 0.5f, 6.0f}, 0.0f, "wall")};
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, wall));
+    const NavAgentId agent = world.AddAgent({-1.0f, 0.0f, 0.0f}, {.speed = 2.0f});
+    ASSERT_TRUE(world.SetDestination(agent, {-5.0f, 0.0f, 0.0f}));
+    world.Update(Frame);
+    for (const float dt : {0.0f, -1.0f, NAN, INFINITY}) {
+        const glm::vec3 before = world.Position(agent);
+        world.Update(dt);
+        EXPECT_EQ(world.Position(agent), before) << "dt " << dt;
+    }
+    world.Update(1e30f);
+    EXPECT_NEAR(world.Position(agent).x, -1.0f - 2.0f * (0.4f + Frame), 0.1f);
+    for (int i = 0; i < 10; ++i) world.Update(3.0f);
+    EXPECT_LT(glm::distance(world.Position(agent), glm::vec3(-5.0f, 0.0f, 0.0f)), 0.05f);
+
+    // The wall runs the whole floor: the far side can't be reached, only the near face.
+    ASSERT_TRUE(world.SetDestination(agent, {3.0f, 0.0f, 0.0f}));
+    for (int i = 0; i < 10; ++i) {
+        world.Update(3.0f);
+        ASSERT_LT(world.Position(agent).x, -0.5f);
+    }
+    EXPECT_GT(world.Position(agent).x, -0.8f);
+}
+
+struct BrokenBuild {
+    const char* name;
+    std::vector<NavBox> floors;
+    std::vector<NavBox> obstacles;
+    NavBuildSettings settings;
+    const char* message;
+};
+
+void PrintTo(const BrokenBuild& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NavWorldBrokenBuildTest : public ::testing::TestWithParam<BrokenBuild> {};
+
+// A failed build logs why and leaves a world whose agents stand still; nothing crashes.
+TEST_P(NavWorldBrokenBuildTest, LogsTheReasonAndAgentsStandStill) {
+    const BrokenBuild& c = GetParam();
+    NavWorld world;
+    Log::Capture capture;
+    EXPECT_FALSE(world.Build(c.floors, c.obstacles, c.settings));
+    EXPECT_TRUE(capture.Contains(c.message)) << (capture.Lines().empty() ? "" : capture.Lines().back().text);
+    EXPECT_GE(capture.Count(LogLevel::Error), 1);
+    EXPECT_FALSE(world.HasMesh());
+    EXPECT_FALSE(world.NearestPoint({0.0f, 0.0f, 0.0f}).has_value());
+
+    const NavAgentId agent = world.AddAgent({1.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(world.IsValid(agent));
+    EXPECT_FALSE(world.IsOnMesh(agent));
+    world.SetDestination(agent, {3.0f, 0.0f, 3.0f});
+    world.SetSpeed(agent, 2.0f);
+    world.Warp(agent, {2.0f, 0.0f, 2.0f});
+    for (int i = 0; i < 30; ++i) world.Update(Frame);
+    EXPECT_EQ(world.Position(agent), glm::vec3(2.0f, 0.0f, 2.0f));
+    EXPECT_EQ(world.Velocity(agent), glm::vec3(0.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, NavWorldBrokenBuildTest,
+    ::testing::Values(
+        BrokenBuild{"NoFloor", {}, {Box({0, 0.5f, 0}, {1, 0.5f, 1})}, {}, "no walkable floor"},
+        BrokenBuild{"FloorNarrowerThanAnAgent", {Box({0, 0, 0}, {0.3f, 0.05f, 3.0f})}, {}, {}, "kept clear"},
+        BrokenBuild{
+            "FloorUnderAnObstacle", {ShopFloor()}, {Box({0, 0.5f, 0}, {7, 0.5f, 7})}, {}, "kept clear"},
+        BrokenBuild{"OnlyABrokenFloor",
+                    {Box({NAN, 0, 0}, {6, 0.05f, 6}, 0.0f, "Shop/Floor")},
+                    {},
+                    {},
+                    "floor 'Shop/Floor' has no usable size"},
+        BrokenBuild{"FloorTooLargeForTheCellSize", {Box({0, 0, 0}, {500, 0.05f, 500})}, {}, {}, "too large"},
+        BrokenBuild{"NoCellSize", {ShopFloor()}, {}, {.cellSize = 0.0f}, "settings are out of range"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NavWorldTest, BrokenBoxIsLeftOutAndTheRestIsBuilt) {
+    NavWorld world;
+    Log::Capture capture;
+    const std::vector<NavBox> obstacles = {Box({0, 0.5f, 0}, {-1, 0.5f, 1}, 0.0f, "Shop/Shelf")};
+    EXPECT_TRUE(world.Build(std::vector{ShopFloor()}, obstacles));
+    EXPECT_TRUE(capture.Contains("obstacle 'Shop/Shelf' has no usable size"));
+    EXPECT_TRUE(world.NearestPoint({0.0f, 0.0f, 0.0f}).has_value());
+}
+
+// Scenes add their agents before the mesh is baked at load; they must walk once it exists.
+TEST(NavWorldTest, AgentsAddedBeforeTheBuildJoinTheMeshWithTheirDestinations) {
+    NavWorld world;
+    const NavAgentId walker = world.AddAgent({-4.0f, 0.0f, -4.0f});
+    const NavAgentId waiter = world.AddAgent({4.0f, 0.0f, -4.0f});
+    const glm::vec3 goal{-4.0f, 0.0f, 4.0f};
+    ASSERT_TRUE(world.SetDestination(walker, goal));
+    ASSERT_TRUE(world.SetDestination(waiter, {4.0f, 0.0f, 4.0f}));
+    world.SetStopped(waiter, true);
+    world.Update(Frame);
+    EXPECT_EQ(world.Position(walker), glm::vec3(-4.0f, 0.0f, -4.0f));
+
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    EXPECT_GT(WalkTo(world, walker, goal, 10 * 60), 0);
+    EXPECT_LT(glm::distance(world.Position(waiter), glm::vec3(4.0f, 0.0f, -4.0f)), 1e-3f);
+
+    // Rebuilding with a wall in the way keeps both agents and sends the walker round it.
+    const std::vector<NavBox> wall = {Box({1.5f, 0.5f, 0.0f}, {4.5f, 0.5f, 0.2f}, 0.0f, "wall")};
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, wall));
+    world.SetStopped(waiter, false);
+    EXPECT_GT(WalkTo(world, waiter, {4.0f, 0.0f, 4.0f}, 20 * 60), 0);
+    EXPECT_LT(glm::distance(world.Position(walker), goal), 0.15f);
+}
+
+TEST(NavWorldTest, WarpTeleportsAndKeepsTheDestination) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId agent = world.AddAgent({-4.0f, 0.0f, 0.0f});
+    const glm::vec3 goal{4.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(world.SetDestination(agent, goal));
+    world.Update(Frame);
+
+    world.Warp(agent, {3.0f, 0.0f, 4.0f});
+    EXPECT_LT(glm::distance(world.Position(agent), glm::vec3(3.0f, 0.0f, 4.0f)), 1e-3f);
+    // Off the mesh it lands on the nearest point of it.
+    world.Warp(agent, {3.0f, 0.0f, 9.0f});
+    EXPECT_LT(glm::distance(world.Position(agent), glm::vec3(3.0f, 0.0f, 5.6f)), 0.15f);
+    EXPECT_GT(WalkTo(world, agent, goal, 10 * 60), 0);
+}
+
+TEST(NavWorldTest, RemovedAgentIdStaysInvalidWhenItsSlotIsReused) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId first = world.AddAgent({0.0f, 0.0f, 0.0f});
+    world.RemoveAgent(first);
+    const NavAgentId second = world.AddAgent({2.0f, 0.0f, 2.0f});
+    EXPECT_EQ(second.slot, first.slot);
+    EXPECT_FALSE(world.IsValid(first));
+    EXPECT_FALSE(world.IsValid(NavAgentId{}));
+    EXPECT_EQ(world.AgentCount(), 1);
+
+    // Calls through the stale id leave the new agent alone.
+    world.SetDestination(first, {-4.0f, 0.0f, -4.0f});
+    world.SetStopped(first, true);
+    world.Warp(first, {-4.0f, 0.0f, -4.0f});
+    world.RemoveAgent(first);
+    EXPECT_TRUE(world.IsValid(second));
+    EXPECT_FALSE(world.Destination(second).has_value());
+    EXPECT_FALSE(world.IsStopped(second));
+    EXPECT_LT(glm::distance(world.Position(second), glm::vec3(2.0f, 0.0f, 2.0f)), 1e-3f);
+}
+
+TEST(NavWorldTest, CrowdFullIsLoggedAndTheExtraAgentStandsStill) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, {.maxAgents = 1}));
+    const NavAgentId first = world.AddAgent({0.0f, 0.0f, 0.0f});
+    Log::Capture capture;
+    const NavAgentId extra = world.AddAgent({2.0f, 0.0f, 2.0f});
+    EXPECT_TRUE(capture.Contains("crowd is full"));
+    EXPECT_TRUE(world.IsOnMesh(first));
+    EXPECT_FALSE(world.IsOnMesh(extra));
+    world.SetDestination(extra, {4.0f, 0.0f, 4.0f});
+    for (int i = 0; i < 30; ++i) world.Update(Frame);
+    EXPECT_EQ(world.Position(extra), glm::vec3(2.0f, 0.0f, 2.0f));
+}
+
+}  // namespace
+}  // namespace engine

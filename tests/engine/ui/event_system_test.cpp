@@ -1,0 +1,190 @@
+#include "engine/ui/event_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "engine/ui/button.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/rect_layout.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Counts its button's clicks through a bound operation.
+class ClickCounter : public Component {
+public:
+    int clicks = 0;
+    void Count() { ++clicks; }
+    static void Describe(TypeBuilder<ClickCounter>& t) { t.Operation("Count", &ClickCounter::Count); }
+};
+
+// What a late-frame watcher (the button pulse) sees in each frame.
+class LateWatcher : public Component {
+public:
+    std::vector<std::string> seen;
+    void LateUpdate() override {
+        EventSystem& events = EventSystem::Of(scene());
+        GameObject* selected = events.Selected();
+        seen.push_back(std::string(events.PointerDownThisFrame() ? "down " : "- ") +
+                       (selected ? selected->Name() : "none"));
+    }
+};
+
+// On a 540 x 960 screen: Buy (upper middle, 200 x 100), Sell drawn over Buy's right half, Back in
+// the top left, and a Popup panel over the bottom half with its own OK button.
+class EventSystemTest : public ::testing::Test {
+public:
+    EventSystemTest() {
+        TypeRegistry::Get().Register<ClickCounter>("UiClickCounter");
+        auto build = scene.Build();
+        GameObject& canvas = scene.CreateObject("Canvas");
+        canvas.AddComponent<RectLayout>().stretch = true;
+        buy = &MakeButton(canvas, "Buy", {0.5f, 0.3f}, {0, 0}, {200, 100});
+        sell = &MakeButton(canvas, "Sell", {0.5f, 0.3f}, {100, 0}, {200, 100});
+        back = &MakeButton(canvas, "Back", {0, 0}, {60, 60}, {100, 100});
+        popup = &scene.CreateObject("Popup", &canvas.transform());
+        RectLayout& area = popup->AddComponent<RectLayout>();
+        area.anchor = {0.5f, 1};
+        area.pivot = {0.5f, 1};
+        area.size = {540, 480};
+        area.raycastTarget = true;
+        popupGroup = &popup->AddComponent<PanelGroup>();
+        ok = &MakeButton(*popup, "OK", {0.5f, 0.5f}, {0, 0}, {200, 100});
+        watcher = &scene.CreateObject("Watcher").AddComponent<LateWatcher>();
+    }
+
+    Button& MakeButton(GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 offset,
+                       glm::vec2 size) {
+        GameObject& o = scene.CreateObject(name, &parent.transform());
+        o.SetTag("Button");
+        RectLayout& r = o.AddComponent<RectLayout>();
+        r.anchor = anchor;
+        r.offset = offset;
+        r.size = size;
+        o.AddComponent<ClickCounter>();
+        Button& b = o.AddComponent<Button>();
+        ButtonCall call;
+        call.target = o;
+        call.component = "UiClickCounter";
+        call.operation = "Count";
+        b.onClick = {call};
+        return b;
+    }
+
+    int Clicks(Button* b) { return b->GetComponent<ClickCounter>()->clicks; }
+    void Tap(glm::vec2 p) {
+        events.FeedPointer(true, p);
+        events.FeedPointer(false, p);
+        scene.Frame(kFrame);
+    }
+
+    Scene scene;
+    EventSystem& events = EventSystem::Of(scene);
+    Button *buy, *sell, *back, *ok;
+    GameObject* popup;
+    PanelGroup* popupGroup;
+    LateWatcher* watcher;
+};
+
+TEST_F(EventSystemTest, HitTestFindsTheTopMostInteractableButton) {
+    const glm::vec2 buyOnly{200, 288}, overlap{300, 288}, backPoint{70, 70}, okPoint{270, 720},
+        floor{270, 400};
+    struct Case {
+        const char* name;
+        void (*set)(EventSystemTest&);
+        glm::vec2 point;
+        Button* EventSystemTest::*expected;
+    } cases[] = {
+        {"a lone button", nullptr, buyOnly, &EventSystemTest::buy},
+        {"the later sibling is on top", nullptr, overlap, &EventSystemTest::sell},
+        {"the corner button", nullptr, backPoint, &EventSystemTest::back},
+        {"nothing there", nullptr, floor, nullptr},
+        {"a button on a popup", nullptr, okPoint, &EventSystemTest::ok},
+        {"the popup's background catches the touch", nullptr, {20, 940}, nullptr},
+        {"a greyed-out top button blocks the one under it",
+         [](EventSystemTest& t) { t.sell->interactable = false; }, overlap, nullptr},
+        {"an inactive button lets the touch through",
+         [](EventSystemTest& t) { t.sell->gameObject().SetActive(false); }, overlap, &EventSystemTest::buy},
+        {"a disabled button lets the touch through", [](EventSystemTest& t) { t.sell->SetEnabled(false); },
+         overlap, &EventSystemTest::buy},
+        {"a panel that is not interactable", [](EventSystemTest& t) { t.popupGroup->interactable = false; },
+         okPoint, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.set) c.set(*this);
+        Button* expected = c.expected ? this->*c.expected : nullptr;
+        EXPECT_EQ(events.HitTest(c.point), expected);
+        sell->interactable = true;
+        sell->SetEnabled(true);
+        sell->gameObject().SetActive(true);
+        popupGroup->interactable = true;
+    }
+}
+
+TEST_F(EventSystemTest, AHiddenPanelLetsTouchesThroughToWhatIsUnderIt) {
+    GameObject& under = scene.CreateObject("Under", popup->transform().Parent());
+    under.transform().SetSiblingIndex(0);  // drawn first, beneath the popup
+    RectLayout& r = under.AddComponent<RectLayout>();
+    r.anchor = {0.5f, 1};
+    r.pivot = {0.5f, 1};
+    r.size = {540, 100};
+    under.AddComponent<Button>();
+    EXPECT_EQ(events.Raycast({270, 940}), popup);
+    // The game hides a panel by fading it out and letting touches through.
+    popupGroup->alpha = 0;
+    popupGroup->interactable = false;
+    popupGroup->blocksRaycasts = false;
+    EXPECT_EQ(events.HitTest({270, 940}), under.GetComponent<Button>());
+    EXPECT_EQ(events.HitTest({270, 720}), nullptr);  // the hidden OK button is not there to press
+}
+
+TEST_F(EventSystemTest, PressSelectsAndReleaseOnTheSameButtonClicks) {
+    events.FeedPointer(true, {200, 288});
+    scene.Frame(kFrame);
+    EXPECT_EQ(events.Selected(), &buy->gameObject());
+    EXPECT_EQ(events.Pressed(), buy);
+    EXPECT_TRUE(events.IsPointerDown());
+    EXPECT_EQ(Clicks(buy), 0);
+    events.FeedPointer(true, {210, 280});  // a move while held is no new press
+    scene.Frame(kFrame);
+    events.FeedPointer(false, {210, 280});
+    scene.Frame(kFrame);
+    EXPECT_EQ(Clicks(buy), 1);
+    EXPECT_EQ(events.Pressed(), nullptr);
+    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"down Buy", "- Buy", "- Buy"}));
+
+    // Dragged off before the release: no click, the selection stays.
+    events.FeedPointer(true, {200, 288});
+    events.FeedPointer(false, {70, 70});
+    scene.Frame(kFrame);
+    EXPECT_EQ(Clicks(buy), 1);
+    EXPECT_EQ(Clicks(back), 0);
+    EXPECT_EQ(events.Selected(), &buy->gameObject());
+
+    // A press on nothing clears the selection; a tap inside one frame clicks once.
+    Tap({270, 400});
+    EXPECT_EQ(events.Selected(), nullptr);
+    Tap({70, 70});
+    EXPECT_EQ(Clicks(back), 1);
+    EXPECT_EQ(events.Selected(), &back->gameObject());
+    EXPECT_EQ(watcher->seen.back(), "down Back");
+}
+
+TEST_F(EventSystemTest, AButtonThatTurnsNonInteractableWhileHeldIsNotClicked) {
+    events.FeedPointer(true, {270, 720});
+    scene.Frame(kFrame);
+    EXPECT_EQ(events.Pressed(), ok);
+    popupGroup->interactable = false;
+    events.FeedPointer(false, {270, 720});
+    scene.Frame(kFrame);
+    EXPECT_EQ(Clicks(ok), 0);
+}
+
+}  // namespace
+}  // namespace engine

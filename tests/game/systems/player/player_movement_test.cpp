@@ -1,0 +1,142 @@
+#include "game/systems/player/player_movement.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/animator.h"
+#include "engine/app/engine_loop.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body.h"
+#include "game/managers/events_manager.h"
+#include "game/systems/player/player_animation.h"
+#include "support/game_fixture.h"
+
+namespace game {
+namespace {
+
+class PlayerMovementTest : public testing::GameFixture {
+protected:
+    // A player on an open floor facing +z, steered by a scripted stick.
+    void Build(bool skewed = false) {
+        engine::Scene& s = NewScene();
+        auto build = s.Build();
+        stick = &s.CreateObject("Stick").AddComponent<engine::VirtualStick>();
+        engine::GameObject& body = s.CreateObject("Player");
+        auto& rb = body.AddComponent<engine::RigidBody>();
+        auto& col = body.AddComponent<engine::Collider>();
+        col.shape = engine::ShapeKind::Circle;
+        col.radius = 0.4f;
+        animator = &body.AddComponent<engine::Animator>();
+        auto& anim = body.AddComponent<PlayerAnimation>();
+        anim.playerAnim = animator;
+        player = &body.AddComponent<PlayerMovement>();
+        player->rb = rb;
+        player->turnSpeed = 720;
+        player->animLerpSpeed = 10;
+        player->incrementAmount = 1;
+        player->playerAnimation = anim;
+        player->useSkewedInput = skewed;
+    }
+
+    void Run(double seconds) { engine::EngineLoop::RunSeconds(*scene, seconds); }
+    glm::vec3 Position() const { return player->transform().Position(); }
+    glm::vec3 Facing() const { return player->transform().Forward(); }
+    float Blend() const { return animator->GetFloat(PlayerAnimation::Move()); }
+
+    engine::VirtualStick* stick = nullptr;
+    engine::Animator* animator = nullptr;
+    PlayerMovement* player = nullptr;
+};
+
+TEST_F(PlayerMovementTest, SmallDeflectionBlendsTowardsPointThreeButRunsAtFullSpeed) {
+    Build();
+    stick->SetInput({0, 0.3f});
+    Run(1.0);
+    EXPECT_NEAR(Blend(), 0.3f, 0.01f);
+    // Five units a second along the facing, whatever the deflection.
+    EXPECT_NEAR(Position().z, 5.0f, 0.15f);
+    stick->SetInput({0, 1});
+    Run(1.0);
+    EXPECT_NEAR(Blend(), 1.0f, 0.01f);
+    EXPECT_NEAR(Position().z, 10.0f, 0.15f);
+}
+
+TEST_F(PlayerMovementTest, SkewedStickUpFacesTheDiagonalAndRunsAlongIt) {
+    Build(true);
+    stick->SetInput({0, 1});
+    Run(0.1);  // 45 degrees at 720 a second is done within a sixteenth of a second
+    EXPECT_NEAR(Facing().x, 0.7071f, 1e-3f);
+    EXPECT_NEAR(Facing().z, 0.7071f, 1e-3f);
+    glm::vec3 before = Position();
+    Run(1.0);
+    glm::vec3 moved = Position() - before;
+    EXPECT_NEAR(moved.x, moved.z, 1e-3f);
+    EXPECT_NEAR(glm::length(moved), 5.0f, 0.15f);
+}
+
+TEST_F(PlayerMovementTest, ReleasingStopsAtTheNextStepKeepsFacingAndBlendDecays) {
+    Build();
+    stick->SetInput({1, 0});
+    Run(0.5);
+    glm::vec3 facing = Facing();
+    EXPECT_NEAR(facing.x, 1.0f, 1e-3f);
+    stick->Reset();
+    scene->Frame(1 / 60.0f);
+    glm::vec3 stoppedAt = Position();
+    Run(0.5);
+    EXPECT_NEAR(glm::distance(Position(), stoppedAt), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(Facing(), facing), 0.0f, 1e-4f);
+    EXPECT_LT(Blend(), 0.01f);
+}
+
+TEST_F(PlayerMovementTest, HalfTurnAt720DegreesTakesAQuarterSecondWhileRunningForward) {
+    Build();
+    stick->SetInput({0, -1});  // straight behind the facing
+    int frames = 0;
+    while (Facing().z > -0.9999f && frames < 120) {
+        scene->Frame(1 / 60.0f);
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.0, 0.25, 1.5 / 60);
+    // It ran along its turning facing: an arc off to one side, not a reversal on the spot.
+    EXPECT_GT(std::abs(Position().x), 0.3f);
+}
+
+TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpeedsCloseResumes) {
+    Build();
+    Run(0.1);
+    EventsManager::EnterResourceArea(ResourceType::Player);
+    EXPECT_FALSE(stick->gameObject().ActiveSelf());
+    stick->SetInput({1, 0});  // a hidden stick yields no input
+    glm::vec3 at = Position();
+    glm::vec3 facing = Facing();
+    Run(0.5);
+    EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::distance(Facing(), facing), 0.0f, 1e-4f);
+
+    EventsManager::IncrementSpeedPlayer();
+    EXPECT_FLOAT_EQ(player->curSpeed, 6.0f);
+    EXPECT_FLOAT_EQ(player->curRotSpeed, 720.0f);
+    Run(0.5);
+    EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f);
+
+    EventsManager::CloseUpgradePanel();
+    EXPECT_TRUE(stick->gameObject().ActiveSelf());
+    stick->SetInput({0, 1});
+    Run(1.0);
+    EXPECT_NEAR(Position().z - at.z, 6.0f, 0.15f);
+}
+
+TEST_F(PlayerMovementTest, BoughtSpeedIsSavedAndComesBackOnRestart) {
+    Build();
+    EventsManager::IncrementSpeedPlayer();
+    EventsManager::IncrementSpeedPlayer();
+    EXPECT_FLOAT_EQ(prefs->GetFloat("PlayerSpeed", 0), 7.0f);
+    Build();
+    EXPECT_FLOAT_EQ(player->speed, 7.0f);
+}
+
+}  // namespace
+}  // namespace game
