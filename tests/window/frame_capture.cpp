@@ -4,6 +4,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include <glm/common.hpp>
@@ -24,7 +26,8 @@ std::optional<Image> LoadPng(const std::string& path) {
 
 std::string TempPng(const std::string& stem) {
     static std::atomic<int> counter{0};
-    return ::testing::TempDir() + "breadshop_" + stem + "_" + std::to_string(counter++) + ".png";
+    return ::testing::TempDir() + "breadshop_" + stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
+           ".png";
 }
 
 std::unique_ptr<engine::Window> OpenHiddenWindow(glm::ivec2 size, int msaaSamples) {

@@ -21,7 +21,12 @@ struct Image {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgb;
 
+    // A pixel; outside the image (or of an image that failed to load) is a test failure.
     glm::ivec3 At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is outside the " << width << " x " << height << " image";
+            return glm::ivec3(-1);
+        }
         const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
         return {rgb[i], rgb[i + 1], rgb[i + 2]};
     }
@@ -30,7 +35,8 @@ struct Image {
 
 std::optional<Image> LoadPng(const std::string& path);
 
-// A file name in the test's temporary folder, fresh for each call.
+// A file name in the temporary folder, fresh for each call and each test process (ctest runs
+// several at once).
 std::string TempPng(const std::string& stem);
 
 // Opens a hidden window; the tests need a display (scripts/with-display provides one).
