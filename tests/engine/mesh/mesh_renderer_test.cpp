@@ -1,16 +1,18 @@
 #include "engine/mesh/mesh_renderer.h"
 
+#include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/engine_types.h"
+#include "engine/io/scene_error.h"
+#include "engine/io/scene_loader.h"
 #include "engine/mesh/mesh_renderer_system.h"
 
 namespace engine {
@@ -152,46 +154,43 @@ TEST_F(MeshRendererTest, CollectReplacesTheLastFrame) {
     EXPECT_EQ(list.billboards.size(), 1u) << "particles are the caller's";
 }
 
-// A context for loading fields by hand, the way the scene loader does.
-struct FailingContext : LoadContext {
-    GameObject* FindObject(std::string_view) override { return nullptr; }
-    Prefab FindTemplate(std::string_view) override { return {}; }
-    int LayerIndex(std::string_view) override { return -1; }
-    [[noreturn]] void Fail(const std::string& message) override { throw std::invalid_argument(message); }
-};
+TEST_F(MeshRendererTest, LoadsFromASceneFile) {
+    SceneLoader::LoadText(scene, R"({
+        "objects": [{
+            "name": "Shelf", "position": [1, 0, 0],
+            "components": [{
+                "type": "MeshRenderer", "mesh": "Capsule", "colour": "#f0c040",
+                "size": [0.4, 1, 0.4], "rotation": [0, 0, 90],
+                "materials": [{}, {"surface": "Stripes", "colour": [1, 1, 1, 0.5], "textureOffset": [0.5, 0]}],
+                "castShadow": true
+            }]
+        }]
+    })", "shelf.json");
+    const MeshRenderer* renderer = scene.Find("Shelf")->GetComponent<MeshRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->mesh, MeshKind::Capsule);
+    EXPECT_NEAR(renderer->colour.x, 240.0f / 255.0f, 1e-6f);
+    ASSERT_EQ(renderer->materials.size(), 2u);
+    EXPECT_EQ(renderer->materials[1].surface, Surface::Stripes);
+    EXPECT_EQ(renderer->materials[1].MainTextureOffset(), glm::vec2(0.5f, 0.0f));
 
-TEST_F(MeshRendererTest, SceneFieldsLoadFromTheFieldList) {
-    const TypeInfo* type = TypeRegistry::Get().Find("MeshRenderer");
-    ASSERT_NE(type, nullptr);
-    MeshRenderer& renderer = AddRenderer("Loaded", Red);
-    FailingContext context;
-    const nlohmann::json fields = {
-        {"mesh", "Capsule"},
-        {"colour", "#f0c040"},
-        {"size", {0.4f, 1.0f, 0.4f}},
-        {"rotation", {0.0f, 0.0f, 90.0f}},
-        {"materials", {{{"surface", "Stripes"}, {"textureOffset", {0.5f, 0.0f}}}}},
-        {"castShadow", true},
-    };
-    for (const auto& [name, value] : fields.items()) {
-        const FieldInfo* field = type->FindField(name);
-        ASSERT_NE(field, nullptr) << name;
-        type->LoadField(*field, renderer, value, context);
-    }
-    EXPECT_EQ(renderer.mesh, MeshKind::Capsule);
-    EXPECT_NEAR(renderer.colour.x, 240.0f / 255.0f, 1e-6f);
-    EXPECT_EQ(renderer.size, glm::vec3(0.4f, 1.0f, 0.4f));
-    ASSERT_EQ(renderer.materials.size(), 1u);
-    EXPECT_EQ(renderer.materials[0].surface, Surface::Stripes);
-    EXPECT_EQ(renderer.materials[0].MainTextureOffset(), glm::vec2(0.5f, 0.0f));
-    EXPECT_TRUE(renderer.castShadow);
+    const DrawList list = Collect();
+    ASSERT_EQ(list.instances.size(), 2u);
+    EXPECT_EQ(list.shadows.size(), 1u);
+    // Turned a quarter about z, the capsule's long axis lies along x.
+    EXPECT_NEAR(glm::length(glm::vec3(list.instances[0].model[1])), 1.0f, 1e-5f);
+    EXPECT_NEAR(std::abs(list.instances[0].model[1].x), 1.0f, 1e-5f);
+}
 
-    const FieldInfo* mesh = type->FindField("mesh");
+TEST_F(MeshRendererTest, UnknownMeshKindInAFileNamesTheFieldAndTheChoices) {
     try {
-        type->LoadField(*mesh, renderer, "Pyramid", context);
+        SceneLoader::LoadText(scene, R"({"objects": [{"name": "Oven", "components": [{"type": "MeshRenderer", "mesh": "Pyramid"}]}]})",
+                              "oven.json");
         ADD_FAILURE() << "an unknown mesh kind must be refused";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_NE(std::string(e.what()).find("RoundedBox"), std::string::npos) << "names the choices: " << e.what();
+    } catch (const SceneError& e) {
+        const std::string message = e.what();
+        for (const char* part : {"oven.json", "Oven", "mesh", "Pyramid", "RoundedBox"})
+            EXPECT_NE(message.find(part), std::string::npos) << part << " missing from: " << message;
     }
 }
 
