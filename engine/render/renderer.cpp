@@ -180,6 +180,8 @@ struct Renderer::Impl {
 
     RenderStats stats;
     glm::ivec2 frameSize{0};
+    // A left-handed scene's camera flips the view, which turns every triangle's winding on screen.
+    bool viewMirrored = false;
     bool warnedSkipped = false;
 
     explicit Impl(Window& w) : window(w) {}
@@ -328,7 +330,7 @@ struct Renderer::Impl {
             const int count = batchCounts[b];
             if (count == 0) continue;
             const bool mirrored = (b / (SurfaceCount * MeshKindCount)) % 2 == 1;
-            glFrontFace(mirrored ? GL_CW : GL_CCW);
+            glFrontFace(mirrored != viewMirrored ? GL_CW : GL_CCW);
             const GpuMesh& mesh = meshes[b % MeshKindCount];
             const MeshUniforms& uniforms = mesh.flat ? flatMeshUniforms : meshUniforms;
             glUseProgram(mesh.flat ? flatMeshProgram.Id() : meshProgram.Id());
@@ -350,7 +352,7 @@ struct Renderer::Impl {
             stats.instances += count;
             stats.triangles += static_cast<long>(mesh.indexCount / 3) * count;
         }
-        glFrontFace(GL_CCW);
+        glFrontFace(viewMirrored ? GL_CW : GL_CCW);
     }
 
     void DrawMeshes(const DrawList& list, const glm::mat4& viewProjection, bool seeThrough) {
@@ -454,6 +456,9 @@ void Renderer::Draw(const DrawList& list) {
     const glm::mat4 viewProjection = list.projection * list.view;
     r.StageMeshes(list, viewProjection);
 
+    r.viewMirrored = glm::determinant(glm::mat3(list.view)) < 0.0f;
+    glFrontFace(r.viewMirrored ? GL_CW : GL_CCW);
+
     // Solid meshes.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -473,6 +478,7 @@ void Renderer::Draw(const DrawList& list) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 
@@ -524,5 +530,6 @@ void Renderer::Finish() { glFinish(); }
 
 const RenderStats& Renderer::LastFrame() const { return impl->stats; }
 glm::ivec2 Renderer::FrameSize() const { return impl->frameSize; }
+glm::ivec2 Renderer::TargetSize() const { return impl->window.DrawableSize(); }
 
 }  // namespace engine

@@ -37,7 +37,8 @@ public:
     void Finish();
 
     const RenderStats& LastFrame() const;
-    glm::ivec2 FrameSize() const;  // pixels of the frame last drawn
+    glm::ivec2 FrameSize() const;   // pixels of the frame last drawn
+    glm::ivec2 TargetSize() const;  // pixels the next frame will have
 
 private:
     struct Impl;

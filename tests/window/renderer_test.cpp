@@ -163,6 +163,27 @@ TEST_F(RendererTest, MirroredModelLooksLikeItsTwin) {
     }
 }
 
+// A view that mirrors the screen (a left-handed scene's camera) must still cull back faces, not
+// front faces: the frame is then the plain one flipped left to right.
+TEST_F(RendererTest, MirroredViewShowsTheOutsides) {
+    const glm::ivec2 size = window->DrawableSize();
+    DrawList plain = Stage(size);
+    fixtures::Add(plain, MeshKind::Box, {0.3f, 0.6f, 0.9f, 1.0f}, fixtures::Place({1, 1, -1}, {2, 2, 2}, 30.0f));
+    fixtures::Add(plain, MeshKind::Capsule, fixtures::Bread, fixtures::Place({-1, 0.6f, 1}, glm::vec3(1.2f)));
+    plain.shadows.push_back({{-1, 0, 1}, 0.6f, 0.6f});
+    DrawList flipped = plain;
+    flipped.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * plain.view;
+    const Image a = Capture(*renderer, *window, plain);
+    const Image b = Capture(*renderer, *window, flipped);
+    long differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::ivec3 d = glm::abs(a.At(x, y) - b.At(size.x - 1 - x, y));
+            differing += d.x + d.y + d.z > 24;
+        }
+    EXPECT_LT(static_cast<double>(differing) / (size.x * size.y), 0.002);
+}
+
 // Each overlay changes the floor where it stands and leaves the rest alone.
 TEST_F(RendererTest, ShadowsDarkenAndParticlesGlowWhereTheyAre) {
     const glm::ivec2 size = window->DrawableSize();

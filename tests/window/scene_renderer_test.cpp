@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
+#include "engine/camera/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_renderer_system.h"
 #include "engine/render/renderer.h"
 #include "frame_capture.h"
 #include "little_shop.h"
@@ -75,6 +77,30 @@ TEST_F(SceneRendererTest, DrawsTheSceneLikeTheListItStandsFor) {
     // Switching the crate's object off takes it out of the next frame.
     crate.gameObject().SetActive(false);
     EXPECT_GT(fixtures::ChangedShare(fromScene, Shot(), {0, 0}, window->DrawableSize()), 0.01);
+}
+
+// With a main camera in the scene the frame is seen through it, at the frame's aspect.
+TEST_F(SceneRendererTest, SeesThroughTheMainCamera) {
+    Add("Floor", MeshKind::Quad, fixtures::Wood, {0, 0, 0}, {20, 1, 20});
+    Add("Crate", MeshKind::Box, {0.3f, 0.6f, 0.9f, 1.0f}, {0, 0.5f, 0}, {1, 1, 1});
+    GameObject& eye = scene.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    eye.transform().SetLocalPosition({0.0f, 4.0f, -6.0f});
+    eye.transform().SetForward(glm::vec3(0.0f, 0.5f, 0.0f) - glm::vec3(0.0f, 4.0f, -6.0f));
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.fieldOfView = 40.0f;
+    const Image seen = Shot();
+
+    const glm::ivec2 size = window->DrawableSize();
+    EXPECT_FLOAT_EQ(camera.aspect, static_cast<float>(size.x) / static_cast<float>(size.y));
+    const glm::ivec3 middle = seen.At(size.x / 2, size.y / 2);
+    EXPECT_GT(middle.z, middle.x + 40) << "the crate fills the middle of the view";
+
+    DrawList byHand = sceneRenderer->Frame();
+    byHand.view = camera.ViewMatrix();
+    byHand.projection = camera.ProjectionMatrix();
+    MeshRendererSystem::Of(scene).Collect(byHand);
+    EXPECT_EQ(fixtures::ChangedShare(seen, fixtures::Capture(*renderer, *window, byHand, 1), {0, 0}, size), 0.0);
 }
 
 TEST_F(SceneRendererTest, WarmedSceneFrameAllocatesNothing) {
