@@ -14,7 +14,8 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     if (camera != nullptr) {
         const glm::ivec2 size = renderer.TargetSize();
-        if (size.x > 0 && size.y > 0) camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+        if (size.x > 0 && size.y > 0)
+            camera->aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
         list.view = camera->ViewMatrix();
         list.projection = camera->ProjectionMatrix();
     }
