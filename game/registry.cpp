@@ -2,6 +2,7 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/helpers/prebuilt_dine_in_counter.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
@@ -67,6 +68,7 @@ void RegisterGameTypes() {
     r.Register<DiningTableProfile>("DiningTableProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
+    r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
 }
 
 }  // namespace game
