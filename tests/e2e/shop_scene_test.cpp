@@ -1,0 +1,229 @@
+// The shipped shop, assets/scenes/shop.json, loaded and played headless the way a person would
+// play it: by steering the stick towards a station and standing there.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/camera/camera.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/fx/audio_recipes.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/io/scene_loader.h"
+#include "engine/store/prefs_store.h"
+#include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
+#include "game/managers/audio_manager.h"
+#include "game/managers/cash_manager.h"
+#include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/particle_manager.h"
+#include "game/managers/ui_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/dining_table_profile.h"
+#include "game/profiles/machines/sink_machine_profile.h"
+#include "game/profiles/machines/soup_machine_profile.h"
+#include "game/profiles/machines/tray_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/registry.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string AssetsDir() {
+    const char* assets = std::getenv("BREADSHOP_ASSETS");
+    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
+}
+
+class ShopScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameTypes();
+        prefs = engine::PrefsStore::InMemory();
+        scene = std::make_unique<engine::Scene>(*prefs);
+        errorsBefore = engine::Log::ErrorCount();
+        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        player = Get<game::PlayerMovement>("Player");
+        carry = Get<game::StackingSystem>("Player");
+        stick = scene->FindObjectOfType<engine::VirtualStick>(true);
+        ASSERT_NE(stick, nullptr);
+    }
+
+    template <class T>
+    T* Get(const std::string& path) {
+        engine::GameObject* object = scene->Find(path);
+        EXPECT_NE(object, nullptr) << path;
+        T* component = object ? object->GetComponent<T>() : nullptr;
+        EXPECT_NE(component, nullptr) << path;
+        return component;
+    }
+
+    void Frame() {
+        scene->Frame(kFrame);
+        elapsed += kFrame;
+    }
+
+    // The stick reading that runs the player along world direction `d`: the player turns the
+    // reading by 45 degrees (the camera's diagonal), so turn it back the other way.
+    glm::vec2 StickFor(glm::vec3 d) const {
+        const float c = std::cos(glm::radians(45.0f));
+        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
+    }
+
+    // Steers towards `target` until within `radius` of it (on the floor), then lets go of the
+    // stick. False if `seconds` pass first.
+    bool WalkTo(glm::vec3 target, float radius = 0.25f, float seconds = 15) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            glm::vec3 at = player->transform().Position();
+            glm::vec3 d(target.x - at.x, 0, target.z - at.z);
+            if (glm::length(d) < radius) {
+                stick->SetInput(glm::vec2(0));
+                Frame();
+                return true;
+            }
+            stick->SetInput(StickFor(d));
+            Frame();
+        }
+        stick->SetInput(glm::vec2(0));
+        return false;
+    }
+
+    // Stands still until `done` holds; false if `seconds` pass first.
+    bool WaitFor(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+
+    std::unique_ptr<engine::PrefsStore> prefs;
+    std::unique_ptr<engine::Scene> scene;
+    int errorsBefore = 0;
+    float elapsed = 0;
+    game::PlayerMovement* player = nullptr;
+    game::StackingSystem* carry = nullptr;
+    engine::VirtualStick* stick = nullptr;
+};
+
+TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+
+    for (bool present : {static_cast<bool>(game::CashManager::Instance), static_cast<bool>(game::AudioManager::Instance),
+                         static_cast<bool>(game::ParticleManager::Instance), static_cast<bool>(game::UIManager::Instance),
+                         static_cast<bool>(game::DineInCustomerManager::Instance)})
+        EXPECT_TRUE(present);
+    EXPECT_NE(engine::Camera::Main(*scene), nullptr);
+    EXPECT_TRUE(player->useSkewedInput);
+    EXPECT_TRUE(game::ParticleManager::Instance->unlockVfx && game::ParticleManager::Instance->upgradeVfx);
+
+    // Every sound the game asks for has a row, a source and a recipe behind its clip.
+    engine::AudioRecipes recipes = engine::AudioRecipes::LoadFile(AssetsDir() + "/sounds/recipes.json");
+    const auto& rows = game::AudioManager::Instance->sounds;
+    for (const char* name : {"Pick", "AddCoins", "RemoveCoins", "Unlock", "Upgrade", "Order", "Btn"}) {
+        auto row = std::find_if(rows.begin(), rows.end(), [&](const game::Sounds& s) { return s.name == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        EXPECT_TRUE(row->source) << name;
+        EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
+    }
+
+    // Built and ready on a fresh save: customers come, both tables take guests, the sink starts
+    // with clean trays on its shelf, and the queue's first slot is the one called to the counter.
+    auto* customers = game::DineInCustomerManager::Instance.Get();
+    EXPECT_TRUE(customers->startSystem);
+    EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
+    EXPECT_FALSE(customers->customers.empty());
+    EXPECT_EQ(customers->availableTables.size(), 2u);
+    EXPECT_TRUE(customers->IsPlaceAvailableAtTable());
+    EXPECT_GE(customers->startZOffset, 2.5f);
+    EXPECT_LT(customers->startZOffset - customers->customerPlacingOffset, 2.5f);
+    EXPECT_FALSE(customers->noSeatError->ActiveSelf());
+
+    auto* sink = Get<game::SinkMachineProfile>("Sink");
+    EXPECT_GT(sink->numberOfDishes, 0);
+    EXPECT_EQ(static_cast<int>(sink->cleanStack->soupsMade.size()), sink->numberOfDishes);
+    for (auto& tray : sink->cleanStack->soupsMade) {
+        auto* look = tray->GetComponent<game::TrayProfile>();
+        ASSERT_NE(look, nullptr);
+        EXPECT_TRUE(look->cleanTray->ActiveSelf());
+        EXPECT_FALSE(look->dirtyTray->ActiveSelf());
+    }
+    auto* counter = Get<game::ReceptionProfile>("Counter");
+    EXPECT_FALSE(counter->hasAHelper);
+    EXPECT_TRUE(counter->cashGenerationSystem);
+}
+
+// The whole road of a dine-in sale, walked by the baker: bread from the machine and trays from
+// the sink's shelf onto the counter, the front customer served, the cash collected; then the
+// guest eats and leaves, and the dirty tray goes back through the sink.
+TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBackClean) {
+    auto* machine = Get<game::SoupMachineProfile>("BreadMachine");
+    auto* counter = Get<game::ReceptionProfile>("Counter");
+    auto* counterCash = Get<game::CashGenerationSystem>("CounterCash");
+    auto* sink = Get<game::SinkMachineProfile>("Sink");
+    auto* wallet = game::CashManager::Instance.Get();
+    const glm::vec3 machineFront = machine->transform().Position() + glm::vec3(0, 0, -1.9);
+    const glm::vec3 counterBack = counter->transform().Position() + glm::vec3(0, 0, 1.2);
+    const glm::vec3 shelfFront = scene->Find("CleanShelf")->transform().Position() + glm::vec3(0, 0, -1.0);
+    const glm::vec3 sinkFront = sink->transform().Position() + glm::vec3(0, 0, -1.3);
+
+    ASSERT_TRUE(WalkTo(machineFront));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() >= 3; }, 15)) << "no bread loaded";
+    EXPECT_EQ(carry->playerContents, game::PlayerContents::Food);
+
+    ASSERT_TRUE(WalkTo(counterBack));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == 0; }, 5)) << "bread not dropped";
+    EXPECT_GE(counter->foodStack->soupsMade.size(), 3u);
+
+    ASSERT_TRUE(WalkTo(shelfFront));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() >= 3; }, 5)) << "no trays loaded";
+    EXPECT_EQ(carry->playerContents, game::PlayerContents::Tray);
+
+    ASSERT_TRUE(WalkTo(counterBack));
+    ASSERT_TRUE(WaitFor([&] { return !counterCash->cashMade.empty(); }, 20)) << "nobody served";
+    EXPECT_LT(elapsed, 60.0f) << "the first sale took " << elapsed << " s";
+    RecordProperty("firstSaleSeconds", std::to_string(elapsed));
+
+    const int32_t before = wallet->totalCash;
+    ASSERT_TRUE(WalkTo(counterCash->transform().Position()));
+    ASSERT_TRUE(WaitFor([&] { return wallet->totalCash >= before + 10 * counterCash->cashPerPickUp; }, 5));
+
+    // The served guest sits, eats, pays at the table and leaves its tray dirty on the seat.
+    game::StackingHandler* dirtySpot = nullptr;
+    for (const char* seat : {"TableA/SeatW", "TableA/SeatE", "TableB/SeatW", "TableB/SeatE"})
+        if (auto* point = Get<game::SittingPoint>(seat); point && point->isOccupied) dirtySpot = point->stackingHandler.Get();
+    ASSERT_NE(dirtySpot, nullptr) << "no seat was booked";
+    ASSERT_TRUE(WaitFor([&] { return !dirtySpot->soupsMade.empty(); }, 20)) << "the guest never finished";
+
+    // Trays left over from the first trip go back onto the counter, then the dirty one is fetched.
+    if (carry->GetStackedItemsCount() > 0) {
+        ASSERT_TRUE(WalkTo(counterBack));
+        ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == 0; }, 5));
+    }
+    glm::vec3 seatAt = dirtySpot->transform().Parent()->Position();
+    glm::vec3 tableAt = dirtySpot->transform().Parent()->Parent()->Position();
+    // Come at the seat from the aisle side, away from the table.
+    ASSERT_TRUE(WalkTo(seatAt + glm::normalize(seatAt - tableAt) * 0.6f + glm::vec3(0, 0, 1.2f), 0.3f));
+    ASSERT_TRUE(WalkTo(seatAt + glm::normalize(seatAt - tableAt) * 0.6f, 0.3f));
+    ASSERT_TRUE(WaitFor([&] { return carry->playerContents == game::PlayerContents::DirtyTray; }, 5));
+
+    const size_t cleanBefore = sink->cleanStack->soupsMade.size();
+    ASSERT_TRUE(WalkTo(sinkFront + glm::vec3(3, 0, -2), 0.5f));
+    ASSERT_TRUE(WalkTo(sinkFront));
+    ASSERT_TRUE(WaitFor([&] { return sink->cleanStack->soupsMade.size() > cleanBefore; }, 10)) << "not washed";
+    auto* washed = sink->cleanStack->soupsMade.back()->GetComponent<game::TrayProfile>();
+    EXPECT_TRUE(washed->cleanTray->ActiveSelf());
+    EXPECT_FALSE(washed->dirtyTray->ActiveSelf());
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+}  // namespace
