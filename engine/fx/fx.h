@@ -7,10 +7,12 @@
 //   AudioSource      plays one clip at a time: clip, loop, volume, pitch
 //   Audio            scene system: the audio device (NullAudioDevice headless), the clips
 //   AudioDevice      the seam to the platform's sound output
+//   AudioMixer       mixes playing clips (pitch, loop, volume) for a real output device
 //   Haptics          scene system: rigid-impact pulses, counted on desktop
 #include "engine/fx/audio.h"
 #include "engine/fx/audio_clip.h"
 #include "engine/fx/audio_device.h"
+#include "engine/fx/audio_mixer.h"
 #include "engine/fx/audio_recipe.h"
 #include "engine/fx/audio_recipes.h"
 #include "engine/fx/audio_source.h"
