@@ -19,6 +19,7 @@ void SceneRenderer::Draw(Scene& scene) {
         list.view = camera->ViewMatrix();
         list.projection = camera->ProjectionMatrix();
     }
+    pose.Apply(scene);
     MeshRendererSystem::Of(scene).Collect(list);
     renderer.Draw(list);
 }

@@ -3,9 +3,11 @@
 // shadows (world matrices from their transforms), seen through the scene's main camera (the
 // object tagged "MainCamera"; its aspect follows the frame). Light, ambient and particles are
 // the caller's, in Frame(); without a main camera Frame()'s view and projection are used. Once
-// warmed to the scene's size a frame allocates nothing.
+// warmed to the scene's size a frame allocates nothing. Characters are posed from their
+// animators first (CharacterPose).
 #include "engine/core/ref.h"
 #include "engine/mesh/draw_list.h"
+#include "engine/render/character_pose.h"
 
 namespace engine {
 
@@ -26,6 +28,7 @@ private:
     Renderer& renderer;
     DrawList list;
     Ref<Camera> curCamera;  // found once, searched again only when it has gone
+    CharacterPose pose;
 };
 
 }  // namespace engine
