@@ -9,6 +9,7 @@
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/events_manager.h"
 #include "game/managers/particle_manager.h"
+#include "game/managers/ui_manager.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "game/profiles/counters/drive_thru_counter_profile.h"
@@ -43,6 +44,7 @@ void RegisterGameTypes() {
     r.Register<ParticleManager>("ParticleManager");
     r.Register<BoardingManager>("BoardingManager");
     r.Register<DineInCustomerManager>("DineInCustomerManager");
+    r.Register<UIManager>("UIManager");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");
