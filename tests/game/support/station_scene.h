@@ -2,9 +2,8 @@
 // Physics bodies, a wallet and a sound table for the station and cash pile tests, on top of the
 // carry scene's stacks. Build them inside a BuildScope so every field is set before they wake.
 #include <algorithm>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "engine/app/engine_loop.h"
 #include "engine/core/game_object.h"
@@ -66,9 +65,7 @@ protected:
     // Physics picks the new place up at the next step: a walk in or out of a trigger.
     static void Place(engine::Component& body, glm::vec3 at) { body.transform().SetPosition(at); }
 
-    CashManager& MakeWallet() {
-        return GetScene().CreateObject("Wallet").AddComponent<CashManager>();
-    }
+    CashManager& MakeWallet() { return GetScene().CreateObject("Wallet").AddComponent<CashManager>(); }
 
     // A sound table whose "AddCoins" row plays the clip "coins" on a source of its own.
     AudioManager& MakeAudio() {

@@ -68,7 +68,8 @@ protected:
     }
 
     void AddDirtyTray() {
-        engine::GameObject& tray = GetScene().Instantiate(*trayTemplate, {-1.5f, 0, 3}, glm::quat(1, 0, 0, 0));
+        engine::GameObject& tray =
+            GetScene().Instantiate(*trayTemplate, {-1.5f, 0, 3}, glm::quat(1, 0, 0, 0));
         tray.GetComponent<TrayProfile>()->EnableDirtyTray();
         dirtyStack->AddToStack(tray);
     }
