@@ -113,19 +113,22 @@ TEST_F(CashGenerationSystemTest, NotesFillRowsAndLayersAndTheCursorClampsOnTheWa
     ExpectAt(Cursor(), {1, 0, 0});
 }
 
-TEST_F(CashGenerationSystemTest, AddedNotesFlyFromTheSpawnPointOneEveryTwoHundredthsOfASecond) {
+TEST_F(CashGenerationSystemTest, AddedNotesFlyFromTheSpawnPointOneEveryTwoHundredthsOfASecondPerCall) {
     Build();
     pile->AddCash(3);
     ASSERT_EQ(Notes(), 1);
     ExpectAt(pile->cashMade[0]->transform().Position(), kSpawn);
-    Step();
+    // A second sale at the same time runs beside the first, on the same cursor.
+    pile->AddCash(3);
     EXPECT_EQ(Notes(), 2);
     Step();
-    EXPECT_EQ(Notes(), 3);
+    EXPECT_EQ(Notes(), 4);
+    Step();
+    EXPECT_EQ(Notes(), 6);
     StepSeconds(0.3);
-    EXPECT_EQ(Notes(), 3);
-    for (size_t i = 0; i < 3; ++i) ExpectAt(Local(i), kPlaces[i]);
-    ExpectAt(Cursor(), {0, 0, 1});
+    EXPECT_EQ(Notes(), 6);
+    for (size_t i = 0; i < 6; ++i) ExpectAt(Local(i), kPlaces[i]);
+    ExpectAt(Cursor(), {0, 0.5f, 0});
 }
 
 TEST_F(CashGenerationSystemTest, NothingIsAddedForZeroOrLess) {

@@ -168,6 +168,16 @@ TEST_F(SoupMachineProfileTest, TakingFromAFullStackRestartsWithAFullTimerAndAnEm
     EXPECT_GT(took, 0.45);
     EXPECT_LE(took, 0.45 + 3 * kFrame + 1e-6);
     EXPECT_TRUE(maxText->ActiveSelf());
+
+    // Full again; an upgrade that raises the limit above the count restarts it too.
+    Run(1.0);
+    ASSERT_EQ(Items(), 2);
+    machine->UpgradeTheItem();
+    Frame();
+    EXPECT_FALSE(maxText->ActiveSelf());
+    EXPECT_EQ(machine->curState, MachineState::Working);
+    Run(2.0);
+    EXPECT_EQ(Items(), 4);
 }
 
 TEST_F(SoupMachineProfileTest, BelowATenthOfASecondItMakesAnItemEverySecondLateFrame) {
