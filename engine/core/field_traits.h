@@ -280,22 +280,27 @@ concept Record = std::is_class_v<R> && !std::is_base_of_v<Component, R> && requi
 template <class R>
 const std::vector<FieldInfo>& RecordFields();
 
+// Loads a record's fields from a JSON object by name; record types with a FieldTraits of their
+// own (to check more after loading) start from this.
+template <class R>
+void LoadRecordFields(R& out, const nlohmann::json& j, LoadContext& ctx) {
+    if (!j.is_object()) ctx.Fail("expected an object with fields, got " + JsonKind(j));
+    const auto& fields = RecordFields<R>();
+    for (auto& [key, value] : j.items()) {
+        const FieldInfo* f = nullptr;
+        for (auto& candidate : fields)
+            if (candidate.name == key) f = &candidate;
+        if (!f) ctx.Fail("unknown field \"" + key + "\"");
+        f->load(&out, value, ctx);
+    }
+    for (auto& f : fields)
+        if (f.required && !j.contains(f.name)) ctx.Fail("missing required field \"" + f.name + "\"");
+}
+
 template <class R>
 struct FieldTraits<R, std::enable_if_t<Record<R>>> {
     static std::string Name() { return "an object with fields"; }
-    static void Load(R& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_object()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-        const auto& fields = RecordFields<R>();
-        for (auto& [key, value] : j.items()) {
-            const FieldInfo* f = nullptr;
-            for (auto& candidate : fields)
-                if (candidate.name == key) f = &candidate;
-            if (!f) ctx.Fail("unknown field \"" + key + "\"");
-            f->load(&out, value, ctx);
-        }
-        for (auto& f : fields)
-            if (f.required && !j.contains(f.name)) ctx.Fail("missing required field \"" + f.name + "\"");
-    }
+    static void Load(R& out, const nlohmann::json& j, LoadContext& ctx) { LoadRecordFields(out, j, ctx); }
     static void Copy(R& dst, const R& src, const ObjectMap& map) {
         for (auto& f : RecordFields<R>()) f.copy(&src, &dst, map);
     }

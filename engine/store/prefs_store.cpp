@@ -63,7 +63,8 @@ PrefsStore::~PrefsStore() {
     if (file) WritePending();
 }
 
-int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+template <class T>
+T PrefsStore::Get(std::string_view key, T defaultValue, const char* kindName) const {
     std::optional<PrefValue> value;
     {
         std::lock_guard lock(mapMutex);
@@ -71,22 +72,17 @@ int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
         if (it == curEntries.end()) return defaultValue;
         value = it->second.value;
     }
-    if (const int32_t* number = std::get_if<int32_t>(&*value)) return *number;
-    LogKindMismatch(key, *value, "an integer");
+    if (const T* number = std::get_if<T>(&*value)) return *number;
+    LogKindMismatch(key, *value, kindName);
     return defaultValue;
 }
 
+int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    return Get<int32_t>(key, defaultValue, "an integer");
+}
+
 float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
-    std::optional<PrefValue> value;
-    {
-        std::lock_guard lock(mapMutex);
-        const auto it = curEntries.find(key);
-        if (it == curEntries.end()) return defaultValue;
-        value = it->second.value;
-    }
-    if (const float* number = std::get_if<float>(&*value)) return *number;
-    LogKindMismatch(key, *value, "a float");
-    return defaultValue;
+    return Get<float>(key, defaultValue, "a float");
 }
 
 void PrefsStore::SetInt(std::string_view key, int32_t value) {

@@ -54,6 +54,9 @@ public:
     const std::filesystem::path& Path() const { return path; }  // empty for InMemory
 
 private:
+    template <class T>
+    T Get(std::string_view key, T defaultValue, const char* kindName) const;
+
     struct Entry {
         PrefValue value;
         bool dirty = false;  // changed since the last batch was taken

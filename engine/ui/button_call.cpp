@@ -62,17 +62,7 @@ bool ButtonCall::Invoke(const GameObject& button) {
 }
 
 void FieldTraits<ButtonCall>::Load(ButtonCall& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-    const auto& fields = RecordFields<ButtonCall>();
-    for (auto& [key, value] : j.items()) {
-        const FieldInfo* f = nullptr;
-        for (auto& candidate : fields)
-            if (candidate.name == key) f = &candidate;
-        if (!f) ctx.Fail("unknown field \"" + key + "\"");
-        f->load(&out, value, ctx);
-    }
-    for (auto& f : fields)
-        if (f.required && !j.contains(f.name)) ctx.Fail("missing required field \"" + f.name + "\"");
+    LoadRecordFields(out, j, ctx);
     if (!out.target) ctx.Fail("\"target\" names no object");
     if (std::string error = out.Resolve(); !error.empty()) ctx.Fail(error);
 }
