@@ -26,7 +26,8 @@ void BM_CollectMeshRenderers(benchmark::State& state) {
     engine::DrawList list;
     for (auto _ : state) {
         // Moving the pile makes every world matrix stale, as a carried stack does.
-        scene.Find("Pile")->transform().SetLocalPosition({0.0f, 0.0f, static_cast<float>(state.iterations() % 7)});
+        scene.Find("Pile")->transform().SetLocalPosition(
+            {0.0f, 0.0f, static_cast<float>(state.iterations() % 7)});
         engine::MeshRendererSystem::Of(scene).Collect(list);
         benchmark::DoNotOptimize(list.instances.data());
     }

@@ -1,15 +1,15 @@
 // Whole frames of the little shop at 1280 x 720 in a hidden window, CPU and GPU: the time runs
 // until glFinish returns. Under Xvfb this measures Mesa's llvmpipe.
-#include <memory>
-
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/render/renderer.h"
+#include "engine/render/scene_renderer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
-#include "engine/core/scene.h"
-#include "engine/render/scene_renderer.h"
 #include "tests/window/little_shop.h"
 #include "tests/window/little_shop_scene.h"
 #include "tests/window/little_shop_ui.h"
@@ -55,11 +55,21 @@ void ShopFrame(benchmark::State& state, int extraBanknotes, engine::MeshKind not
     state.counters["msaa"] = window->MsaaSamples();
 }
 
-void BM_RenderShopFrame(benchmark::State& state) { ShopFrame(state, 0); }
-void BM_RenderShopFrameWith5000Banknotes(benchmark::State& state) { ShopFrame(state, 5000); }
-void BM_RenderShopFrameWith5000FlatBanknotes(benchmark::State& state) { ShopFrame(state, 5000, engine::MeshKind::Quad); }
+void BM_RenderShopFrame(benchmark::State& state) {
+    ShopFrame(state, 0);
+}
+void BM_RenderShopFrameWith5000Banknotes(benchmark::State& state) {
+    ShopFrame(state, 5000);
+}
+void BM_RenderShopFrameWith5000FlatBanknotes(benchmark::State& state) {
+    ShopFrame(state, 5000, engine::MeshKind::Quad);
+}
 
-BENCHMARK(BM_RenderShopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RenderShopFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RenderShopFrameWith5000Banknotes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -1,12 +1,11 @@
 #pragma once
 // One frame's worth of things to draw, filled by the scene (or a test) and handed to the
 // Renderer. Clear() keeps the lists' storage, so a list reused every frame stops allocating.
-#include <vector>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "engine/mesh/mesh_kind.h"
 #include "engine/mesh/surface.h"
@@ -16,8 +15,8 @@ namespace engine {
 struct DrawInstance {
     MeshKind mesh = MeshKind::Box;
     Surface surface = Surface::Lit;
-    glm::vec4 colour{1.0f};   // sRGB; alpha below 1 draws it see-through after the solid things
-    glm::mat4 model{1.0f};    // unit mesh to world
+    glm::vec4 colour{1.0f};    // sRGB; alpha below 1 draws it see-through after the solid things
+    glm::mat4 model{1.0f};     // unit mesh to world
     glm::vec2 uvOffset{0.0f};  // texture offset: scrolls the stripes
 };
 
@@ -25,7 +24,7 @@ struct DrawInstance {
 struct BlobShadow {
     glm::vec3 position{0.0f};  // on the surface it darkens
     float radius = 0.5f;
-    float strength = 0.45f;    // darkness at the centre, 0..1
+    float strength = 0.45f;  // darkness at the centre, 0..1
 };
 
 // A camera-facing round sprite: one particle.

@@ -2,12 +2,11 @@
 // One material of a mesh renderer: how its surface is shaded, a tint over the renderer's
 // colour, and texture offsets addressed by shader property id ("_BaseMap" is the main texture,
 // whose offset scrolls the stripes).
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 #include "engine/core/type_registry.h"
 #include "engine/mesh/surface.h"

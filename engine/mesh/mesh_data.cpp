@@ -1,11 +1,10 @@
 #include "engine/mesh/mesh_data.h"
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 namespace {
@@ -26,7 +25,9 @@ void AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal, glm::vec2 u
     mesh.uvs.push_back(uv);
 }
 
-std::uint32_t NextIndex(const MeshData& mesh) { return static_cast<std::uint32_t>(mesh.positions.size()); }
+std::uint32_t NextIndex(const MeshData& mesh) {
+    return static_cast<std::uint32_t>(mesh.positions.size());
+}
 
 // A grid of (columns + 1) x (rows + 1) vertices already added from `first`, row by row; the
 // quads wind counter-clockwise when the grid's u runs right and v runs up.
@@ -34,7 +35,8 @@ void AddGridIndices(MeshData& mesh, std::uint32_t first, int columns, int rows) 
     const auto stride = static_cast<std::uint32_t>(columns + 1);
     for (int j = 0; j < rows; ++j) {
         for (int i = 0; i < columns; ++i) {
-            const std::uint32_t a = first + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
+            const std::uint32_t a =
+                first + static_cast<std::uint32_t>(j) * stride + static_cast<std::uint32_t>(i);
             const std::uint32_t b = a + 1;
             const std::uint32_t c = b + stride;
             const std::uint32_t d = a + stride;
@@ -48,9 +50,9 @@ struct FaceBasis {
 };
 
 constexpr FaceBasis BoxFaces[6] = {
-    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
-    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},   {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
-    {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+    {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+    {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
 };
 
 // Boxes are the most repeated mesh (banknotes, trays, crates): eight shared corners, each face
@@ -66,8 +68,9 @@ MeshData BuildBox() {
         AddVertex(mesh, p, glm::normalize(p), {p.x + 0.5f, 0.5f - p.z});
     }
     // One corner per face, in BoxFaces' order, no corner used twice.
-    constexpr glm::vec3 shadingCorner[6] = {{0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f},
-                                            {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f},   {-0.5f, -0.5f, -0.5f}};
+    constexpr glm::vec3 shadingCorner[6] = {{0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f},
+                                            {-0.5f, 0.5f, 0.5f}, {0.5f, -0.5f, -0.5f},
+                                            {0.5f, 0.5f, 0.5f},  {-0.5f, -0.5f, -0.5f}};
     constexpr glm::vec2 loop[4] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
     for (int f = 0; f < 6; ++f) {
         const FaceBasis& face = BoxFaces[f];
@@ -77,8 +80,8 @@ MeshData BuildBox() {
             corners[k] = cornerOf(0.5f * (face.normal + loop[k].x * face.u + loop[k].y * face.v));
             if (corners[k] == cornerOf(shadingCorner[f])) last = k;
         }
-        const std::uint32_t a = corners[(last + 1) % 4], b = corners[(last + 2) % 4], c = corners[(last + 3) % 4],
-                            d = corners[last];
+        const std::uint32_t a = corners[(last + 1) % 4], b = corners[(last + 2) % 4],
+                            c = corners[(last + 3) % 4], d = corners[last];
         mesh.normals[d] = face.normal;
         mesh.indices.insert(mesh.indices.end(), {a, b, d, b, c, d});
     }
@@ -92,11 +95,13 @@ MeshData BuildRoundedBox() {
     const float inner = 0.5f - r;
     std::vector<float> steps;
     for (int k = CornerSegments; k >= 1; --k)
-        steps.push_back(-inner - r * std::tan(glm::quarter_pi<float>() * static_cast<float>(k) / CornerSegments));
+        steps.push_back(-inner -
+                        r * std::tan(glm::quarter_pi<float>() * static_cast<float>(k) / CornerSegments));
     steps.push_back(-inner);
     steps.push_back(inner);
     for (int k = 1; k <= CornerSegments; ++k)
-        steps.push_back(inner + r * std::tan(glm::quarter_pi<float>() * static_cast<float>(k) / CornerSegments));
+        steps.push_back(inner +
+                        r * std::tan(glm::quarter_pi<float>() * static_cast<float>(k) / CornerSegments));
     const int n = static_cast<int>(steps.size()) - 1;
 
     MeshData mesh;
@@ -107,15 +112,16 @@ MeshData BuildRoundedBox() {
                 const glm::vec3 onCube = 0.5f * f.normal + steps[i] * f.u + steps[j] * f.v;
                 const glm::vec3 core = glm::clamp(onCube, glm::vec3(-inner), glm::vec3(inner));
                 const glm::vec3 normal = glm::normalize(onCube - core);
-                AddVertex(mesh, core + r * normal, normal,
-                          {steps[i] + 0.5f, steps[j] + 0.5f});
+                AddVertex(mesh, core + r * normal, normal, {steps[i] + 0.5f, steps[j] + 0.5f});
             }
         AddGridIndices(mesh, first, n, n);
     }
     return mesh;
 }
 
-glm::vec3 Around(float angle) { return {std::sin(angle), 0.0f, std::cos(angle)}; }
+glm::vec3 Around(float angle) {
+    return {std::sin(angle), 0.0f, std::cos(angle)};
+}
 
 // A flat disc facing straight up or down at height y.
 void AddDisc(MeshData& mesh, float y, float radius, bool up, int segments) {
@@ -123,8 +129,10 @@ void AddDisc(MeshData& mesh, float y, float radius, bool up, int segments) {
     const std::uint32_t centre = NextIndex(mesh);
     AddVertex(mesh, {0.0f, y, 0.0f}, normal, {0.5f, 0.5f});
     for (int i = 0; i < segments; ++i) {
-        const glm::vec3 dir = Around(glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments));
-        AddVertex(mesh, glm::vec3(0.0f, y, 0.0f) + radius * dir, normal, {0.5f + 0.5f * dir.x, 0.5f - 0.5f * dir.z});
+        const glm::vec3 dir =
+            Around(glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(segments));
+        AddVertex(mesh, glm::vec3(0.0f, y, 0.0f) + radius * dir, normal,
+                  {0.5f + 0.5f * dir.x, 0.5f - 0.5f * dir.z});
     }
     for (int i = 0; i < segments; ++i) {
         const std::uint32_t a = centre + 1 + static_cast<std::uint32_t>(i);
@@ -148,7 +156,8 @@ void AddLathe(MeshData& mesh, const std::vector<Ring>& rings, int segments) {
         for (int i = 0; i <= segments; ++i) {
             const float s = static_cast<float>(i) / static_cast<float>(segments);
             const glm::vec3 dir = Around(glm::two_pi<float>() * s);
-            const glm::vec3 normal = glm::normalize(ring.normalOut * dir + glm::vec3(0.0f, ring.normalUp, 0.0f));
+            const glm::vec3 normal =
+                glm::normalize(ring.normalOut * dir + glm::vec3(0.0f, ring.normalUp, 0.0f));
             AddVertex(mesh, glm::vec3(0.0f, ring.y, 0.0f) + ring.radius * dir, normal, {s, ring.v});
         }
     AddGridIndices(mesh, first, segments, static_cast<int>(rings.size()) - 1);
@@ -167,7 +176,8 @@ void AddLathe(MeshData& mesh, const std::vector<Ring>& rings, int segments) {
 }
 
 // A half sphere's rings from its equator towards its pole, around a centre at height centreY.
-void AddCapRings(std::vector<Ring>& rings, float centreY, float radius, int stacks, bool upper, float v0, float v1) {
+void AddCapRings(std::vector<Ring>& rings, float centreY, float radius, int stacks, bool upper, float v0,
+                 float v1) {
     for (int k = 0; k <= stacks; ++k) {
         const float t = static_cast<float>(upper ? k : stacks - k) / static_cast<float>(stacks);
         const float angle = glm::half_pi<float>() * t;
@@ -235,13 +245,20 @@ MeshData BuildQuad() {
 
 MeshData BuildMesh(MeshKind kind) {
     switch (kind) {
-        case MeshKind::Box: return BuildBox();
-        case MeshKind::RoundedBox: return BuildRoundedBox();
-        case MeshKind::Cylinder: return BuildCylinder();
-        case MeshKind::Capsule: return BuildCapsule();
-        case MeshKind::Cone: return BuildCone();
-        case MeshKind::Sphere: return BuildSphere();
-        case MeshKind::Quad: return BuildQuad();
+        case MeshKind::Box:
+            return BuildBox();
+        case MeshKind::RoundedBox:
+            return BuildRoundedBox();
+        case MeshKind::Cylinder:
+            return BuildCylinder();
+        case MeshKind::Capsule:
+            return BuildCapsule();
+        case MeshKind::Cone:
+            return BuildCone();
+        case MeshKind::Sphere:
+            return BuildSphere();
+        case MeshKind::Quad:
+            return BuildQuad();
     }
     throw std::out_of_range("BuildMesh: no mesh kind " + std::to_string(static_cast<int>(kind)));
 }

@@ -3,10 +3,9 @@
 // y up: it spans -0.5..0.5 on each axis (the capsule is half as wide as it is tall, the quad is
 // flat in the XZ plane facing +y). Triangles wind counter-clockwise seen from outside.
 #include <cstdint>
-#include <vector>
-
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <vector>
 
 #include "engine/mesh/mesh_kind.h"
 

@@ -13,7 +13,8 @@ enum class MeshKind { Box, RoundedBox, Cylinder, Capsule, Cone, Sphere, Quad };
 
 template <>
 struct engine::EnumNames<engine::MeshKind> {
-    static constexpr std::string_view names[] = {"Box", "RoundedBox", "Cylinder", "Capsule", "Cone", "Sphere", "Quad"};
+    static constexpr std::string_view names[] = {"Box",  "RoundedBox", "Cylinder", "Capsule",
+                                                 "Cone", "Sphere",     "Quad"};
 };
 
 namespace engine {

@@ -1,9 +1,8 @@
 #include "engine/mesh/mesh_renderer.h"
 
+#include <glm/ext/matrix_transform.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <glm/ext/matrix_transform.hpp>
 
 #include "engine/core/field_traits.h"
 #include "engine/core/game_object.h"
@@ -19,8 +18,8 @@ Material& MeshRenderer::GetMaterial(int index) {
 
 const Material& MeshRenderer::GetMaterial(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= materials.size())
-        throw std::out_of_range("MeshRenderer on " + gameObject().Path() + " has no material " + std::to_string(index) +
-                                " (it has " + std::to_string(materials.size()) + ")");
+        throw std::out_of_range("MeshRenderer on " + gameObject().Path() + " has no material " +
+                                std::to_string(index) + " (it has " + std::to_string(materials.size()) + ")");
     return materials[static_cast<std::size_t>(index)];
 }
 
@@ -30,7 +29,9 @@ glm::mat4 MeshRenderer::MeshToWorld() const {
     return transform().LocalToWorld() * local;
 }
 
-void MeshRenderer::OnEnable() { MeshRendererSystem::Of(scene()).Add(*this); }
+void MeshRenderer::OnEnable() {
+    MeshRendererSystem::Of(scene()).Add(*this);
+}
 
 void MeshRenderer::OnDisable() {
     // The scene's systems outlive its components, also while the scene is torn down.

@@ -4,12 +4,11 @@
 // material over a solid one makes a moving belt). Optionally a soft blob shadow on the floor
 // below. Headless: scenes load and copy it without a window; the renderer reads it through the
 // scene's MeshRendererSystem.
-#include <vector>
-
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/type_registry.h"

@@ -1,7 +1,6 @@
 #include "engine/mesh/mesh_renderer_system.h"
 
 #include <algorithm>
-
 #include <glm/geometric.hpp>
 #include <glm/vec2.hpp>
 
@@ -38,14 +37,15 @@ void MeshRendererSystem::Collect(DrawList& list) const {
         const std::size_t materialCount = std::max<std::size_t>(r->materials.size(), 1);
         for (std::size_t m = 0; m < materialCount; ++m) {
             const Material& material = r->materials.empty() ? defaultMaterial : r->materials[m];
-            list.instances.push_back(
-                DrawInstance{r->mesh, material.surface, r->colour * material.colour, model, material.MainTextureOffset()});
+            list.instances.push_back(DrawInstance{r->mesh, material.surface, r->colour * material.colour,
+                                                  model, material.MainTextureOffset()});
         }
         if (r->castShadow) {
             const glm::vec3 centre(model[3]);
             // The widest of the mesh's axes as seen from above.
             float width = 0.0f;
-            for (int axis = 0; axis < 3; ++axis) width = std::max(width, glm::length(glm::vec2(model[axis].x, model[axis].z)));
+            for (int axis = 0; axis < 3; ++axis)
+                width = std::max(width, glm::length(glm::vec2(model[axis].x, model[axis].z)));
             const float radius = r->shadowRadius > 0.0f ? r->shadowRadius : 0.5f * width;
             // Shadows lie on the floor (y = 0) below the mesh.
             list.shadows.push_back(BlobShadow{{centre.x, 0.0f, centre.z}, radius, r->shadowStrength});

@@ -5,6 +5,8 @@
 
 namespace engine {
 
-void RegisterMeshTypes() { TypeRegistry::Get().Register<MeshRenderer>("MeshRenderer"); }
+void RegisterMeshTypes() {
+    TypeRegistry::Get().Register<MeshRenderer>("MeshRenderer");
+}
 
 }  // namespace engine

@@ -28,7 +28,8 @@ GLuint Compile(const std::string& name, GLenum stage, const char* defines, const
     if (ok != GL_TRUE) {
         const std::string log = ShaderLog(shader);
         glDeleteShader(shader);
-        throw std::runtime_error("shader " + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+        throw std::runtime_error("shader " + name +
+                                 (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                                  " does not compile: " + log);
     }
     return shader;
@@ -36,7 +37,8 @@ GLuint Compile(const std::string& name, GLenum stage, const char* defines, const
 
 }  // namespace
 
-GlProgram::GlProgram(std::string programName, const char* vertexSource, const char* fragmentSource, const char* defines)
+GlProgram::GlProgram(std::string programName, const char* vertexSource, const char* fragmentSource,
+                     const char* defines)
     : name(std::move(programName)) {
     const GLuint vertex = Compile(name, GL_VERTEX_SHADER, defines, vertexSource);
     GLuint fragment = 0;
@@ -64,8 +66,12 @@ GlProgram::GlProgram(std::string programName, const char* vertexSource, const ch
     }
 }
 
-GlProgram::~GlProgram() { glDeleteProgram(id); }
+GlProgram::~GlProgram() {
+    glDeleteProgram(id);
+}
 
-int GlProgram::Uniform(const char* uniformName) const { return glGetUniformLocation(id, uniformName); }
+int GlProgram::Uniform(const char* uniformName) const {
+    return glGetUniformLocation(id, uniformName);
+}
 
 }  // namespace engine

@@ -9,7 +9,8 @@ class GlProgram {
 public:
     // Compiles and links; throws std::runtime_error carrying the driver's log on failure.
     // `defines` goes right after the version line of both stages ("#define X\n" lines).
-    GlProgram(std::string name, const char* vertexSource, const char* fragmentSource, const char* defines = "");
+    GlProgram(std::string name, const char* vertexSource, const char* fragmentSource,
+              const char* defines = "");
     ~GlProgram();
     GlProgram(const GlProgram&) = delete;
     GlProgram& operator=(const GlProgram&) = delete;

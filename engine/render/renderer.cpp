@@ -7,17 +7,16 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
-#include <vector>
-
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
+#include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/mesh/mesh_data.h"
@@ -42,7 +41,9 @@ struct MeshInstanceGpu {
     glm::vec2 uvOffset;
 };
 
-std::uint8_t Unorm8(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+std::uint8_t Unorm8(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 MeshInstanceGpu Pack(const DrawInstance& instance) {
     const glm::mat4& m = instance.model;
@@ -110,7 +111,9 @@ int BatchOf(const DrawInstance& instance) {
     return ((seeThrough * 2 + mirrored) * SurfaceCount + surface) * MeshKindCount + mesh;
 }
 
-glm::vec3 Linear(glm::vec3 srgb) { return srgb * srgb; }
+glm::vec3 Linear(glm::vec3 srgb) {
+    return srgb * srgb;
+}
 
 // The view volume's six planes (normals inwards) from a view-projection matrix.
 struct Frustum {
@@ -140,7 +143,8 @@ struct Frustum {
 
 void Attribute(GLuint index, GLint components, GLsizei stride, std::size_t offset, GLuint divisor) {
     glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+    glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
     glVertexAttribDivisor(index, divisor);
 }
 
@@ -149,7 +153,8 @@ void Attribute(GLuint index, GLint components, GLsizei stride, std::size_t offse
 struct Renderer::Impl {
     Window& window;
     GlProgram meshProgram{"mesh", shaders::MeshVertex, shaders::MeshFragment};
-    GlProgram flatMeshProgram{"flat mesh", shaders::MeshVertex, shaders::MeshFragment, "#define FLAT_SHADING\n"};
+    GlProgram flatMeshProgram{"flat mesh", shaders::MeshVertex, shaders::MeshFragment,
+                              "#define FLAT_SHADING\n"};
     MeshUniforms meshUniforms{meshProgram};
     MeshUniforms flatMeshUniforms{flatMeshProgram};
     GlProgram shadowProgram{"shadow", shaders::ShadowVertex, shaders::ShadowFragment};
@@ -180,6 +185,8 @@ struct Renderer::Impl {
 
     RenderStats stats;
     glm::ivec2 frameSize{0};
+    // A left-handed scene's camera flips the view, which turns every triangle's winding on screen.
+    bool viewMirrored = false;
     bool warnedSkipped = false;
 
     explicit Impl(Window& w) : window(w) {}
@@ -196,10 +203,11 @@ struct Renderer::Impl {
             glGenBuffers(1, &mesh.indices);
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
-                         GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                         vertices.data(), GL_STATIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                          data.indices.data(), GL_STATIC_DRAW);
             Attribute(0, 3, sizeof(Vertex), offsetof(Vertex, position), 0);
             Attribute(1, 3, sizeof(Vertex), offsetof(Vertex, normal), 0);
@@ -260,14 +268,16 @@ struct Renderer::Impl {
         storage(offscreen.colour, GL_RGBA8, offscreen.samples);
         storage(offscreen.depth, GL_DEPTH24_STENCIL8, offscreen.samples);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen.colour);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, offscreen.depth);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  offscreen.depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("render: the offscreen frame is incomplete");
         if (offscreen.samples > 0) {
             glGenFramebuffers(1, &offscreen.resolveFbo);
             glBindFramebuffer(GL_FRAMEBUFFER, offscreen.resolveFbo);
             storage(offscreen.resolveColour, GL_RGBA8, 0);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreen.resolveColour);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      offscreen.resolveColour);
         }
     }
 
@@ -328,7 +338,7 @@ struct Renderer::Impl {
             const int count = batchCounts[b];
             if (count == 0) continue;
             const bool mirrored = (b / (SurfaceCount * MeshKindCount)) % 2 == 1;
-            glFrontFace(mirrored ? GL_CW : GL_CCW);
+            glFrontFace(mirrored != viewMirrored ? GL_CW : GL_CCW);
             const GpuMesh& mesh = meshes[b % MeshKindCount];
             const MeshUniforms& uniforms = mesh.flat ? flatMeshUniforms : meshUniforms;
             glUseProgram(mesh.flat ? flatMeshProgram.Id() : meshProgram.Id());
@@ -338,7 +348,8 @@ struct Renderer::Impl {
             const std::size_t base = static_cast<std::size_t>(batchStarts[b]) * sizeof(MeshInstanceGpu);
             constexpr GLsizei stride = sizeof(MeshInstanceGpu);
             for (GLuint row = 0; row < 3; ++row)
-                Attribute(3 + row, 4, stride, base + offsetof(MeshInstanceGpu, rows) + row * sizeof(glm::vec4), 1);
+                Attribute(3 + row, 4, stride,
+                          base + offsetof(MeshInstanceGpu, rows) + row * sizeof(glm::vec4), 1);
             glEnableVertexAttribArray(6);
             glVertexAttribPointer(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                                   reinterpret_cast<const void*>(base + offsetof(MeshInstanceGpu, colour)));
@@ -350,15 +361,17 @@ struct Renderer::Impl {
             stats.instances += count;
             stats.triangles += static_cast<long>(mesh.indexCount / 3) * count;
         }
-        glFrontFace(GL_CCW);
+        glFrontFace(viewMirrored ? GL_CW : GL_CCW);
     }
 
     void DrawMeshes(const DrawList& list, const glm::mat4& viewProjection, bool seeThrough) {
         const float lightLength = glm::length(list.lightDirection);
-        const glm::vec3 light = lightLength > 1e-6f ? list.lightDirection / lightLength : glm::vec3(0.0f, 1.0f, 0.0f);
+        const glm::vec3 light =
+            lightLength > 1e-6f ? list.lightDirection / lightLength : glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::vec3 lightColour = Linear(list.lightColour), sky = Linear(list.skyColour),
                         ground = Linear(list.groundColour);
-        for (const auto& [program, uniforms] : {std::pair{&meshProgram, &meshUniforms}, std::pair{&flatMeshProgram, &flatMeshUniforms}}) {
+        for (const auto& [program, uniforms] :
+             {std::pair{&meshProgram, &meshUniforms}, std::pair{&flatMeshProgram, &flatMeshUniforms}}) {
             glUseProgram(program->Id());
             glUniformMatrix4fv(uniforms->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
             glUniform3fv(uniforms->lightDirection, 1, glm::value_ptr(light));
@@ -454,6 +467,9 @@ void Renderer::Draw(const DrawList& list) {
     const glm::mat4 viewProjection = list.projection * list.view;
     r.StageMeshes(list, viewProjection);
 
+    r.viewMirrored = glm::determinant(glm::mat3(list.view)) < 0.0f;
+    glFrontFace(r.viewMirrored ? GL_CW : GL_CCW);
+
     // Solid meshes.
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -473,6 +489,7 @@ void Renderer::Draw(const DrawList& list) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
 }
 
@@ -520,9 +537,18 @@ bool Renderer::Screenshot(const std::string& path) {
     return true;
 }
 
-void Renderer::Finish() { glFinish(); }
+void Renderer::Finish() {
+    glFinish();
+}
 
-const RenderStats& Renderer::LastFrame() const { return impl->stats; }
-glm::ivec2 Renderer::FrameSize() const { return impl->frameSize; }
+const RenderStats& Renderer::LastFrame() const {
+    return impl->stats;
+}
+glm::ivec2 Renderer::FrameSize() const {
+    return impl->frameSize;
+}
+glm::ivec2 Renderer::TargetSize() const {
+    return impl->window.DrawableSize();
+}
 
 }  // namespace engine

@@ -2,10 +2,9 @@
 // Draws a DrawList into the window: instanced meshes batched by (mesh, surface), blob shadows,
 // particle billboards. The UI pass draws after it into the same frame; Screenshot then reads
 // the whole frame back. A hidden window is drawn into an offscreen target of its size.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/vec2.hpp>
 
 #include "engine/mesh/draw_list.h"
 
@@ -15,10 +14,10 @@ class Window;
 
 struct RenderStats {
     int drawCalls = 0;
-    int instances = 0;  // meshes, shadows and billboards drawn
-    long triangles = 0; // submitted, before back faces are dropped
-    int culled = 0;     // meshes wholly outside the view
-    int skipped = 0;    // instances naming no known mesh or surface
+    int instances = 0;   // meshes, shadows and billboards drawn
+    long triangles = 0;  // submitted, before back faces are dropped
+    int culled = 0;      // meshes wholly outside the view
+    int skipped = 0;     // instances naming no known mesh or surface
 };
 
 class Renderer {
@@ -37,7 +36,8 @@ public:
     void Finish();
 
     const RenderStats& LastFrame() const;
-    glm::ivec2 FrameSize() const;  // pixels of the frame last drawn
+    glm::ivec2 FrameSize() const;   // pixels of the frame last drawn
+    glm::ivec2 TargetSize() const;  // pixels the next frame will have
 
 private:
     struct Impl;

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <glm/common.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/vec3.hpp>
 #include <system_error>
 #include <utility>
-
-#include <glm/common.hpp>
-#include <glm/vec3.hpp>
-#include <glm/gtc/constants.hpp>
 
 #include "engine/core/log.h"
 #include "engine/render/window.h"
@@ -18,19 +17,30 @@
 namespace engine {
 namespace {
 
-ImVec2 Im(glm::vec2 v) { return {v.x, v.y}; }
+ImVec2 Im(glm::vec2 v) {
+    return {v.x, v.y};
+}
 
 glm::vec2 AnchorFactor(Anchor anchor) {
     switch (anchor) {
-        case Anchor::TopLeft: return {0.0f, 0.0f};
-        case Anchor::Top: return {0.5f, 0.0f};
-        case Anchor::TopRight: return {1.0f, 0.0f};
-        case Anchor::Left: return {0.0f, 0.5f};
-        case Anchor::Centre: return {0.5f, 0.5f};
-        case Anchor::Right: return {1.0f, 0.5f};
-        case Anchor::BottomLeft: return {0.0f, 1.0f};
-        case Anchor::Bottom: return {0.5f, 1.0f};
-        case Anchor::BottomRight: return {1.0f, 1.0f};
+        case Anchor::TopLeft:
+            return {0.0f, 0.0f};
+        case Anchor::Top:
+            return {0.5f, 0.0f};
+        case Anchor::TopRight:
+            return {1.0f, 0.0f};
+        case Anchor::Left:
+            return {0.0f, 0.5f};
+        case Anchor::Centre:
+            return {0.5f, 0.5f};
+        case Anchor::Right:
+            return {1.0f, 0.5f};
+        case Anchor::BottomLeft:
+            return {0.0f, 1.0f};
+        case Anchor::Bottom:
+            return {0.5f, 1.0f};
+        case Anchor::BottomRight:
+            return {1.0f, 1.0f};
     }
     return {0.5f, 0.5f};
 }
@@ -68,7 +78,8 @@ UiPass::UiPass(Window& w, std::string path) : window(w), fontPath(std::move(path
     config.OversampleV = 1;
     config.PixelSnapH = true;
     // ImGui aborts on a font file it cannot open, so the path is checked first.
-    if (FileExists(fontPath)) font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), FontSize * pixelScale, &config);
+    if (FileExists(fontPath))
+        font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), FontSize * pixelScale, &config);
     fontLoaded = font != nullptr;
     if (!fontLoaded) {
         Log::Warning("ui: font " + fontPath + " not found; using the built-in font");
@@ -94,7 +105,9 @@ UiPass::~UiPass() {
 
 void UiPass::HandleEvent(const WindowEvent& event) {
     switch (event.type) {
-        case WindowEventType::MouseMove: pointer = event.position; break;
+        case WindowEventType::MouseMove:
+            pointer = event.position;
+            break;
         case WindowEventType::MouseDown:
             if (event.mouseButton != MouseButton::Left) break;
             pointer = event.position;
@@ -122,7 +135,8 @@ void UiPass::HandleEvent(const WindowEvent& event) {
             pointerDown = false;
             finger = -1;
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -178,8 +192,10 @@ void UiPass::Text(std::string_view text, glm::vec2 position, const TextStyle& st
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (style.shadow) {
-        const ImU32 shade = ImGui::ColorConvertFloat4ToU32(ImVec4(0.25f, 0.13f, 0.05f, 0.55f * style.colour.w * opacity));
-        draw->AddText(font, style.size, Im(topLeft + glm::vec2(0.0f, std::max(1.0f, style.size * 0.07f))), shade, begin, end);
+        const ImU32 shade =
+            ImGui::ColorConvertFloat4ToU32(ImVec4(0.25f, 0.13f, 0.05f, 0.55f * style.colour.w * opacity));
+        draw->AddText(font, style.size, Im(topLeft + glm::vec2(0.0f, std::max(1.0f, style.size * 0.07f))),
+                      shade, begin, end);
     }
     const ImU32 colour = ImGui::ColorConvertFloat4ToU32(
         ImVec4(style.colour.x, style.colour.y, style.colour.z, style.colour.w * opacity));
@@ -191,7 +207,9 @@ void UiPass::Fill(const UiRect& rect, float amount, glm::vec4 background, glm::v
     if (!inFrame) return;
     amount = std::clamp(amount, 0.0f, 1.0f);
     ImDrawList* draw = ImGui::GetWindowDrawList();
-    auto colour = [&](glm::vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * opacity)); };
+    auto colour = [&](glm::vec4 c) {
+        return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * opacity));
+    };
     const glm::vec2 lo = rect.position, hi = rect.position + rect.size;
 
     if (method == FillMethod::Radial) {
@@ -227,10 +245,11 @@ void UiPass::Panel(const UiRect& rect, glm::vec4 colour, float rounding) {
     if (!inFrame) return;
     const ImU32 c = ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity));
     ImGui::GetWindowDrawList()->AddRectFilled(Im(rect.position), Im(rect.position + rect.size), c,
-                                               DefaultRounding(rect, rounding));
+                                              DefaultRounding(rect, rounding));
 }
 
-bool UiPass::Button(std::string_view id, const UiRect& rect, std::string_view label, glm::vec4 colour, float textSize) {
+bool UiPass::Button(std::string_view id, const UiRect& rect, std::string_view label, glm::vec4 colour,
+                    float textSize) {
     if (!inFrame || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return false;
     ImGui::PushID(id.data(), id.data() + id.size());
     ImGui::SetCursorScreenPos(Im(rect.position));
@@ -267,7 +286,11 @@ void UiPass::PopOpacity() {
     opacityStack.pop_back();
 }
 
-bool UiPass::WantsPointer() const { return wantsPointer; }
-bool UiPass::FontLoaded() const { return fontLoaded; }
+bool UiPass::WantsPointer() const {
+    return wantsPointer;
+}
+bool UiPass::FontLoaded() const {
+    return fontLoaded;
+}
 
 }  // namespace engine

@@ -6,12 +6,11 @@
 // The pointer comes from the window's engine events (mouse or first finger), so tests and the
 // bot press buttons the same way a player does.
 #include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
 #include "engine/render/window_event.h"
 
@@ -69,8 +68,8 @@ public:
     void PushOpacity(float opacity);
     void PopOpacity();
 
-    bool WantsPointer() const;   // the pointer is over a button being used
-    bool FontLoaded() const;     // false when the built-in font stands in for the file
+    bool WantsPointer() const;  // the pointer is over a button being used
+    bool FontLoaded() const;    // false when the built-in font stands in for the file
     const std::string& FontPath() const { return fontPath; }
 
 private:

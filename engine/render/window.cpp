@@ -14,70 +14,111 @@ namespace {
 
 Key KeyFrom(SDL_Keycode code) {
     if (code >= SDLK_a && code <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (code - SDLK_a));
-    if (code >= SDLK_0 && code <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
-    if (code >= SDLK_F1 && code <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
+    if (code >= SDLK_0 && code <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (code - SDLK_0));
+    if (code >= SDLK_F1 && code <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (code - SDLK_F1));
     switch (code) {
-        case SDLK_UP: return Key::Up;
-        case SDLK_DOWN: return Key::Down;
-        case SDLK_LEFT: return Key::Left;
-        case SDLK_RIGHT: return Key::Right;
-        case SDLK_SPACE: return Key::Space;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_SPACE:
+            return Key::Space;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return Key::Enter;
-        case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_TAB: return Key::Tab;
-        case SDLK_BACKSPACE: return Key::Backspace;
+        case SDLK_KP_ENTER:
+            return Key::Enter;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
         case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return Key::Shift;
+        case SDLK_RSHIFT:
+            return Key::Shift;
         case SDLK_LCTRL:
-        case SDLK_RCTRL: return Key::Control;
+        case SDLK_RCTRL:
+            return Key::Control;
         case SDLK_LALT:
-        case SDLK_RALT: return Key::Alt;
-        default: return Key::Other;
+        case SDLK_RALT:
+            return Key::Alt;
+        default:
+            return Key::Other;
     }
 }
 
 MouseButton MouseButtonFrom(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return MouseButton::Left;
-        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-        case SDL_BUTTON_RIGHT: return MouseButton::Right;
-        default: return MouseButton::Other;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::Left;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::Middle;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::Right;
+        default:
+            return MouseButton::Other;
     }
 }
 
 GamepadAxis GamepadAxisFrom(Uint8 axis) {
     switch (axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: return GamepadAxis::LeftX;
-        case SDL_CONTROLLER_AXIS_LEFTY: return GamepadAxis::LeftY;
-        case SDL_CONTROLLER_AXIS_RIGHTX: return GamepadAxis::RightX;
-        case SDL_CONTROLLER_AXIS_RIGHTY: return GamepadAxis::RightY;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return GamepadAxis::TriggerLeft;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadAxis::TriggerRight;
-        default: return GamepadAxis::Other;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            return GamepadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            return GamepadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            return GamepadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            return GamepadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            return GamepadAxis::TriggerLeft;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            return GamepadAxis::TriggerRight;
+        default:
+            return GamepadAxis::Other;
     }
 }
 
 GamepadButton GamepadButtonFrom(Uint8 button) {
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
-        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
-        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
-        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
-        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
-        default: return GamepadButton::Other;
+        case SDL_CONTROLLER_BUTTON_A:
+            return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B:
+            return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X:
+            return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y:
+            return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START:
+            return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return GamepadButton::DPadRight;
+        default:
+            return GamepadButton::Other;
     }
 }
 
 // Axes arrive as -32768..32767; full deflection must read as exactly -1 or 1.
-float AxisValue(Sint16 raw) { return raw < 0 ? static_cast<float>(raw) / 32768.0f : static_cast<float>(raw) / 32767.0f; }
+float AxisValue(Sint16 raw) {
+    return raw < 0 ? static_cast<float>(raw) / 32768.0f : static_cast<float>(raw) / 32767.0f;
+}
 
 void SetContextAttributes(int samples) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -177,19 +218,32 @@ bool Window::PollEvent(WindowEvent& out) {
     while (SDL_PollEvent(&e) != 0) {
         out = WindowEvent{};
         switch (e.type) {
-            case SDL_QUIT: out.type = WindowEventType::Quit; return true;
-            case SDL_APP_WILLENTERBACKGROUND: out.type = WindowEventType::EnterBackground; return true;
-            case SDL_APP_DIDENTERFOREGROUND: out.type = WindowEventType::EnterForeground; return true;
+            case SDL_QUIT:
+                out.type = WindowEventType::Quit;
+                return true;
+            case SDL_APP_WILLENTERBACKGROUND:
+                out.type = WindowEventType::EnterBackground;
+                return true;
+            case SDL_APP_DIDENTERFOREGROUND:
+                out.type = WindowEventType::EnterForeground;
+                return true;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         out.type = WindowEventType::Resized;
                         out.size = {e.window.data1, e.window.data2};
                         return true;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: out.type = WindowEventType::FocusGained; return true;
-                    case SDL_WINDOWEVENT_FOCUS_LOST: out.type = WindowEventType::FocusLost; return true;
-                    case SDL_WINDOWEVENT_CLOSE: out.type = WindowEventType::Quit; return true;
-                    default: continue;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        out.type = WindowEventType::FocusGained;
+                        return true;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        out.type = WindowEventType::FocusLost;
+                        return true;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        out.type = WindowEventType::Quit;
+                        return true;
+                    default:
+                        continue;
                 }
             case SDL_KEYDOWN:
             case SDL_KEYUP:
@@ -203,7 +257,8 @@ bool Window::PollEvent(WindowEvent& out) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which == SDL_TOUCH_MOUSEID) continue;
-                out.type = e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseDown : WindowEventType::MouseUp;
+                out.type =
+                    e.type == SDL_MOUSEBUTTONDOWN ? WindowEventType::MouseDown : WindowEventType::MouseUp;
                 out.mouseButton = MouseButtonFrom(e.button.button);
                 out.position = {static_cast<float>(e.button.x), static_cast<float>(e.button.y)};
                 return true;
@@ -237,7 +292,8 @@ bool Window::PollEvent(WindowEvent& out) {
                 out.gamepadId = SDL_JoystickGetDeviceInstanceID(e.cdevice.which);
                 return true;
             case SDL_CONTROLLERDEVICEREMOVED:
-                if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) SDL_GameControllerClose(pad);
+                if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which))
+                    SDL_GameControllerClose(pad);
                 out.type = WindowEventType::GamepadRemoved;
                 out.gamepadId = e.cdevice.which;
                 return true;
@@ -254,7 +310,8 @@ bool Window::PollEvent(WindowEvent& out) {
                 out.axisValue = AxisValue(e.caxis.value);
                 out.gamepadId = e.caxis.which;
                 return true;
-            default: continue;
+            default:
+                continue;
         }
     }
     return false;
@@ -283,9 +340,15 @@ float Window::PixelScale() const {
     return static_cast<float>(DrawableSize().x) / static_cast<float>(points.x);
 }
 
-int Window::MsaaSamples() const { return impl->samples; }
-bool Window::SoftwareRenderer() const { return impl->software; }
-bool Window::Hidden() const { return impl->hidden; }
+int Window::MsaaSamples() const {
+    return impl->samples;
+}
+bool Window::SoftwareRenderer() const {
+    return impl->software;
+}
+bool Window::Hidden() const {
+    return impl->hidden;
+}
 
 bool Window::Fullscreen() const {
     return (SDL_GetWindowFlags(impl->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
@@ -296,8 +359,11 @@ void Window::SetFullscreen(bool on) {
         Log::Warning(std::string("window: fullscreen could not be switched: ") + SDL_GetError());
 }
 
-void Window::SetVsync(bool on) { SDL_GL_SetSwapInterval(on ? 1 : 0); }
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl->window, title.c_str()); }
-
+void Window::SetVsync(bool on) {
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+void Window::SetTitle(const std::string& title) {
+    SDL_SetWindowTitle(impl->window, title.c_str());
+}
 
 }  // namespace engine

@@ -1,10 +1,9 @@
 #pragma once
 // The game's one window and its OpenGL 3.3 core context. Sizes are in points (window) and pixels
 // (drawable); on a high-DPI screen the drawable is larger than the window.
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
-
-#include <glm/vec2.hpp>
 
 #include "engine/render/window_event.h"
 
@@ -12,11 +11,11 @@ namespace engine {
 
 struct WindowOptions {
     std::string title = "Bread Shop";
-    glm::ivec2 size{540, 960};  // portrait like a phone
-    int msaaSamples = 4;        // 0 turns multisampling off; unsupported counts fall back to none
+    glm::ivec2 size{540, 960};    // portrait like a phone
+    int msaaSamples = 4;          // 0 turns multisampling off; unsupported counts fall back to none
     bool msaaInSoftware = false;  // a software rasteriser pays for every sample on the CPU: off
-    bool vsync = false;         // the frame limiter of the game loop sets the pace
-    bool hidden = false;        // never shown: screenshots and benchmarks
+    bool vsync = false;           // the frame limiter of the game loop sets the pace
+    bool hidden = false;          // never shown: screenshots and benchmarks
     bool fullscreen = false;
 };
 

@@ -1,14 +1,13 @@
 #pragma once
 // What the window reports each frame, in engine terms: the game never sees SDL's types.
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 
 namespace engine {
 
 enum class WindowEventType {
     Quit,
-    Resized,          // size: window size in points; the drawable size is on the Window
+    Resized,  // size: window size in points; the drawable size is on the Window
     FocusLost,
     FocusGained,
     EnterBackground,  // the app is about to be suspended (phones): save now
@@ -30,6 +29,7 @@ enum class WindowEventType {
 };
 
 // The keys the game reads; the rest arrive as Key::Other.
+// clang-format off
 enum class Key {
     Other,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -38,17 +38,32 @@ enum class Key {
     Space, Enter, Escape, Tab, Backspace, Shift, Control, Alt,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 enum class MouseButton { Left, Middle, Right, Other };
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Other };
 
-enum class GamepadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Other };
+enum class GamepadButton {
+    A,
+    B,
+    X,
+    Y,
+    Back,
+    Start,
+    LeftShoulder,
+    RightShoulder,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight,
+    Other
+};
 
 struct WindowEvent {
     WindowEventType type = WindowEventType::Quit;
     Key key = Key::Other;
-    bool repeat = false;                 // key held down
+    bool repeat = false;  // key held down
     MouseButton mouseButton = MouseButton::Other;
     GamepadButton gamepadButton = GamepadButton::Other;
     GamepadAxis gamepadAxis = GamepadAxis::Other;

@@ -3,13 +3,10 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
-
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <glm/common.hpp>
-
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
 
@@ -19,15 +16,16 @@ std::optional<Image> LoadPng(const std::string& path) {
     int width = 0, height = 0, channels = 0;
     stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 3);
     if (data == nullptr) return std::nullopt;
-    Image image{width, height, std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(width) * height * 3)};
+    Image image{width, height,
+                std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(width) * height * 3)};
     stbi_image_free(data);
     return image;
 }
 
 std::string TempPng(const std::string& stem) {
     static std::atomic<int> counter{0};
-    return ::testing::TempDir() + "breadshop_" + stem + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++) +
-           ".png";
+    return ::testing::TempDir() + "breadshop_" + stem + "_" + std::to_string(::getpid()) + "_" +
+           std::to_string(counter++) + ".png";
 }
 
 std::unique_ptr<engine::Window> OpenHiddenWindow(glm::ivec2 size, int msaaSamples) {
@@ -68,7 +66,8 @@ double ChangedShare(const Image& a, const Image& b, glm::ivec2 from, glm::ivec2 
 glm::vec2 Project(const engine::DrawList& list, glm::vec3 world, glm::ivec2 frameSize) {
     const glm::vec4 clip = list.projection * list.view * glm::vec4(world, 1.0f);
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(frameSize.x), (0.5f - ndc.y * 0.5f) * static_cast<float>(frameSize.y)};
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(frameSize.x),
+            (0.5f - ndc.y * 0.5f) * static_cast<float>(frameSize.y)};
 }
 
 }  // namespace fixtures

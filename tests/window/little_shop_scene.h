@@ -2,9 +2,8 @@
 // The little shop as a scene: one object with a MeshRenderer for every instance of the list,
 // placed by its transform, so drawing goes through the scene walk like the game's does. Each
 // blob shadow goes to the renderer standing nearest above it.
-#include <vector>
-
 #include <glm/gtx/matrix_decompose.hpp>
+#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -38,7 +37,8 @@ inline void BuildSceneFromList(engine::Scene& scene, const engine::DrawList& lis
         float best = 1e9f;
         for (std::size_t i = 0; i < made.size(); ++i) {
             const glm::vec3 at(list.instances[i].model[3]);
-            const float d = glm::distance(glm::vec2(at.x, at.z), glm::vec2(shadow.position.x, shadow.position.z));
+            const float d =
+                glm::distance(glm::vec2(at.x, at.z), glm::vec2(shadow.position.x, shadow.position.z));
             if (d < best && !made[i]->castShadow) {
                 best = d;
                 nearest = made[i];

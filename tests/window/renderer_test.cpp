@@ -1,18 +1,18 @@
 #include "engine/render/renderer.h"
 
-#include <functional>
-#include <set>
-#include <tuple>
+#include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
-#include <gtest/gtest.h>
+#include <set>
+#include <tuple>
 
 #include "allocation_counter.h"
 #include "engine/core/log.h"
-#include "frame_capture.h"
 #include "engine/render/ui_pass.h"
+#include "frame_capture.h"
 #include "little_shop.h"
 #include "little_shop_ui.h"
 
@@ -63,10 +63,10 @@ TEST_F(RendererTest, LittleShopScreenshotIsWarmAndBusy) {
         }
     EXPECT_GT(colours.size(), 3000u) << "the frame looks flat";
     const glm::dvec3 mean = sum / static_cast<double>(image->width * image->height);
-    EXPECT_GT(mean.x, mean.z + 30.0) << "the shop should read warm (red over blue), also catches swapped channels";
+    EXPECT_GT(mean.x, mean.z + 30.0)
+        << "the shop should read warm (red over blue), also catches swapped channels";
     EXPECT_GT(mean.x + mean.y + mean.z, 3 * 110.0) << "the shop should read bright";
 }
-
 
 // Recolouring one kind of thing shows where it is on screen: the pixels that change.
 TEST_F(RendererTest, LittleShopShowsItsFloorBreadAndCash) {
@@ -82,12 +82,26 @@ TEST_F(RendererTest, LittleShopShowsItsFloorBreadAndCash) {
         double minShare;
     };
     const Case cases[] = {
-        {"floor fills the lower half", [](const DrawInstance& i) { return i.surface == Surface::Planks; },
-         {0, size.y / 2}, size, 0.5},
-        {"golden loaves show", [](const DrawInstance& i) { return i.colour == fixtures::Bread; }, {0, 0}, size, 0.01},
-        {"banknotes show", [](const DrawInstance& i) { return i.colour == fixtures::Banknote; }, {0, 0}, size, 0.003},
-        {"walls show in the upper half", [](const DrawInstance& i) { return i.colour == fixtures::Cream; },
-         {0, 0}, {size.x, size.y / 2}, 0.1},
+        {"floor fills the lower half",
+         [](const DrawInstance& i) { return i.surface == Surface::Planks; },
+         {0, size.y / 2},
+         size,
+         0.5},
+        {"golden loaves show",
+         [](const DrawInstance& i) { return i.colour == fixtures::Bread; },
+         {0, 0},
+         size,
+         0.01},
+        {"banknotes show",
+         [](const DrawInstance& i) { return i.colour == fixtures::Banknote; },
+         {0, 0},
+         size,
+         0.003},
+        {"walls show in the upper half",
+         [](const DrawInstance& i) { return i.colour == fixtures::Cream; },
+         {0, 0},
+         {size.x, size.y / 2},
+         0.1},
     };
     for (const Case& c : cases) {
         DrawList marked = shop;
@@ -108,7 +122,8 @@ TEST_F(RendererTest, OneDrawCallPerMeshAndSurface) {
     std::set<std::tuple<MeshKind, Surface, bool>> kinds;
     for (const DrawInstance& i : shop.instances) kinds.insert({i.mesh, i.surface, i.colour.w < 1.0f});
     const int expectedCalls = static_cast<int>(kinds.size()) + 2;
-    const int expectedInstances = static_cast<int>(shop.instances.size() + shop.shadows.size() + shop.billboards.size());
+    const int expectedInstances =
+        static_cast<int>(shop.instances.size() + shop.shadows.size() + shop.billboards.size());
 
     renderer->Draw(shop);
     EXPECT_EQ(renderer->LastFrame().drawCalls, expectedCalls);
@@ -129,8 +144,10 @@ TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
     // A field of banknotes far to the side and one right behind the camera.
     const std::size_t before = shop.instances.size();
     fixtures::AddBanknoteField(shop, 400);
-    for (std::size_t i = before; i < shop.instances.size(); ++i) shop.instances[i].model[3] += glm::vec4(300.0f, 0.0f, 0.0f, 0.0f);
-    fixtures::Add(shop, MeshKind::Sphere, fixtures::Bread, fixtures::Place({8.0f, 14.0f, 9.0f}, glm::vec3(0.5f)));
+    for (std::size_t i = before; i < shop.instances.size(); ++i)
+        shop.instances[i].model[3] += glm::vec4(300.0f, 0.0f, 0.0f, 0.0f);
+    fixtures::Add(shop, MeshKind::Sphere, fixtures::Bread,
+                  fixtures::Place({8.0f, 14.0f, 9.0f}, glm::vec3(0.5f)));
     renderer->Draw(shop);
     EXPECT_EQ(renderer->LastFrame().culled, inView.culled + 401);
     EXPECT_EQ(renderer->LastFrame().instances, inView.instances);
@@ -141,7 +158,8 @@ TEST_F(RendererTest, CullsWhatTheCameraCannotSee) {
 DrawList Stage(glm::ivec2 frameSize) {
     DrawList list;
     fixtures::SetCamera(list, frameSize, {0.0f, 0.0f, 0.0f});
-    fixtures::Add(list, MeshKind::Quad, fixtures::Wood, fixtures::Place({0.0f, 0.0f, 0.0f}, {20.0f, 1.0f, 20.0f}));
+    fixtures::Add(list, MeshKind::Quad, fixtures::Wood,
+                  fixtures::Place({0.0f, 0.0f, 0.0f}, {20.0f, 1.0f, 20.0f}));
     return list;
 }
 
@@ -163,6 +181,28 @@ TEST_F(RendererTest, MirroredModelLooksLikeItsTwin) {
     }
 }
 
+// A view that mirrors the screen (a left-handed scene's camera) must still cull back faces, not
+// front faces: the frame is then the plain one flipped left to right.
+TEST_F(RendererTest, MirroredViewShowsTheOutsides) {
+    const glm::ivec2 size = window->DrawableSize();
+    DrawList plain = Stage(size);
+    fixtures::Add(plain, MeshKind::Box, {0.3f, 0.6f, 0.9f, 1.0f},
+                  fixtures::Place({1, 1, -1}, {2, 2, 2}, 30.0f));
+    fixtures::Add(plain, MeshKind::Capsule, fixtures::Bread, fixtures::Place({-1, 0.6f, 1}, glm::vec3(1.2f)));
+    plain.shadows.push_back({{-1, 0, 1}, 0.6f, 0.6f});
+    DrawList flipped = plain;
+    flipped.view = glm::scale(glm::mat4(1.0f), glm::vec3(-1.0f, 1.0f, 1.0f)) * plain.view;
+    const Image a = Capture(*renderer, *window, plain);
+    const Image b = Capture(*renderer, *window, flipped);
+    long differing = 0;
+    for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x) {
+            const glm::ivec3 d = glm::abs(a.At(x, y) - b.At(size.x - 1 - x, y));
+            differing += d.x + d.y + d.z > 24;
+        }
+    EXPECT_LT(static_cast<double>(differing) / (size.x * size.y), 0.002);
+}
+
 // Each overlay changes the floor where it stands and leaves the rest alone.
 TEST_F(RendererTest, ShadowsDarkenAndParticlesGlowWhereTheyAre) {
     const glm::ivec2 size = window->DrawableSize();
@@ -176,7 +216,8 @@ TEST_F(RendererTest, ShadowsDarkenAndParticlesGlowWhereTheyAre) {
     shadowed.shadows.push_back({spot, 0.8f, 0.6f});
     const Image dark = Capture(*renderer, *window, shadowed);
     const glm::ivec3 before = bare.At(centre), under = dark.At(centre);
-    EXPECT_LT(under.x + under.y + under.z, before.x + before.y + before.z - 60) << "the shadow's centre is dark";
+    EXPECT_LT(under.x + under.y + under.z, before.x + before.y + before.z - 60)
+        << "the shadow's centre is dark";
     EXPECT_EQ(dark.At(far), bare.At(far)) << "the floor away from the shadow is untouched";
 
     DrawList sparkling = floor;

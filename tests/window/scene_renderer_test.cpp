@@ -1,14 +1,16 @@
 #include "engine/render/scene_renderer.h"
 
-#include <cstdio>
-
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "allocation_counter.h"
+#include "engine/camera/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/mesh/mesh_renderer.h"
+#include "engine/mesh/mesh_renderer_system.h"
 #include "engine/render/renderer.h"
 #include "frame_capture.h"
 #include "little_shop.h"
@@ -28,7 +30,8 @@ protected:
         fixtures::SetCamera(sceneRenderer->Frame(), window->DrawableSize(), {0.0f, 0.0f, 0.0f});
     }
 
-    MeshRenderer& Add(const std::string& name, MeshKind mesh, glm::vec4 colour, glm::vec3 position, glm::vec3 size) {
+    MeshRenderer& Add(const std::string& name, MeshKind mesh, glm::vec4 colour, glm::vec3 position,
+                      glm::vec3 size) {
         GameObject& object = scene.CreateObject(name);
         object.transform().SetLocalPosition(position);
         MeshRenderer& r = object.AddComponent<MeshRenderer>();
@@ -66,7 +69,11 @@ TEST_F(SceneRendererTest, DrawsTheSceneLikeTheListItStandsFor) {
     byHand.instances = {
         {MeshKind::Quad, Surface::Planks, fixtures::Wood, fixtures::Place({0, 0, 0}, {20, 1, 20}), {}},
         {MeshKind::Box, Surface::Lit, {0.3f, 0.6f, 0.9f, 1.0f}, fixtures::Place({1, 0.5f, 0}, {1, 1, 1}), {}},
-        {MeshKind::Capsule, Surface::Lit, fixtures::Bread, fixtures::Place({-1, 0.3f, 1}, glm::vec3(0.6f)), {}},
+        {MeshKind::Capsule,
+         Surface::Lit,
+         fixtures::Bread,
+         fixtures::Place({-1, 0.3f, 1}, glm::vec3(0.6f)),
+         {}},
     };
     byHand.shadows = {{{1, 0, 0}, 0.5f, 0.45f}, {{-1, 0, 1}, 0.3f, 0.45f}};
     const Image fromList = fixtures::Capture(*renderer, *window, byHand, 1);
@@ -77,10 +84,36 @@ TEST_F(SceneRendererTest, DrawsTheSceneLikeTheListItStandsFor) {
     EXPECT_GT(fixtures::ChangedShare(fromScene, Shot(), {0, 0}, window->DrawableSize()), 0.01);
 }
 
+// With a main camera in the scene the frame is seen through it, at the frame's aspect.
+TEST_F(SceneRendererTest, SeesThroughTheMainCamera) {
+    Add("Floor", MeshKind::Quad, fixtures::Wood, {0, 0, 0}, {20, 1, 20});
+    Add("Crate", MeshKind::Box, {0.3f, 0.6f, 0.9f, 1.0f}, {0, 0.5f, 0}, {1, 1, 1});
+    GameObject& eye = scene.CreateObject("Eye");
+    eye.SetTag("MainCamera");
+    eye.transform().SetLocalPosition({0.0f, 4.0f, -6.0f});
+    eye.transform().SetForward(glm::vec3(0.0f, 0.5f, 0.0f) - glm::vec3(0.0f, 4.0f, -6.0f));
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.fieldOfView = 40.0f;
+    const Image seen = Shot();
+
+    const glm::ivec2 size = window->DrawableSize();
+    EXPECT_FLOAT_EQ(camera.aspect, static_cast<float>(size.x) / static_cast<float>(size.y));
+    const glm::ivec3 middle = seen.At(size.x / 2, size.y / 2);
+    EXPECT_GT(middle.z, middle.x + 40) << "the crate fills the middle of the view";
+
+    DrawList byHand = sceneRenderer->Frame();
+    byHand.view = camera.ViewMatrix();
+    byHand.projection = camera.ProjectionMatrix();
+    MeshRendererSystem::Of(scene).Collect(byHand);
+    EXPECT_EQ(fixtures::ChangedShare(seen, fixtures::Capture(*renderer, *window, byHand, 1), {0, 0}, size),
+              0.0);
+}
+
 TEST_F(SceneRendererTest, WarmedSceneFrameAllocatesNothing) {
     Add("Floor", MeshKind::Quad, fixtures::Wood, {0, 0, 0}, {20, 1, 20});
     for (int i = 0; i < 5000; ++i)
-        Add("Note", MeshKind::Box, fixtures::Banknote, {(i % 50) * 0.4f - 10.0f, 0.02f + (i / 2500) * 0.05f, ((i / 50) % 50) * 0.3f - 7.0f},
+        Add("Note", MeshKind::Box, fixtures::Banknote,
+            {(i % 50) * 0.4f - 10.0f, 0.02f + (i / 2500) * 0.05f, ((i / 50) % 50) * 0.3f - 7.0f},
             {0.36f, 0.04f, 0.2f});
     for (int i = 0; i < 3; ++i) sceneRenderer->Draw(scene);
     EXPECT_EQ(renderer->LastFrame().instances + renderer->LastFrame().culled, 5001);

@@ -1,9 +1,9 @@
 #include "engine/render/ui_pass.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
@@ -75,7 +75,9 @@ TEST_F(UiPassTest, MissingFontFallsBackToTheBuiltInOne) {
     UiPass ui(*window, "/no/such/folder/Font.ttf");
     EXPECT_FALSE(ui.FontLoaded());
     EXPECT_TRUE(log.Contains("/no/such/folder/Font.ttf"));
-    const Image image = Frame(ui, [&] { ui.Text("$120", {270.0f, 480.0f}, {40.0f, White, Anchor::Centre, false}); });
+    const Image image = Frame(ui, [&] {
+        ui.Text("$120", {270.0f, 480.0f}, {40.0f, White, Anchor::Centre, false});
+    });
     const auto [lo, hi] = LitBounds(image);
     EXPECT_GT(hi.x - lo.x, 40) << "the fallback font still draws";
 }
@@ -121,7 +123,7 @@ TEST_F(UiPassTest, FillsShowTheirShare) {
     const Case cases[] = {
         {FillMethod::Horizontal, 0.5f, {170.0f, 480.0f}, {370.0f, 480.0f}},
         {FillMethod::Vertical, 0.25f, {270.0f, 640.0f}, {270.0f, 400.0f}},
-        {FillMethod::Radial, 0.25f, {370.0f, 380.0f}, {170.0f, 580.0f}},   // clockwise from twelve
+        {FillMethod::Radial, 0.25f, {370.0f, 380.0f}, {170.0f, 580.0f}},  // clockwise from twelve
         {FillMethod::Radial, 0.75f, {170.0f, 580.0f}, {170.0f, 380.0f}},
         {FillMethod::Horizontal, 1.5f, {460.0f, 480.0f}, {-1.0f, -1.0f}},  // clamped to full
     };
@@ -164,7 +166,9 @@ TEST_F(UiPassTest, ButtonClicksOnceOnRelease) {
     const UiRect rect{{170.0f, 700.0f}, {200.0f, 80.0f}};
     const glm::vec2 inside = rect.position + 0.5f * rect.size;
     int clicks = 0;
-    auto frame = [&] { Frame(ui, [&] { clicks += ui.Button("upgrade", rect, "UPGRADE", {0.3f, 0.75f, 0.3f, 1.0f}); }); };
+    auto frame = [&] {
+        Frame(ui, [&] { clicks += ui.Button("upgrade", rect, "UPGRADE", {0.3f, 0.75f, 0.3f, 1.0f}); });
+    };
 
     struct Case {
         const char* how;

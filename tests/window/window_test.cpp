@@ -1,10 +1,9 @@
 #include "engine/render/window.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "frame_capture.h"
 
@@ -193,7 +192,8 @@ TEST(WindowTest, F11TogglesFullscreen) {
         // A shown window also hears from the display (focus, exposure) in between.
         WindowEvent got;
         bool reported = false;
-        while (!reported && window->PollEvent(got)) reported = got.type == WindowEventType::KeyDown && got.key == Key::F11;
+        while (!reported && window->PollEvent(got))
+            reported = got.type == WindowEventType::KeyDown && got.key == Key::F11;
         EXPECT_TRUE(reported) << "the key is still reported";
         EXPECT_EQ(window->Fullscreen(), expected);
     }

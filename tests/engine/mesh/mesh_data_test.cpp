@@ -1,13 +1,13 @@
 #include "engine/mesh/mesh_data.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <map>
 #include <ostream>
 #include <tuple>
-
-#include <glm/geometric.hpp>
-#include <glm/gtc/constants.hpp>
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -21,7 +21,8 @@ struct Shape {
 
 double RoundedBoxVolume() {
     const double r = RoundedBoxRadius, a = 1.0 - 2.0 * r;
-    return a * a * a + 6.0 * a * a * r + 3.0 * a * glm::pi<double>() * r * r + 4.0 / 3.0 * glm::pi<double>() * r * r * r;
+    return a * a * a + 6.0 * a * a * r + 3.0 * a * glm::pi<double>() * r * r +
+           4.0 / 3.0 * glm::pi<double>() * r * r * r;
 }
 
 double CapsuleVolume() {
@@ -39,7 +40,9 @@ const Shape Shapes[] = {
     {MeshKind::Quad, {0.5f, 0.0f, 0.5f}, false, 0.0},
 };
 
-void PrintTo(const Shape& shape, std::ostream* out) { *out << EnumToString(shape.kind); }
+void PrintTo(const Shape& shape, std::ostream* out) {
+    *out << EnumToString(shape.kind);
+}
 
 class MeshDataTest : public ::testing::TestWithParam<Shape> {};
 
@@ -79,11 +82,13 @@ TEST_P(MeshDataTest, WindingAgreesWithNormals) {
     const MeshData mesh = BuildMesh(GetParam().kind);
     for (std::size_t t = 0; t < mesh.indices.size(); t += 3) {
         const std::uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
-        const glm::vec3 face = glm::cross(mesh.positions[ib] - mesh.positions[ia], mesh.positions[ic] - mesh.positions[ia]);
+        const glm::vec3 face =
+            glm::cross(mesh.positions[ib] - mesh.positions[ia], mesh.positions[ic] - mesh.positions[ia]);
         ASSERT_GT(glm::length(face), 0.0f) << "degenerate triangle " << t / 3;
         if (mesh.flat) {
             // The last corner shades the whole triangle, so its normal is the face's own.
-            EXPECT_NEAR(glm::dot(glm::normalize(face), mesh.normals[ic]), 1.0f, 1e-5f) << "triangle " << t / 3;
+            EXPECT_NEAR(glm::dot(glm::normalize(face), mesh.normals[ic]), 1.0f, 1e-5f)
+                << "triangle " << t / 3;
         } else {
             const glm::vec3 corners = mesh.normals[ia] + mesh.normals[ib] + mesh.normals[ic];
             EXPECT_GT(glm::dot(glm::normalize(face), glm::normalize(corners)), 0.0f) << "triangle " << t / 3;

@@ -1,11 +1,11 @@
 #include "engine/mesh/mesh_renderer.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <glm/ext/matrix_transform.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <glm/ext/matrix_transform.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -111,8 +111,10 @@ TEST_F(MeshRendererTest, EachMaterialDrawsTheMeshOnce) {
     EXPECT_EQ(list.instances[0].surface, Surface::Lit);
     EXPECT_EQ(list.instances[0].uvOffset, glm::vec2(0.0f));
     EXPECT_EQ(list.instances[1].surface, Surface::Stripes);
-    EXPECT_EQ(list.instances[1].colour, glm::vec4(0.5f, 0.5f, 0.5f, 0.5f)) << "material tints the renderer's colour";
-    EXPECT_EQ(list.instances[1].uvOffset, glm::vec2(0.0f, 0.75f)) << "only the main texture scrolls the surface";
+    EXPECT_EQ(list.instances[1].colour, glm::vec4(0.5f, 0.5f, 0.5f, 0.5f))
+        << "material tints the renderer's colour";
+    EXPECT_EQ(list.instances[1].uvOffset, glm::vec2(0.0f, 0.75f))
+        << "only the main texture scrolls the surface";
 
     EXPECT_THROW(belt.GetMaterial(2), std::out_of_range);
     try {
@@ -165,7 +167,8 @@ TEST_F(MeshRendererTest, LoadsFromASceneFile) {
                 "castShadow": true
             }]
         }]
-    })", "shelf.json");
+    })",
+                          "shelf.json");
     const MeshRenderer* renderer = scene.Find("Shelf")->GetComponent<MeshRenderer>();
     ASSERT_NE(renderer, nullptr);
     EXPECT_EQ(renderer->mesh, MeshKind::Capsule);
@@ -184,8 +187,10 @@ TEST_F(MeshRendererTest, LoadsFromASceneFile) {
 
 TEST_F(MeshRendererTest, UnknownMeshKindInAFileNamesTheFieldAndTheChoices) {
     try {
-        SceneLoader::LoadText(scene, R"({"objects": [{"name": "Oven", "components": [{"type": "MeshRenderer", "mesh": "Pyramid"}]}]})",
-                              "oven.json");
+        SceneLoader::LoadText(
+            scene,
+            R"({"objects": [{"name": "Oven", "components": [{"type": "MeshRenderer", "mesh": "Pyramid"}]}]})",
+            "oven.json");
         ADD_FAILURE() << "an unknown mesh kind must be refused";
     } catch (const SceneError& e) {
         const std::string message = e.what();
@@ -202,9 +207,12 @@ TEST_F(MeshRendererTest, TemplateCopiesDrawWithTheirOwnMaterials) {
     source.materials.resize(1);
     EXPECT_EQ(Collect().instances.size(), 0u) << "templates never draw";
 
-    GameObject& a = scene.Instantiate(*scene.FindTemplate("Banknote").Get(), {1, 0, 0}, glm::quat(1, 0, 0, 0));
-    GameObject& b = scene.Instantiate(*scene.FindTemplate("Banknote").Get(), {2, 0, 0}, glm::quat(1, 0, 0, 0));
-    a.GetComponent<MeshRenderer>()->GetMaterial(0).SetTextureOffset(Material::PropertyToId("_BaseMap"), {1, 1});
+    GameObject& a =
+        scene.Instantiate(*scene.FindTemplate("Banknote").Get(), {1, 0, 0}, glm::quat(1, 0, 0, 0));
+    GameObject& b =
+        scene.Instantiate(*scene.FindTemplate("Banknote").Get(), {2, 0, 0}, glm::quat(1, 0, 0, 0));
+    a.GetComponent<MeshRenderer>()->GetMaterial(0).SetTextureOffset(Material::PropertyToId("_BaseMap"),
+                                                                    {1, 1});
     const DrawList list = Collect();
     ASSERT_EQ(list.instances.size(), 2u);
     EXPECT_EQ(CountColour(list, Green), 2);
