@@ -6,8 +6,10 @@
 //   Renderer        draws a DrawList: instanced batches, blob shadows, particles; PNG screenshots
 //   SceneRenderer   draws a scene's live mesh renderers through its main camera
 //   UiPass          Dear ImGui over the frame: text, fills, panels with opacity, buttons
+//   SceneUi         draws a scene's UI model and its virtual stick through the UiPass
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/scene_ui.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/render/window_event.h"
