@@ -12,6 +12,7 @@
 #include "engine/fx/haptics.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
+#include "engine/render/sdl_audio_device.h"
 #include "engine/render/scene_ui.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
@@ -63,6 +64,10 @@ bool WindowLoop::Run() {
     sceneUi = std::make_unique<engine::SceneUi>();
     ui = std::make_unique<engine::UiPass>(*window);
     router.SetScene(GetScene());
+    // Screenshots are a tool and stay silent; a machine without sound plays silent as well.
+    if (!screenshot)
+        engine::InstallSdlAudio(GetScene(), Session::DefaultScenePath().parent_path().parent_path() / "sounds" /
+                                                "recipes.json");
     ApplySettings();
 
     const Clock::time_point start = Clock::now();
