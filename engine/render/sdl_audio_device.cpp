@@ -129,11 +129,12 @@ void SdlAudioDevice::SetMuted(bool muted) {
 
 bool InstallSdlAudio(Scene& scene, const std::filesystem::path& recipes) {
     Audio& audio = Audio::Of(scene);
-    audio.LoadRecipes(recipes);
+    // The device first: clips are synthesised at its rate, once.
     std::unique_ptr<SdlAudioDevice> device = SdlAudioDevice::Open();
-    if (!device) return false;
-    audio.SetDevice(std::move(device));
-    return true;
+    const bool playing = device != nullptr;
+    if (device) audio.SetDevice(std::move(device));
+    audio.LoadRecipes(recipes);
+    return playing;
 }
 
 }  // namespace engine
