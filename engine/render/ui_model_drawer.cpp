@@ -83,6 +83,12 @@ glm::vec4 Greyed(glm::vec4 colour) {
     return {glm::mix(glm::vec3(colour), glm::vec3(0.55f + 0.3f * luma), 0.8f), colour.w};
 }
 
+// Light text gets a drop shadow to stand out on the bright floor; dark text on a light panel
+// reads better without one.
+bool WantsShadow(glm::vec4 colour) {
+    return glm::dot(glm::vec3(colour), glm::vec3(0.3f, 0.59f, 0.11f)) > 0.5f;
+}
+
 bool Outside(glm::vec2 lo, glm::vec2 hi, glm::vec2 screen) {
     return hi.x < 0.0f || hi.y < 0.0f || lo.x > screen.x || lo.y > screen.y;
 }
@@ -104,8 +110,9 @@ void RoundedRect(glm::vec2 half, float radius, std::vector<glm::vec2>& out) {
     for (int c = 0; c < 4; ++c) {
         const glm::vec2 centre = corners[c] + inward[c] * radius;
         for (int i = 0; i <= kCornerSegments; ++i) {
-            const float angle = glm::half_pi<float>() * (static_cast<float>(c) +
-                                                         static_cast<float>(i) / static_cast<float>(kCornerSegments));
+            const float angle =
+                glm::half_pi<float>() *
+                (static_cast<float>(c) + static_cast<float>(i) / static_cast<float>(kCornerSegments));
             out.push_back(centre + OnCircle(angle, radius));
         }
     }
@@ -210,9 +217,11 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
             if ((kind & KindLayout) && layout == nullptr) layout = static_cast<const RectLayout*>(component);
         }
 
-        const glm::vec2 pivot = layout != nullptr ? node.rect.min + layout->pivot * node.rect.size : node.rect.Centre();
+        const glm::vec2 pivot =
+            layout != nullptr ? node.rect.min + layout->pivot * node.rect.size : node.rect.Centre();
         const glm::vec2 scale = PulseScale(transform.LocalScale());
-        Placement own{&transform, parent.offset + pivot * (1.0f - scale) * parent.scale, scale * parent.scale};
+        Placement own{&transform, parent.offset + pivot * (1.0f - scale) * parent.scale,
+                      scale * parent.scale};
         const ScreenRect drawn{own.offset + node.rect.min * own.scale, node.rect.size * own.scale};
         const bool pressed = button != nullptr && button == held && node.rect.Contains(pointer);
         // What lies on a pressed button sinks with its face.
@@ -226,15 +235,18 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         if (camera != nullptr && ((label && label->worldSpace) || (fill && fill->worldSpace))) {
             const glm::vec3 viewport = camera->WorldToViewportPoint(transform.Position());
             if (viewport.z >= near) {
-                if (fill && fill->worldSpace) curWorld.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
-                if (label && label->worldSpace) curWorld.push_back({&object, label, nullptr, viewport, node.alpha, order++});
+                if (fill && fill->worldSpace)
+                    curWorld.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
+                if (label && label->worldSpace)
+                    curWorld.push_back({&object, label, nullptr, viewport, node.alpha, order++});
             }
         }
         const Label* screenLabel = label && !label->worldSpace ? label : nullptr;
         const FillImage* screenFill = fill && !fill->worldSpace ? fill : nullptr;
         if (button || screenLabel || screenFill) {
             const float textScale = std::min(own.scale.x, own.scale.y);
-            curScreenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha, pressed});
+            curScreenItems.push_back(
+                {&object, screenLabel, screenFill, button, drawn, textScale, node.alpha, pressed});
         }
         if (stick != nullptr && stick->IsActiveAndEnabled()) {
             curStick = stick;
@@ -256,12 +268,13 @@ void UiModelDrawer::DrawWorldLabel(const WorldItem& item, const Camera& camera, 
     const glm::vec2 lo{at.x - extent.x * AlignShare(label.alignment), at.y - 0.5f * extent.y};
     if (Outside(lo, lo + extent, curScreen->Size() * k)) return;
     ui.PushOpacity(item.alpha);
-    ui.Text(label.text, at, TextStyle{size, label.colour, AnchorOf(label.alignment), true});
+    ui.Text(label.text, at,
+            TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
     ui.PopOpacity();
 }
 
-bool UiModelDrawer::Project(const std::vector<glm::vec2>& local, const glm::mat4& toWorld, const Camera& camera,
-                            std::vector<glm::vec2>& out) const {
+bool UiModelDrawer::Project(const std::vector<glm::vec2>& local, const glm::mat4& toWorld,
+                            const Camera& camera, std::vector<glm::vec2>& out) const {
     out.clear();
     const float near = NearOf(camera);
     for (const glm::vec2& p : local) {
@@ -284,8 +297,8 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
     if (radial) {
         curLocal.clear();
         for (int i = 0; i < kCircleSegments; ++i)
-            curLocal.push_back(
-                OnCircle(glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kCircleSegments), radius));
+            curLocal.push_back(OnCircle(
+                glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kCircleSegments), radius));
     } else {
         RoundedRect(0.5f * size, kWorldRounding * std::min(size.x, size.y), curLocal);
     }
@@ -305,11 +318,13 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
         const float sweep = glm::two_pi<float>() * amount;
         for (float done = 0.0f; done < sweep; done += glm::half_pi<float>()) {
             const float to = std::min(sweep, done + glm::half_pi<float>());
-            const int steps = std::max(2, static_cast<int>(std::ceil(12.0f * (to - done) / glm::half_pi<float>())));
+            const int steps =
+                std::max(2, static_cast<int>(std::ceil(12.0f * (to - done) / glm::half_pi<float>())));
             curClipped.clear();
             curClipped.push_back(glm::vec2(0.0f));
             for (int i = 0; i <= steps; ++i)
-                curClipped.push_back(OnCircle(done + (to - done) * static_cast<float>(i) / static_cast<float>(steps), radius));
+                curClipped.push_back(
+                    OnCircle(done + (to - done) * static_cast<float>(i) / static_cast<float>(steps), radius));
             if (Project(curClipped, toWorld, camera, curPoints)) ui.Polygon(curPoints, fill.colour);
         }
     } else if (amount > 0.0f) {
@@ -334,8 +349,8 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
         if (!item.button->IsInteractable()) colour = Greyed(colour);
         textRect = ui.ButtonFace(rect, colour, UiPass::ButtonLip(rect.size.y), item.pressed, rounding);
     } else if (item.fill != nullptr) {
-        ui.Fill(rect, item.fill->FillAmount(), item.fill->backColour, item.fill->colour, MethodOf(item.fill->shape),
-                rounding);
+        ui.Fill(rect, item.fill->FillAmount(), item.fill->backColour, item.fill->colour,
+                MethodOf(item.fill->shape), rounding);
     }
     if (item.label != nullptr && !item.label->text.empty()) {
         const Label& label = *item.label;
@@ -343,7 +358,8 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
         if (size > 0.0f && size <= kMaxTextScreens * curScreen->Size().y * k) {
             const glm::vec2 at{textRect.position.x + textRect.size.x * AlignShare(label.alignment),
                                textRect.position.y + 0.5f * textRect.size.y};
-            ui.Text(label.text, at, TextStyle{size, label.colour, AnchorOf(label.alignment), true});
+            ui.Text(label.text, at,
+                    TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
         }
     }
     ui.PopOpacity();
@@ -362,11 +378,11 @@ void UiModelDrawer::DrawStick(UiPass& ui) const {
     ui.Circle(base, radius * 1.05f, {glm::vec3(shade), 0.08f});
     ui.Circle(base, radius, {glm::vec3(shade), 0.16f});
     ui.Circle(base, radius, {1.0f, 1.0f, 1.0f, 0.6f}, std::max(2.0f, radius * 0.05f));
-    // The knob: a white cap over its own soft shadow.
+    // The knob: a white cap over its own soft shadow, a faint ring giving it an edge.
     const float knobRadius = radius * 0.45f;
     ui.Circle(knob + glm::vec2(0.0f, knobRadius * 0.12f), knobRadius * 1.04f, {glm::vec3(shade), 0.3f});
     ui.Circle(knob, knobRadius, {1.0f, 1.0f, 1.0f, 0.95f});
-    ui.Circle(knob, knobRadius * 0.62f, {0.98f, 0.86f, 0.62f, 0.9f});
+    ui.Circle(knob, knobRadius * 0.8f, {glm::vec3(shade), 0.12f}, std::max(1.5f, knobRadius * 0.06f));
     ui.PopOpacity();
 }
 

@@ -60,9 +60,9 @@ private:
     };
     struct WorldItem {
         GameObject* object;
-        const Label* label;     // one of the two
+        const Label* label;  // one of the two
         const FillImage* fill;
-        glm::vec3 viewport;     // of the object's position
+        glm::vec3 viewport;  // of the object's position
         float alpha;
         int order;  // in the walk: breaks ties of depth
     };

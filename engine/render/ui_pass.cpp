@@ -261,9 +261,9 @@ bool UiPass::Button(std::string_view id, const UiRect& rect, std::string_view la
     // A chunky button: a darker lip below that the face sinks into while held.
     const float lip = ButtonLip(rect.size.y);
     const float shade = hovered && !held ? 1.06f : 1.0f;
-    const UiRect face = ButtonFace({rect.position, rect.size - glm::vec2(0.0f, lip)},
-                                   glm::vec4(glm::min(glm::vec3(colour) * shade, glm::vec3(1.0f)), colour.w), lip,
-                                   held);
+    const UiRect face =
+        ButtonFace({rect.position, rect.size - glm::vec2(0.0f, lip)},
+                   glm::vec4(glm::min(glm::vec3(colour) * shade, glm::vec3(1.0f)), colour.w), lip, held);
     if (!label.empty()) {
         TextStyle style;
         style.size = textSize;
@@ -303,7 +303,8 @@ void UiPass::Polygon(std::span<const glm::vec2> points, glm::vec4 colour) {
         for (const glm::vec2& p : points) draw->PathLineTo(Im(p));
     else
         for (std::size_t i = points.size(); i-- > 0;) draw->PathLineTo(Im(points[i]));
-    draw->PathFillConvex(ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity)));
+    draw->PathFillConvex(
+        ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity)));
 }
 
 void UiPass::Circle(glm::vec2 centre, float radius, glm::vec4 colour, float thickness) {

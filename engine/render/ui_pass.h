@@ -80,9 +80,9 @@ public:
     void PushOpacity(float opacity);
     void PopOpacity();
 
-    bool WantsPointer() const;  // the pointer is over a button being used
+    bool WantsPointer() const;     // the pointer is over a button being used
     float PixelsPerPoint() const;  // drawable pixels per window point: UI laid out in pixels divides by it
-    bool FontLoaded() const;    // false when the built-in font stands in for the file
+    bool FontLoaded() const;       // false when the built-in font stands in for the file
     const std::string& FontPath() const { return fontPath; }
 
 private:

@@ -145,8 +145,8 @@ protected:
         return label;
     }
 
-    FillImage& AddFill(GameObject& object, glm::vec4 colour, glm::vec4 back, FillShape shape = FillShape::Horizontal,
-                       float amount = 1.0f) {
+    FillImage& AddFill(GameObject& object, glm::vec4 colour, glm::vec4 back,
+                       FillShape shape = FillShape::Horizontal, float amount = 1.0f) {
         auto build = scene.Build();
         FillImage& fill = object.AddComponent<FillImage>();
         fill.colour = colour;
@@ -263,7 +263,8 @@ TEST_F(UiModelDrawerTest, WorldLabelTracksItsObjectAndHidesBehindTheCamera) {
     EXPECT_NEAR(near.Middle().x, expected.x, 4.0f);
     EXPECT_NEAR(near.Middle().y, expected.y, 6.0f);
     const float depth = camera->WorldToViewportPoint({0.0f, 1.6f, 0.0f}).z;
-    const float lineHeight = 0.6f / camera->ViewHeightAt(depth) * static_cast<float>(window->DrawableSize().y);
+    const float lineHeight =
+        0.6f / camera->ViewHeightAt(depth) * static_cast<float>(window->DrawableSize().y);
     EXPECT_NEAR(near.Size().y, 0.75f * lineHeight, 0.2f * lineHeight);
 
     const Ink moved = inkAt({1.2f, 1.6f, 0.0f});
@@ -272,8 +273,8 @@ TEST_F(UiModelDrawerTest, WorldLabelTracksItsObjectAndHidesBehindTheCamera) {
     EXPECT_GT(moved.Middle().x, near.Middle().x + 40.0f) << "+x is to the camera's right";
 
     // Twice as deep, half as large.
-    const glm::vec3 deeper = camera->transform().Position() + 2.0f * (glm::vec3(0.0f, 1.6f, 0.0f) -
-                                                                      camera->transform().Position());
+    const glm::vec3 deeper = camera->transform().Position() +
+                             2.0f * (glm::vec3(0.0f, 1.6f, 0.0f) - camera->transform().Position());
     const Ink far = inkAt(deeper);
     ASSERT_GT(far.count, 20);
     EXPECT_NEAR(far.Size().x / near.Size().x, 0.5f, 0.08f);
@@ -309,15 +310,17 @@ TEST_F(UiModelDrawerTest, FillsCoverTheirShare) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GameObject& object = c.world ? WorldObject("Fill", {0.0f, 3.2f, 0.0f})
-                                     : Element("Fill", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 200.0f}, {300.0f, 200.0f});
+        GameObject& object =
+            c.world ? WorldObject("Fill", {0.0f, 3.2f, 0.0f})
+                    : Element("Fill", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 200.0f}, {300.0f, 200.0f});
         FillImage& fill = AddFill(object, Red, Blue, c.shape, c.amount);
         fill.worldSpace = c.world;
         fill.worldSize = {2.0f, 1.4f};
         const Image image = Shot();
         const Ink filled = Matching(image, Red), rest = Matching(image, Blue);
         ASSERT_GT(filled.count + rest.count, 1000);
-        EXPECT_NEAR(static_cast<float>(filled.count) / static_cast<float>(filled.count + rest.count), c.amount, 0.04f);
+        EXPECT_NEAR(static_cast<float>(filled.count) / static_cast<float>(filled.count + rest.count),
+                    c.amount, 0.04f);
         const glm::vec2 whole = 0.5f * (glm::min(filled.lo, rest.lo) + glm::max(filled.hi, rest.hi));
         const glm::vec2 offset = filled.centre - whole;
         for (int axis = 0; axis < 2; ++axis) {
@@ -350,7 +353,8 @@ TEST_F(UiModelDrawerTest, PanelOpacityMultipliesDownTheTree) {
     GameObject& hidden = group("Hidden", 0.0f, nullptr);
     const glm::vec2 size{120.0f, 120.0f};
     AddFill(Element("Half", {0.0f, 0.0f}, {0.0f, 0.0f}, {40.0f, 300.0f}, size, &faded), White, {0, 0, 0, 0});
-    AddFill(Element("Quarter", {0.0f, 0.0f}, {0.0f, 0.0f}, {210.0f, 300.0f}, size, &fainter), White, {0, 0, 0, 0});
+    AddFill(Element("Quarter", {0.0f, 0.0f}, {0.0f, 0.0f}, {210.0f, 300.0f}, size, &fainter), White,
+            {0, 0, 0, 0});
     GameObject& gone = Element("Gone", {0.0f, 0.0f}, {0.0f, 0.0f}, {380.0f, 300.0f}, size, &hidden);
     AddFill(gone, White, {0, 0, 0, 0});
     AddLabel(gone, "BUY", 40.0f);
@@ -376,7 +380,8 @@ TEST_F(UiModelDrawerTest, PanelOpacityMultipliesDownTheTree) {
             EXPECT_NEAR(over[channel], under[channel] + s.alpha * (255.0f - under[channel]), 4.0f)
                 << s.name << " channel " << channel;
     }
-    EXPECT_EQ(fixtures::ChangedShare(drawn, beneath, {380, 300}, {500, 420}), 0.0) << "a hidden group draws nothing";
+    EXPECT_EQ(fixtures::ChangedShare(drawn, beneath, {380, 300}, {500, 420}), 0.0)
+        << "a hidden group draws nothing";
 }
 
 // The button drawn on top is the one a press lands on. While held under the pointer it looks
@@ -469,7 +474,8 @@ TEST_F(UiModelDrawerTest, AnObjectsScaleShrinksItsDrawingAboutItsPivot) {
     Open();
     GameObject& button = Element("Pulse", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, 250.0f}, {240.0f, 100.0f});
     AddFill(button, Red, {0, 0, 0, 0});
-    AddFill(Element("Badge", {1.0f, 0.0f}, {0.5f, 0.5f}, {0, 0}, {40.0f, 40.0f}, &button), Blue, {0, 0, 0, 0});
+    AddFill(Element("Badge", {1.0f, 0.0f}, {0.5f, 0.5f}, {0, 0}, {40.0f, 40.0f}, &button), Blue,
+            {0, 0, 0, 0});
     const Ink full = Matching(Shot(), Red);
     const Ink badge = Matching(Shot(), Blue);
     button.transform().SetLocalScale({0.5f, 0.5f, 1.0f});
@@ -553,7 +559,8 @@ TEST_F(UiModelDrawerTest, ParticlesShowAfterPlayAndWarmFramesAllocateNothing) {
     effect->loop = true;
     effect->Play();
     AddLabel(Element("Title", {0.5f, 0.0f}, {0.5f, 0.0f}, {0, 40}, {320, 80}), "CASH 120", 48.0f);
-    AddFill(Element("Bar", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -120}, {300, 40}), Red, Blue, FillShape::Horizontal, 0.4f);
+    AddFill(Element("Bar", {0.5f, 1.0f}, {0.5f, 1.0f}, {0, -120}, {300, 40}), Red, Blue,
+            FillShape::Horizontal, 0.4f);
     FillImage& ring = AddFill(WorldObject("Ring", {-2.0f, 2.0f, 0.0f}), Red, Blue, FillShape::Radial, 0.6f);
     ring.worldSpace = true;
     Label& price = AddLabel(WorldObject("Price", {0.0f, 1.6f, 0.0f}), "$50", 0.6f);
