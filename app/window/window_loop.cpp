@@ -37,7 +37,8 @@ WindowLoop::WindowLoop(const SessionOptions& sessionOptions, const WindowRunOpti
     session = std::make_unique<Session>(sessionOptions);
     settings = engine::SettingsFile::Load(options.settingsPath);
     if (options.timeFrames && options.seconds > 0)
-        curFrameMs.reserve(std::min(kMaxReservedFrames, static_cast<size_t>(options.seconds * kReservedFrameRate) + 16));
+        curFrameMs.reserve(
+            std::min(kMaxReservedFrames, static_cast<size_t>(options.seconds * kReservedFrameRate) + 16));
 }
 
 // The UI pass and renderer hold GL objects: they go before the window and its context.
@@ -49,7 +50,9 @@ WindowLoop::~WindowLoop() {
     window.reset();
 }
 
-engine::Scene& WindowLoop::GetScene() { return session->GetScene(); }
+engine::Scene& WindowLoop::GetScene() {
+    return session->GetScene();
+}
 
 bool WindowLoop::Run() {
     const bool screenshot = !options.screenshotPath.empty();
@@ -57,7 +60,9 @@ bool WindowLoop::Run() {
     windowOptions.hidden = screenshot;
     windowOptions.fullscreen = settings.fullscreen && !screenshot;
     window = engine::Window::Open(windowOptions);
-    if (!window) throw std::runtime_error("cannot open a window (is there a display?); `breadshop sim` runs without one");
+    if (!window)
+        throw std::runtime_error(
+            "cannot open a window (is there a display?); `breadshop sim` runs without one");
     renderer = std::make_unique<engine::Renderer>(*window);
     sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
     sceneUi = std::make_unique<engine::SceneUi>();
@@ -257,7 +262,8 @@ void WindowLoop::ResetProgress() {
     try {
         session = std::make_unique<Session>(fresh);
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("reset progress failed: ") + e.what() + "; the shop goes on as it was");
+        engine::Log::Error(std::string("reset progress failed: ") + e.what() +
+                           "; the shop goes on as it was");
         SessionOptions again = sessionOptions;
         again.fresh = false;
         session = std::make_unique<Session>(again);

@@ -9,11 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "app/run_report.h"
 #include "app/session.h"
@@ -38,8 +37,8 @@ struct WindowRunOptions {
     double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
     std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
     int frames = 60;
-    bool timeFrames = false;               // keep each frame's real duration for the report
-    std::filesystem::path settingsPath;    // empty: settings are not remembered
+    bool timeFrames = false;             // keep each frame's real duration for the report
+    std::filesystem::path settingsPath;  // empty: settings are not remembered
 };
 
 class WindowLoop {

@@ -33,7 +33,8 @@ FillMethod MethodOf(FillShape shape) {
 
 // Where a world point lands on screen (pixels) and how many pixels a world unit spans there;
 // false behind the camera.
-bool Project(const Camera& camera, const Screen& screen, glm::vec3 world, glm::vec2& at, float& pixelsPerUnit) {
+bool Project(const Camera& camera, const Screen& screen, glm::vec3 world, glm::vec2& at,
+             float& pixelsPerUnit) {
     const glm::vec3 viewport = camera.WorldToViewportPoint(world);
     if (!(viewport.z > camera.near)) return false;
     at = screen.ViewportToScreen(viewport);
@@ -80,8 +81,8 @@ void SceneUi::Draw(Scene& scene, UiPass& ui, float pixelScale) {
             float perUnit;
             if (Project(*camera, screen, object.transform().Position(), at, perUnit)) {
                 const glm::vec2 size = fill->worldSize * perUnit * toPoints;
-                ui.Fill({at * toPoints - 0.5f * size, size}, fill->FillAmount(), fill->backColour, fill->colour,
-                        MethodOf(fill->shape));
+                ui.Fill({at * toPoints - 0.5f * size, size}, fill->FillAmount(), fill->backColour,
+                        fill->colour, MethodOf(fill->shape));
             }
         }
         if (button && button == pressed) ui.Panel(rect, {0.0f, 0.0f, 0.0f, 0.2f});
@@ -93,7 +94,8 @@ void SceneUi::Draw(Scene& scene, UiPass& ui, float pixelScale) {
                     DrawLabel(ui, *label, {rect.position.x, middle}, size, Anchor::Left);
                     break;
                 case TextAlignment::Centre:
-                    DrawLabel(ui, *label, {rect.position.x + 0.5f * rect.size.x, middle}, size, Anchor::Centre);
+                    DrawLabel(ui, *label, {rect.position.x + 0.5f * rect.size.x, middle}, size,
+                              Anchor::Centre);
                     break;
                 case TextAlignment::Right:
                     DrawLabel(ui, *label, {rect.position.x + rect.size.x, middle}, size, Anchor::Right);
@@ -117,8 +119,8 @@ void SceneUi::Draw(Scene& scene, UiPass& ui, float pixelScale) {
         const float radius = stick->RadiusPixels() * toPoints;
         const glm::vec2 base = stick->BasePosition() * toPoints;
         const glm::vec2 knob = stick->KnobPosition() * toPoints;
-        ui.Fill({base - radius, glm::vec2(2.0f * radius)}, 0.0f, {1.0f, 1.0f, 1.0f, 0.3f}, {1.0f, 1.0f, 1.0f, 0.0f},
-                FillMethod::Radial);
+        ui.Fill({base - radius, glm::vec2(2.0f * radius)}, 0.0f, {1.0f, 1.0f, 1.0f, 0.3f},
+                {1.0f, 1.0f, 1.0f, 0.0f}, FillMethod::Radial);
         const float knobRadius = 0.45f * radius;
         ui.Fill({knob - knobRadius, glm::vec2(2.0f * knobRadius)}, 1.0f, {1.0f, 1.0f, 1.0f, 0.85f},
                 {1.0f, 1.0f, 1.0f, 0.85f}, FillMethod::Radial);

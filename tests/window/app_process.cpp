@@ -81,7 +81,8 @@ PrivateDisplay::PrivateDisplay() {
     // Xvfb picks a free display itself and names it on the descriptor once it takes clients.
     const std::filesystem::path announced = folder / "display";
     server = std::make_unique<ChildProcess>(
-        "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + Quoted(announced.string()), folder / "xvfb.log");
+        "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + Quoted(announced.string()),
+        folder / "xvfb.log");
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(announced);
@@ -114,7 +115,8 @@ std::optional<std::string> PrivateDisplay::Xdotool(const std::string& arguments)
     return out;
 }
 
-unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title, std::chrono::seconds timeout) const {
+unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
+                                            std::chrono::seconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     unsigned long seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {
