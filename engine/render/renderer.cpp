@@ -152,11 +152,19 @@ void Attribute(GLuint index, GLint components, GLsizei stride, std::size_t offse
 
 struct Renderer::Impl {
     Window& window;
-    GlProgram meshProgram{"mesh", shaders::MeshVertex, shaders::MeshFragment};
-    GlProgram flatMeshProgram{"flat mesh", shaders::MeshVertex, shaders::MeshFragment,
-                              "#define FLAT_SHADING\n"};
-    MeshUniforms meshUniforms{meshProgram};
-    MeshUniforms flatMeshUniforms{flatMeshProgram};
+    // Mesh program variants: flat or smooth shading, with or without a surface pattern.
+    struct MeshProgram {
+        GlProgram program;
+        MeshUniforms uniforms{program};
+        MeshProgram(const char* name, const char* defines)
+            : program(name, shaders::MeshVertex, shaders::MeshFragment, defines) {}
+    };
+    std::array<MeshProgram, 4> meshPrograms{
+        MeshProgram{"mesh", ""},
+        MeshProgram{"flat mesh", "#define FLAT_SHADING\n"},
+        MeshProgram{"patterned mesh", "#define PATTERN\n"},
+        MeshProgram{"flat patterned mesh", "#define FLAT_SHADING\n#define PATTERN\n"},
+    };
     GlProgram shadowProgram{"shadow", shaders::ShadowVertex, shaders::ShadowFragment};
     GlProgram billboardProgram{"billboard", shaders::BillboardVertex, shaders::BillboardFragment};
     std::array<GpuMesh, MeshKindCount> meshes{};
@@ -340,8 +348,11 @@ struct Renderer::Impl {
             const bool mirrored = (b / (SurfaceCount * MeshKindCount)) % 2 == 1;
             glFrontFace(mirrored != viewMirrored ? GL_CW : GL_CCW);
             const GpuMesh& mesh = meshes[b % MeshKindCount];
-            const MeshUniforms& uniforms = mesh.flat ? flatMeshUniforms : meshUniforms;
-            glUseProgram(mesh.flat ? flatMeshProgram.Id() : meshProgram.Id());
+            const int surface = (b / MeshKindCount) % SurfaceCount;
+            const bool patterned = surface == static_cast<int>(Surface::Planks) || surface == static_cast<int>(Surface::Stripes);
+            const MeshProgram& variant = meshPrograms[(mesh.flat ? 1 : 0) + (patterned ? 2 : 0)];
+            const MeshUniforms& uniforms = variant.uniforms;
+            glUseProgram(variant.program.Id());
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, meshInstances.id);
             // GLES 3.0 has no base instance, so the per-instance attributes start at the batch.
@@ -355,7 +366,7 @@ struct Renderer::Impl {
                                   reinterpret_cast<const void*>(base + offsetof(MeshInstanceGpu, colour)));
             glVertexAttribDivisor(6, 1);
             Attribute(7, 2, stride, base + offsetof(MeshInstanceGpu, uvOffset), 1);
-            glUniform1i(uniforms.surface, (b / MeshKindCount) % SurfaceCount);
+            glUniform1i(uniforms.surface, surface);
             glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
             ++stats.drawCalls;
             stats.instances += count;
@@ -370,14 +381,14 @@ struct Renderer::Impl {
             lightLength > 1e-6f ? list.lightDirection / lightLength : glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::vec3 lightColour = Linear(list.lightColour), sky = Linear(list.skyColour),
                         ground = Linear(list.groundColour);
-        for (const auto& [program, uniforms] :
-             {std::pair{&meshProgram, &meshUniforms}, std::pair{&flatMeshProgram, &flatMeshUniforms}}) {
-            glUseProgram(program->Id());
-            glUniformMatrix4fv(uniforms->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-            glUniform3fv(uniforms->lightDirection, 1, glm::value_ptr(light));
-            glUniform3fv(uniforms->lightColour, 1, glm::value_ptr(lightColour));
-            glUniform3fv(uniforms->skyColour, 1, glm::value_ptr(sky));
-            glUniform3fv(uniforms->groundColour, 1, glm::value_ptr(ground));
+        for (const MeshProgram& variant : meshPrograms) {
+            const MeshUniforms& uniforms = variant.uniforms;
+            glUseProgram(variant.program.Id());
+            glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(uniforms.lightDirection, 1, glm::value_ptr(light));
+            glUniform3fv(uniforms.lightColour, 1, glm::value_ptr(lightColour));
+            glUniform3fv(uniforms.skyColour, 1, glm::value_ptr(sky));
+            glUniform3fv(uniforms.groundColour, 1, glm::value_ptr(ground));
         }
         DrawBatches(seeThrough);
     }

@@ -6,7 +6,8 @@ namespace engine::shaders {
 
 // Lighting is worked out per vertex: a directional light and a hemisphere ambient are smooth
 // enough for the rounded shapes and exact on flat faces, and the fragments (and a software
-// rasteriser's triangle set-up) then carry only a colour and a pattern coordinate.
+// rasteriser's triangle set-up, which pays for every value passed on) then carry only a colour,
+// plus a pattern coordinate in the PATTERN variant for planks and stripes.
 inline constexpr const char* MeshVertex = R"glsl(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -30,7 +31,9 @@ flat out vec4 vColour;
 #else
 out vec4 vColour;
 #endif
+#ifdef PATTERN
 out vec2 vPattern;
+#endif
 
 void main() {
     vec4 local = vec4(aPosition, 1.0);
@@ -51,7 +54,9 @@ void main() {
         colour = base * (ambient + uLightColour * diffuse);
     }
     vColour = vec4(colour, aColour.a);
+#ifdef PATTERN
     vPattern = uSurface == 1 ? world.xz : aUv + aUvOffset;
+#endif
     gl_Position = uViewProjection * world;
 }
 )glsl";
@@ -66,7 +71,9 @@ flat in vec4 vColour;
 #else
 in vec4 vColour;
 #endif
+#ifdef PATTERN
 in vec2 vPattern;
+#endif
 
 layout(location = 0) out vec4 fragColour;
 
@@ -108,8 +115,10 @@ vec3 Stripes(vec2 uv) {
 
 void main() {
     vec3 colour = vColour.rgb;
+#ifdef PATTERN
     if (uSurface == 1) colour *= Planks(vPattern);
     if (uSurface == 2) colour *= Stripes(vPattern);
+#endif
     fragColour = vec4(sqrt(colour), vColour.a);
 }
 )glsl";
