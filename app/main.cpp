@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/run_report.h"
+#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
@@ -27,6 +28,7 @@ void OnSignal(int) {
 
 app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     app::RunResult result;
+    app::ServeCounter serves;
     auto start = std::chrono::steady_clock::now();
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
@@ -38,6 +40,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     result.simulatedSeconds =
         std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.customersServed = serves.Count();
     return result;
 }
 

@@ -34,6 +34,7 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     report["seed"] = options.seed;
     auto* wallet = game::CashManager::Instance.Get();
     report["cash"] = wallet ? wallet->totalCash : 0;
+    report["customersServed"] = run.customersServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
     return report;
 }

@@ -17,10 +17,11 @@ struct RunResult {
     double simulatedSeconds = 0;
     long frames = 0;
     double wallSeconds = 0;
+    long customersServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash and loggedErrors (errors logged since the
-// count `errorsBefore` was taken).
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed and loggedErrors (errors
+// logged since the count `errorsBefore` was taken).
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median

@@ -114,6 +114,7 @@ bool WindowLoop::Run() {
     // Rounded to the microsecond, as the headless run reports it.
     curResult.simulatedSeconds = std::round(simulated * 1e6) / 1e6;
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    curResult.customersServed = serves.Count();
     return ok;
 }
 

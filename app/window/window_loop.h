@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/run_report.h"
+#include "app/serve_counter.h"
 #include "app/session.h"
 #include "app/window/input_router.h"
 #include "app/window/pause_menu.h"
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<engine::UiPass> ui;
     InputRouter router;
     PauseMenu menu;
+    ServeCounter serves;  // outlives a progress reset: it counts the whole run
 
     engine::Ref<engine::Camera> curCamera;
     glm::ivec2 curScreenSize{0};
