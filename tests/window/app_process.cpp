@@ -87,7 +87,9 @@ PrivateDisplay::PrivateDisplay() {
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(announced);
         if (!text.empty() && text.back() == '\n') {
-            name = ":" + text.substr(0, text.size() - 1);
+            name = text;
+            name.pop_back();
+            name.insert(name.begin(), ':');
             return;
         }
         if (server->Wait(0ms)) return;  // it gave up
