@@ -115,7 +115,9 @@ TEST_F(ReceptionProfileTest, ServeStepTakesNothingWithoutStockQueueSeatOrAWaitin
         EXPECT_EQ(served.count, 0);
         EXPECT_EQ(counter.food->soupsMade.size(), static_cast<size_t>(k.food));
         EXPECT_EQ(counter.tray->soupsMade.size(), static_cast<size_t>(k.trays));
-        if (Front()) EXPECT_FALSE(Front()->isServed);
+        if (Front()) {
+            EXPECT_FALSE(Front()->isServed);
+        }
     }
 }
 
