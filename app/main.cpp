@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
@@ -25,6 +26,7 @@ struct RunResult {
     double simulatedSeconds = 0;
     long frames = 0;
     double wallSeconds = 0;
+    long customersServed = 0;
 };
 
 nlohmann::json Report(const app::SessionOptions& options, const RunResult& run, int errorsBefore) {
@@ -35,6 +37,7 @@ nlohmann::json Report(const app::SessionOptions& options, const RunResult& run, 
     report["seed"] = options.seed;
     auto* wallet = game::CashManager::Instance.Get();
     report["cash"] = wallet ? wallet->totalCash : 0;
+    report["customersServed"] = run.customersServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
     return report;
 }
@@ -56,6 +59,7 @@ bool WriteReport(const nlohmann::json& report, const std::string& path) {
 
 RunResult RunHeadless(engine::Scene& scene, double seconds) {
     RunResult result;
+    app::ServeCounter serves;
     auto start = std::chrono::steady_clock::now();
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
@@ -67,6 +71,7 @@ RunResult RunHeadless(engine::Scene& scene, double seconds) {
     result.simulatedSeconds =
         std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.customersServed = serves.Count();
     return result;
 }
 

@@ -4,6 +4,7 @@
 #include "engine/camera/camera_types.h"
 #include "engine/fx/fx.h"
 #include "engine/input/input_types.h"
+#include "engine/mesh/mesh_types.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui_types.h"
@@ -19,6 +20,7 @@ void RegisterEngineTypes() {
     RegisterCameraTypes();
     RegisterFxTypes();
     RegisterInputTypes();
+    RegisterMeshTypes();
     RegisterNavTypes();
     RegisterPhysicsTypes();
     RegisterUiTypes();

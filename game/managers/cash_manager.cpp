@@ -70,9 +70,14 @@ void CashManager::DecrementCashAmount(int32_t amount) {
 }
 
 std::string CashManager::FormatCash(int32_t amount) {
-    if (amount >= 1000000) return "$" + Scaled(amount, 1000000.0f) + "M";
-    if (amount >= 1000) return "$" + Scaled(amount, 1000.0f) + "k";
-    return "$" + std::to_string(amount);
+    std::string text = "$";
+    if (amount >= 1000000)
+        text.append(Scaled(amount, 1000000.0f)).push_back('M');
+    else if (amount >= 1000)
+        text.append(Scaled(amount, 1000.0f)).push_back('k');
+    else
+        text.append(std::to_string(amount));
+    return text;
 }
 
 void CashManager::CheckForFloatingErrorForCurCash() {

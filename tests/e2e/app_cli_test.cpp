@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/store/prefs_store.h"
+
 namespace {
 
 struct Outcome {
@@ -80,6 +82,7 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(r["seed"], 7);
     EXPECT_EQ(r["cash"], 25);
     EXPECT_EQ(r["loggedErrors"], 0);
+    EXPECT_EQ(r["customersServed"], 0);
     EXPECT_TRUE(r.contains("wallSeconds"));
     // The grant came once: a second run loads the saved total.
     o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " + report.string());
@@ -93,6 +96,21 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     for (auto& entry : std::filesystem::directory_iterator(dir))
         kept += entry.path().filename().string().rfind("save.db.old-", 0) == 0;
     EXPECT_EQ(kept, 1);
+}
+
+// Headless, nobody carries bread or trays to the counter: customers come and queue, and none is
+// served.
+TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {
+    std::filesystem::path save = dir / "save.db";
+    engine::PrefsStore::OpenFile(save)->SetInt("HasCounterDineIn", 1);
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 10 --scene " + std::string(BREADSHOP_TEST_DATA) +
+                       "/scenes/fixture_shop.json --save " + save.string() + " --report " + report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["cash"], 100);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
 }
 
 TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {

@@ -1,0 +1,47 @@
+#pragma once
+// Draws a DrawList into the window: instanced meshes batched by (mesh, surface), blob shadows,
+// particle billboards. The UI pass draws after it into the same frame; Screenshot then reads
+// the whole frame back. A hidden window is drawn into an offscreen target of its size.
+#include <glm/vec2.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/mesh/draw_list.h"
+
+namespace engine {
+
+class Window;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int instances = 0;   // meshes, shadows and billboards drawn
+    long triangles = 0;  // submitted, before back faces are dropped
+    int culled = 0;      // meshes wholly outside the view
+    int skipped = 0;     // instances naming no known mesh or surface
+};
+
+class Renderer {
+public:
+    // Needs the window's context current; throws std::runtime_error if a shader fails.
+    explicit Renderer(Window& window);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void Draw(const DrawList& list);
+    // Writes the frame drawn so far as a PNG; logs the reason and returns false on failure.
+    bool Screenshot(const std::string& path);
+
+    // Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
+    void Finish();
+
+    const RenderStats& LastFrame() const;
+    glm::ivec2 FrameSize() const;   // pixels of the frame last drawn
+    glm::ivec2 TargetSize() const;  // pixels the next frame will have
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine

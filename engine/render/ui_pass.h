@@ -1,0 +1,91 @@
+#pragma once
+// The screen-space UI drawn with Dear ImGui over the 3D frame: text, fill bars, panels with
+// opacity and buttons. Positions and sizes are in window points from the top left; the font is
+// rasterised at the screen's pixel density so text stays sharp. World-space labels are
+// projected by the caller. The game never calls ImGui: it feeds this through the UI model.
+// The pointer comes from the window's engine events (mouse or first finger), so tests and the
+// bot press buttons the same way a player does.
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/window_event.h"
+
+struct ImGuiContext;
+struct ImFont;
+
+namespace engine {
+
+class Window;
+
+enum class Anchor { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
+
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+struct UiRect {
+    glm::vec2 position{0.0f};  // top left
+    glm::vec2 size{0.0f};
+};
+
+struct TextStyle {
+    float size = 32.0f;  // points
+    glm::vec4 colour{1.0f};
+    Anchor anchor = Anchor::Centre;
+    bool shadow = true;  // a soft dark drop shadow keeps white text readable on the bright floor
+};
+
+class UiPass {
+public:
+    static constexpr const char* DefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    static constexpr float FontSize = 48.0f;  // points the atlas is made for; other sizes scale it
+
+    explicit UiPass(Window& window, std::string fontPath = DefaultFontPath);
+    ~UiPass();
+    UiPass(const UiPass&) = delete;
+    UiPass& operator=(const UiPass&) = delete;
+
+    // Feed every window event; mouse and touch move the pointer.
+    void HandleEvent(const WindowEvent& event);
+
+    void BeginFrame(float deltaSeconds);
+    // Draws everything since BeginFrame into the current frame.
+    void EndFrame();
+
+    void Text(std::string_view text, glm::vec2 position, const TextStyle& style);
+    glm::vec2 MeasureText(std::string_view text, float size) const;
+    // A rounded rectangle filled to `amount` (0..1) over its background.
+    void Fill(const UiRect& rect, float amount, glm::vec4 background, glm::vec4 fill,
+              FillMethod method = FillMethod::Horizontal, float rounding = -1.0f);
+    void Panel(const UiRect& rect, glm::vec4 colour, float rounding = -1.0f);
+    // True on the frame the button is released over after being pressed on it.
+    bool Button(std::string_view id, const UiRect& rect, std::string_view label, glm::vec4 colour,
+                float textSize = 30.0f);
+
+    // Panel groups nest: everything drawn inside has its alpha multiplied by each opacity.
+    void PushOpacity(float opacity);
+    void PopOpacity();
+
+    bool WantsPointer() const;  // the pointer is over a button being used
+    bool FontLoaded() const;    // false when the built-in font stands in for the file
+    const std::string& FontPath() const { return fontPath; }
+
+private:
+    Window& window;
+    std::string fontPath;
+    bool fontLoaded = false;
+    bool inFrame = false;
+    float opacity = 1.0f;
+    std::vector<float> opacityStack;
+    ImGuiContext* context = nullptr;
+    ImFont* font = nullptr;
+    bool wantsPointer = false;
+    glm::vec2 pointer{-1.0f};
+    bool pointerDown = false;
+    bool pointerPressed = false;  // went down since the last frame, even if already up again
+    std::int64_t finger = -1;     // the touch that drives the pointer
+};
+
+}  // namespace engine
