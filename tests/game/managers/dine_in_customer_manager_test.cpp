@@ -140,7 +140,7 @@ TEST_F(DineInCustomerManagerTest, TwoTablesOfTwoSeatsFillInOrderAndAFifthWaitsFo
         worker = &MakeCarrierBody("Worker", {8, 0, 8}, true);
     }
     Run(0.1);
-    Place(*worker, Seat(1, 0).transform().Position());
+    WalkTo(*worker, Seat(1, 0).transform().Position());
     EXPECT_FALSE(Seat(1, 0).isOccupied);
     EXPECT_FALSE(Seat(1, 0).curCustomer);
     ASSERT_TRUE(RunUntil([&] { return served.count == 5; }, 2));

@@ -26,7 +26,7 @@
 #include "game/profiles/machines/tray_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/collision_detection_system.h"
-#include "support/carry_scene.h"
+#include "support/station_scene.h"
 
 namespace game::testing {
 
@@ -68,7 +68,7 @@ struct Counter {
     engine::GameObject* helper = nullptr;
 };
 
-class DineInScene : public CarryScene {
+class DineInScene : public StationScene {
 protected:
     // 30 x 30 m, its top at y = 0.
     void MakeFloor() {
@@ -262,16 +262,9 @@ protected:
         Run(0.2);
     }
 
-    static engine::Collider& AddTrigger(engine::GameObject& o, glm::vec3 size) {
-        auto& col = o.AddComponent<engine::Collider>();
-        col.size = size;
-        col.isTrigger = true;
-        return col;
-    }
-
-    // Physics picks the new place up at its next step.
-    void Place(engine::Component& body, glm::vec3 at) {
-        body.transform().SetPosition(at);
+    // Puts the body there and runs long enough for a physics step to meet it.
+    void WalkTo(engine::Component& body, glm::vec3 at) {
+        Place(body, at);
         Run(0.05);
     }
 

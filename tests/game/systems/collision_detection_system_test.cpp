@@ -49,7 +49,7 @@ protected:
     bool RunUntilFrontWaits() {
         return RunUntil([&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); }, 10);
     }
-    void AtCounter() { Place(*player, counter.reception->transform().Position()); }
+    void AtCounter() { WalkTo(*player, counter.reception->transform().Position()); }
 
     DineInCustomerManager* manager = nullptr;
     DiningTableProfile* table = nullptr;
@@ -80,7 +80,7 @@ TEST_F(CollisionDetectionSystemTest, DropCounterTakesCarriedTraysOntoItsTrayStac
         }
         Run(0.1);
         if (k.items > 0) Hold(*carrier, k.carried, k.items);
-        Place(*carrier, {0, 0, 0});
+        WalkTo(*carrier, {0, 0, 0});
         Run(1.0);
         EXPECT_EQ(drops->stackingHandlerFood->soupsMade.size(), k.food);
         EXPECT_EQ(drops->stackingHandlerTray->soupsMade.size(), k.trays);
@@ -137,7 +137,7 @@ TEST_F(CollisionDetectionSystemTest, SeatIsFreedAndCollectedOnlyByEmptyHandsOrDi
         if (k.trayOnSeat) Stock(*seat->stackingHandler, 1);
         if (k.items > 0) Hold(*carrier, k.carried, k.items);
 
-        Place(*carrier, seat->transform().Position());
+        WalkTo(*carrier, seat->transform().Position());
         Run(0.5);
         EXPECT_EQ(seat->IsOccupied(), !k.collected);
         EXPECT_EQ(static_cast<bool>(seat->curCustomer), !k.collected);
@@ -190,7 +190,7 @@ TEST_F(CollisionDetectionSystemTest, PlayerAtACounterWithoutAHelperServesTheQueu
     Stock(*counter.tray, 1);
     Run(3);
     EXPECT_EQ(served.count, 2) << "the run ended with the trays; a new visit starts it again";
-    Place(*player, kAside);
+    WalkTo(*player, kAside);
     AtCounter();
     EXPECT_EQ(served.count, 3);
     EXPECT_EQ(table->sittingPoints[2]->curCustomer.Get(), Customers()[2]);
@@ -217,7 +217,7 @@ TEST_F(CollisionDetectionSystemTest, WithNoFreeSeatTheSignShowsUntilASeatFreesOr
     Run(1);
     EXPECT_TRUE(SignShown(*manager));
     EXPECT_EQ(served.count, 0);
-    Place(*worker, seat.transform().Position());
+    WalkTo(*worker, seat.transform().Position());
     EXPECT_EQ(worker->GetStackedItemsCount(), 1);
     ASSERT_TRUE(RunUntil([&] { return served.count == 1; }, 0.1));
     EXPECT_FALSE(SignShown(*manager));
@@ -298,10 +298,10 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
         }
         Run(0.1);
         if (k.items > 0) Hold(*carrier, k.carried, k.items);
-        Place(*carrier, {0, 0, 0});
+        WalkTo(*carrier, {0, 0, 0});
         EXPECT_TRUE(watched->isPlayerTriggering);
         // Out again before the run's second step.
-        Place(*carrier, kAside);
+        WalkTo(*carrier, kAside);
         EXPECT_EQ(watched->isPlayerTriggering, k.keptAfterLeaving);
         Run(1);
         EXPECT_EQ(watched->soupsMade.size(), k.stackAfter);

@@ -5,12 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/app/engine_loop.h"
-#include "engine/physics/collider.h"
-#include "engine/physics/rigid_body.h"
 #include "game/managers/events_manager.h"
-#include "game/systems/player/player_movement.h"
-#include "support/game_fixture.h"
+#include "support/station_scene.h"
 
 namespace game {
 namespace {
@@ -35,41 +31,25 @@ private:
     void Note(ResourceType type) { seen.push_back(type); }
 };
 
-class ResourceSystemTest : public testing::GameFixture {
+class ResourceSystemTest : public testing::StationScene {
 protected:
     ResourceSystemTest() {
-        engine::Scene& s = GetScene();
-        auto build = s.Build();
+        auto build = GetScene().Build();
         MakeArea("WorkerOffice", kWorkerOffice, ResourceType::Worker);
         MakeArea("PlayerOffice", kPlayerOffice, ResourceType::Player);
-        engine::GameObject& p = MakeBody("Player", false);
-        PlayerMovement& movement = p.AddComponent<PlayerMovement>();
-        movement.rb = p.GetComponent<engine::RigidBody>();
-        player = &p;
-        worker = &MakeBody("Worker", true);
+        player = &MakePlayer(kOutside).gameObject();
+        worker = &MakeWorkerBody(kOutside);
     }
 
     void MakeArea(const char* name, glm::vec3 at, ResourceType type) {
         engine::GameObject& o = GetScene().CreateObject(name);
         o.transform().SetPosition(at);
-        auto& col = o.AddComponent<engine::Collider>();
-        col.size = {2, 1, 2};
-        col.isTrigger = true;
+        AddTrigger(o, {2, 1, 2});
         o.AddComponent<ResourceSystem>().resourceType = type;
     }
 
-    engine::GameObject& MakeBody(const char* name, bool kinematic) {
-        engine::GameObject& o = GetScene().CreateObject(name);
-        o.transform().SetPosition(kOutside);
-        o.AddComponent<engine::RigidBody>().isKinematic = kinematic;
-        auto& col = o.AddComponent<engine::Collider>();
-        col.shape = engine::ShapeKind::Circle;
-        col.radius = 0.3f;
-        return o;
-    }
-
-    // Physics meets the body at its new place at the next step; long enough for a step even on a
-    // clock slowed to a quarter.
+    // Long enough for a physics step to meet the body at its new place, even on a clock slowed
+    // to a quarter.
     void Walk(engine::GameObject& body, glm::vec3 to) {
         body.transform().SetPosition(to);
         WaitReal(0.12);
