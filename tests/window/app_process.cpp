@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ ChildProcess::ChildProcess(const std::string& command, const std::filesystem::pa
     const std::string shell = "exec " + command + " >" + Quoted(logFile.string()) + " 2>&1";
     pid = fork();
     if (pid == 0) {
+        // A test that crashes must not leave a display server or a game window behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
