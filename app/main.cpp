@@ -1,61 +1,34 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <string>
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
+#include "app/run_report.h"
+#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/managers/cash_manager.h"
+
+#ifdef BREADSHOP_HAS_WINDOW
+#include "app/window/window_loop.h"
+#include "engine/store/settings_file.h"
+#endif
 
 namespace {
 
 std::atomic<bool> stopRequested{false};
-void OnSignal(int) { stopRequested.store(true); }
-
-struct RunResult {
-    double simulatedSeconds = 0;
-    long frames = 0;
-    double wallSeconds = 0;
-};
-
-nlohmann::json Report(const app::SessionOptions& options, const RunResult& run, int errorsBefore) {
-    nlohmann::json report;
-    report["simulatedSeconds"] = run.simulatedSeconds;
-    report["frames"] = run.frames;
-    report["wallSeconds"] = run.wallSeconds;
-    report["seed"] = options.seed;
-    auto* wallet = game::CashManager::Instance.Get();
-    report["cash"] = wallet ? wallet->totalCash : 0;
-    report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
-    return report;
+void OnSignal(int) {
+    stopRequested.store(true);
 }
 
-// Writes the report to the file, or to standard output when no file is named.
-bool WriteReport(const nlohmann::json& report, const std::string& path) {
-    if (path.empty()) {
-        std::cout << report.dump(2) << "\n";
-        return true;
-    }
-    std::ofstream out(path);
-    if (!out) {
-        std::fprintf(stderr, "breadshop: cannot write the report %s\n", path.c_str());
-        return false;
-    }
-    out << report.dump(2) << "\n";
-    return static_cast<bool>(out);
-}
-
-RunResult RunHeadless(engine::Scene& scene, double seconds) {
-    RunResult result;
+app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
+    app::RunResult result;
+    app::ServeCounter serves;
     auto start = std::chrono::steady_clock::now();
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
@@ -67,14 +40,81 @@ RunResult RunHeadless(engine::Scene& scene, double seconds) {
     result.simulatedSeconds =
         std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.customersServed = serves.Count();
     return result;
 }
 
 void AddCommonOptions(CLI::App& cmd, app::SessionOptions& options, std::string& savePath) {
     auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)");
-    cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")->excludes(save);
+    cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")
+        ->excludes(save);
     cmd.add_option("--scene", options.scenePath, "Scene file to play")->check(CLI::ExistingFile);
     cmd.add_flag("--fresh", options.fresh, "Start from scratch; the old save is kept beside the new one");
+}
+
+const CLI::Validator kPositiveSeconds(
+    [](std::string& text) -> std::string {
+        try {
+            size_t used = 0;
+            double v = std::stod(text, &used);
+            if (used == text.size() && v > 0 && v <= 1e7) return {};
+        } catch (const std::exception&) {
+        }
+        return "expected a number of seconds above 0 (at most 10000000), got \"" + text + "\"";
+    },
+    "SECONDS");
+
+const CLI::Validator kFrameCount(
+    [](std::string& text) -> std::string {
+        try {
+            size_t used = 0;
+            long v = std::stol(text, &used);
+            if (used == text.size() && v >= 1 && v <= 1000000) return {};
+        } catch (const std::exception&) {
+        }
+        return "expected a whole number of frames from 1 to 1000000, got \"" + text + "\"";
+    },
+    "FRAMES");
+
+struct PlayFlags {
+    double seconds = 0;
+    std::string reportPath;
+    std::string screenshotPath;
+    int frames = 60;
+
+    // A timed run reports like `sim`: to the file, or to standard output when none is named.
+    bool WantsReport() const { return !reportPath.empty() || seconds > 0; }
+};
+
+int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsBefore) {
+#ifdef BREADSHOP_HAS_WINDOW
+    app::WindowRunOptions run;
+    run.seconds = flags.seconds;
+    run.screenshotPath = flags.screenshotPath;
+    run.frames = flags.frames;
+    run.timeFrames = flags.WantsReport();
+    run.settingsPath = engine::SettingsFile::DefaultPath();
+    app::WindowLoop loop(options, run, stopRequested);
+    int status = loop.Run() ? 0 : 1;
+    if (flags.WantsReport()) {
+        nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
+        app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
+        if (!app::WriteReport(report, flags.reportPath)) status = 1;
+    }
+    return status;
+#else
+    if (!flags.screenshotPath.empty()) {
+        std::fprintf(stderr, "breadshop: --screenshot needs a build with a window\n");
+        return 2;
+    }
+    // No window in this build: play headless, a minute unless told otherwise.
+    app::Session session(options);
+    app::RunResult run = RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60);
+    session.Flush();
+    nlohmann::json report = app::MakeReport(options, run, errorsBefore);
+    app::AddPlayFields(report, session.GetScene(), {});
+    return app::WriteReport(report, flags.reportPath) ? 0 : 1;
+#endif
 }
 
 }  // namespace
@@ -87,29 +127,29 @@ int main(int argc, char** argv) {
     app::SessionOptions playOptions;
     playOptions.scenePath = app::Session::DefaultScenePath();
     std::string playSave;
+    PlayFlags play;
+    auto* playSeconds = cli.add_option("--seconds", play.seconds, "Quit after this many seconds of play")
+                            ->check(kPositiveSeconds);
+    cli.add_option("--report", play.reportPath,
+                   "Write the JSON report here when the game ends (with --seconds: default standard output)");
+    auto* screenshot = cli.add_option("--screenshot", play.screenshotPath,
+                                      "Draw --frames frames, write the last as a PNG here, quit")
+                           ->excludes(playSeconds);
+    cli.add_option("--frames", play.frames, "Frames to draw before the screenshot (default 60)")
+        ->check(kFrameCount)
+        ->needs(screenshot);
     AddCommonOptions(cli, playOptions, playSave);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run the shop headless for a number of simulated seconds");
     app::SessionOptions simOptions;
     simOptions.scenePath = app::Session::DefaultScenePath();
-    std::string simSave, reportPath;
-    double seconds = 0;
-    CLI::Validator positiveSeconds(
-        [](std::string& text) -> std::string {
-            try {
-                size_t used = 0;
-                double v = std::stod(text, &used);
-                if (used == text.size() && v > 0 && v <= 1e7) return {};
-            } catch (const std::exception&) {
-            }
-            return "expected a number of seconds above 0 (at most 10000000), got \"" + text + "\"";
-        },
-        "SECONDS");
-    sim->add_option("--seconds", seconds, "Simulated seconds to run (60 frames a second)")
+    std::string simSave, simReport;
+    double simSeconds = 0;
+    sim->add_option("--seconds", simSeconds, "Simulated seconds to run (60 frames a second)")
         ->required()
-        ->check(positiveSeconds);
+        ->check(kPositiveSeconds);
     sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
-    sim->add_option("--report", reportPath, "Write the JSON report here (default: standard output)");
+    sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)");
     AddCommonOptions(*sim, simOptions, simSave);
 
     try {
@@ -128,18 +168,18 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    bool isSim = sim->parsed();
+    const bool isSim = sim->parsed();
     app::SessionOptions& options = isSim ? simOptions : playOptions;
     const std::string& save = isSim ? simSave : playSave;
     if (!save.empty()) options.savePath = save;
-    if (!isSim) seconds = 60;  // no window in this build: play a minute headless
 
     int errorsBefore = engine::Log::ErrorCount();
     try {
+        if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
-        RunResult run = RunHeadless(session.GetScene(), seconds);
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds);
         session.Flush();
-        return WriteReport(Report(options, run, errorsBefore), reportPath) ? 0 : 1;
+        return app::WriteReport(app::MakeReport(options, run, errorsBefore), simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

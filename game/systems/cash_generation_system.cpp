@@ -140,11 +140,14 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
             }
             engine::Ref<engine::GameObject> note = GetLastCashItem();
             if (note) {
+                auto& tweens = engine::Tweens::Of(scene());
+                // A note may still be flying onto the pile. Its local flight would go on under
+                // the new parent and throw the note to a spot beside the player.
+                tweens.Kill(note->transform());
                 note->transform().SetParent(player.Get(), true);
                 engine::Ref<CashGenerationSystem> self(this);
                 engine::Scene* s = &scene();
-                engine::Tweens::Of(scene())
-                    .LocalJump(note->transform(), glm::vec3(0), jumpPower, 1, tweenDelay)
+                tweens.LocalJump(note->transform(), glm::vec3(0), jumpPower, 1, tweenDelay)
                     .SetEase(engine::Ease::Linear)
                     .OnComplete([self, note, s] {
                         if (note) engine::ObjectPool::Of(*s).Return(*note);

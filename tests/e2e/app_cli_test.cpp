@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/store/prefs_store.h"
+
 namespace {
 
 struct Outcome {
@@ -52,7 +54,8 @@ protected:
 TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
     Outcome top = RunApp("--help");
     EXPECT_EQ(top.status, 0);
-    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version"})
+    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version", "--seconds",
+                             "--report", "--screenshot", "--frames"})
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
     Outcome sim = RunApp("sim --help");
     EXPECT_EQ(sim.status, 0);
@@ -61,7 +64,9 @@ TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
 
 TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
     for (const char* args : {"sim --seconds 1 --bogus", "sim --seconds -1", "sim --seconds soon", "sim",
-                             "sim --seconds 1 --memory --save x.db"}) {
+                             "sim --seconds 1 --memory --save x.db", "--seconds 0", "--seconds soon",
+                             "--screenshot x.png --frames 0", "--screenshot x.png --frames 2.5", "--frames 5",
+                             "--screenshot x.png --seconds 3"}) {
         Outcome o = RunApp(args);
         EXPECT_EQ(o.status, 2) << args;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
@@ -80,6 +85,7 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(r["seed"], 7);
     EXPECT_EQ(r["cash"], 25);
     EXPECT_EQ(r["loggedErrors"], 0);
+    EXPECT_EQ(r["customersServed"], 0);
     EXPECT_TRUE(r.contains("wallSeconds"));
     // The grant came once: a second run loads the saved total.
     o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " + report.string());
@@ -93,6 +99,21 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     for (auto& entry : std::filesystem::directory_iterator(dir))
         kept += entry.path().filename().string().rfind("save.db.old-", 0) == 0;
     EXPECT_EQ(kept, 1);
+}
+
+// Headless, nobody carries bread or trays to the counter: customers come and queue, and none is
+// served.
+TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {
+    std::filesystem::path save = dir / "save.db";
+    engine::PrefsStore::OpenFile(save)->SetInt("HasCounterDineIn", 1);
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 10 --scene " + std::string(BREADSHOP_TEST_DATA) +
+                       "/scenes/fixture_shop.json --save " + save.string() + " --report " + report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["cash"], 100);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
 }
 
 TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {

@@ -81,9 +81,7 @@ void SinkMachineProfile::Update() {
             tweens.ScaleX(*machinePivot, originalSize, 0.1f).SetEase(engine::Ease::Linear);
         }
         animPlayed = false;
-        if (BoardingManager* boarding = BoardingManager::Instance.Get();
-            boarding && boarding->curState == BoardingState::CleanDishes)
-            boarding->SetState(BoardingState::HireCashier);
+        if (tut && tut->curState == BoardingState::CleanDishes) tut->SetState(BoardingState::HireCashier);
         return;
     }
     curTimer -= FrameTime().deltaTime;

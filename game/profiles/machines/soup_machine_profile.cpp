@@ -1,7 +1,9 @@
 #include "game/profiles/machines/soup_machine_profile.h"
 
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
@@ -33,9 +35,11 @@ void SoupMachineProfile::Describe(engine::TypeBuilder<SoupMachineProfile>& t) {
 void SoupMachineProfile::Awake() {
     if (workingVfx) workingVfx->SetActive(false);
     // The key names the output kind plus the index, read as a member again: Food with prefId 1
-    // is "DirtyTray", with prefId 2 it is "4".
-    auto kind = static_cast<PlayerContents>(static_cast<int32_t>(stackingHandler->contents) + prefId);
-    prefKey = engine::EnumToString(kind);
+    // is "DirtyTray", with prefId 2 it is "4". Summed wide, so a large prefId cannot overflow.
+    int64_t kind = int64_t{static_cast<int32_t>(stackingHandler->contents)} + prefId;
+    prefKey = kind >= 0 && kind < engine::EnumCount<PlayerContents>()
+                  ? engine::EnumToString(static_cast<PlayerContents>(kind))
+                  : std::to_string(kind);
     engine::PrefsStore& prefs = scene().Prefs();
     workingDelay = prefs.GetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
     soupMakingLimit = prefs.GetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);

@@ -8,30 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/store/store_test_files.h"
+
 namespace engine {
 namespace {
 
-// Sets or clears one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name(name) {
-        if (const char* old = std::getenv(name)) saved = old;
-        Apply(value);
-    }
-    ~ScopedEnv() { Apply(saved); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Apply(const std::optional<std::string>& value) {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    const char* name;
-    std::optional<std::string> saved;
-};
+using store_test::ScopedEnv;
 
 TEST(DefaultSavePathTest, PrefersAnAbsoluteXdgDataHomeElseHome) {
     struct Case {

@@ -1,6 +1,6 @@
 #pragma once
-// Files for the store tests: a temporary folder per test, raw bytes, and direct SQLite access
-// that bypasses PrefsStore to see what really reached the disk.
+// Files for the store tests: a temporary folder per test, environment variables set for a test,
+// raw bytes, and direct SQLite access that bypasses PrefsStore to see what really reached the disk.
 #include <sqlite3.h>
 #include <stdlib.h>
 
@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,28 @@ public:
 
 private:
     std::filesystem::path path;
+};
+
+// Sets or clears one environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name(name) {
+        if (const char* old = std::getenv(name)) saved = old;
+        Apply(value);
+    }
+    ~ScopedEnv() { Apply(saved); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> saved;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& path) {

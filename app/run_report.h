@@ -1,0 +1,35 @@
+#pragma once
+// The JSON report of a run: `sim` writes it, and so does a timed or reported run in the window,
+// which adds where the player stands and how long its frames took.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/session.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace app {
+
+struct RunResult {
+    double simulatedSeconds = 0;
+    long frames = 0;
+    double wallSeconds = 0;
+    long customersServed = 0;
+};
+
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed and loggedErrors (errors
+// logged since the count `errorsBefore` was taken).
+nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
+
+// Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
+// and p95 of `frameMs`, null when no frame was timed).
+void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<float> frameMs);
+
+// Writes the report to the file, or to standard output when no file is named. Says why on
+// standard error and returns false when the file cannot be written.
+bool WriteReport(const nlohmann::json& report, const std::string& path);
+
+}  // namespace app

@@ -1,0 +1,59 @@
+#pragma once
+// The pause menu Escape opens: resume, sound on/off, haptics on/off, reset progress (asked
+// first) and quit. It is drawn with the UI pass and answered with the pointer, or with the
+// keys and the gamepad: up and down move the highlight, Enter or A presses it, Escape or B
+// goes back. It only reports the choice; the loop acts on it.
+#include <array>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+#include <string_view>
+
+#include "engine/store/settings_file.h"
+
+namespace engine {
+class UiPass;
+}
+
+namespace app {
+
+enum class PauseChoice { None, Resume, ToggleSound, ToggleHaptics, ResetProgress, Quit };
+
+class PauseMenu {
+public:
+    bool IsOpen() const { return curPage != Page::Closed; }
+    void Open();
+    void Close();
+
+    // Moves the highlight by `step` items, wrapping around.
+    void MoveFocus(int step);
+    // Presses the highlighted item now, so keys typed quickly act in the order they came.
+    PauseChoice PressFocused();
+    // From the question back to the menu; from the menu, closes it. Returns true when closed.
+    bool Back();
+
+    // Draws the open menu over a window of `size` points and returns what was chosen in it.
+    PauseChoice Draw(engine::UiPass& ui, glm::vec2 size, const engine::PlayerSettings& settings);
+
+private:
+    enum class Page { Closed, Menu, ConfirmReset };
+    enum class Item { Resume, Sound, Haptics, Reset, Quit, Yes, No };
+
+    static constexpr std::array<Item, 5> kMenuItems{Item::Resume, Item::Sound, Item::Haptics, Item::Reset,
+                                                    Item::Quit};
+    static constexpr std::array<Item, 2> kConfirmItems{Item::No, Item::Yes};
+
+    struct Look {
+        const char* id;
+        std::string_view text;
+        glm::vec4 colour;
+    };
+    static Look LookOf(Item item, const engine::PlayerSettings& settings);
+    int ItemCount() const;
+    Item FocusedItem() const;
+    PauseChoice Choose(Item item);
+
+    Page curPage = Page::Closed;
+    int curFocus = 0;
+};
+
+}  // namespace app

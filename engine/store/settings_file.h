@@ -1,0 +1,36 @@
+#pragma once
+// The player's settings: sound, vibration and fullscreen. They live apart from the progress, so
+// resetting progress keeps them:
+//
+//   { "sound": true, "haptics": true, "fullscreen": false }
+//
+// A missing file means the defaults. A file that cannot be read or is not a JSON object logs a
+// warning naming the file and yields the defaults; a field of the wrong kind logs a warning
+// naming the file and the field and keeps that field's default. Unknown fields are ignored, so
+// an older game reads a newer file. Saving writes a temporary file beside the real one and
+// renames it over, so a crash mid-write leaves the old settings or the new, never half a file.
+#include <filesystem>
+
+namespace engine {
+
+struct PlayerSettings {
+    bool sound = true;
+    bool haptics = true;
+    bool fullscreen = false;
+
+    bool operator==(const PlayerSettings&) const = default;
+};
+
+class SettingsFile {
+public:
+    // $XDG_CONFIG_HOME/breadshop/settings.json, else ~/.config/breadshop/settings.json. Empty
+    // when there is no home folder: the settings then last for the run only.
+    static std::filesystem::path DefaultPath();
+
+    static PlayerSettings Load(const std::filesystem::path& path);
+    // Creates the folder when needed. Logs a warning naming the file and returns false when the
+    // settings could not be written; the old file is then left as it was.
+    static bool Save(const std::filesystem::path& path, const PlayerSettings& settings);
+};
+
+}  // namespace engine

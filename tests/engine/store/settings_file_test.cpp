@@ -1,0 +1,113 @@
+#include "engine/store/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/store/store_test_files.h"
+
+namespace engine {
+namespace {
+
+using store_test::ReadBytes;
+using store_test::ScopedEnv;
+using store_test::TempFolder;
+using store_test::WriteBytes;
+
+TEST(SettingsFileTest, DefaultPathFollowsXdgConfigHomeElseHome) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> configHome;
+        std::filesystem::path expected;
+    };
+    const std::vector<Case> cases = {
+        {"config home set", "/cfg/ann", "/cfg/ann/breadshop/settings.json"},
+        {"config home unset", std::nullopt, "/home/ann/.config/breadshop/settings.json"},
+        {"config home relative", "cfg", "/home/ann/.config/breadshop/settings.json"},
+    };
+    ScopedEnv home("HOME", "/home/ann");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv configHome("XDG_CONFIG_HOME", c.configHome);
+        EXPECT_EQ(SettingsFile::DefaultPath(), c.expected);
+    }
+}
+
+TEST(SettingsFileTest, SavedSettingsReadBackAndLeaveNoTemporaryFile) {
+    TempFolder folder;
+    const std::filesystem::path path = folder / "nested/breadshop/settings.json";
+    EXPECT_EQ(SettingsFile::Load(path), PlayerSettings{}) << "a missing file is the defaults";
+    const PlayerSettings changed{false, false, true};
+    ASSERT_TRUE(SettingsFile::Save(path, changed));
+    EXPECT_EQ(SettingsFile::Load(path), changed);
+    ASSERT_TRUE(SettingsFile::Save(path, PlayerSettings{true, false, false}));
+    EXPECT_EQ(SettingsFile::Load(path), (PlayerSettings{true, false, false}));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"nested"});
+    std::vector<std::string> inside;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
+        inside.push_back(entry.path().filename());
+    EXPECT_EQ(inside, std::vector<std::string>{"settings.json"});
+}
+
+TEST(SettingsFileTest, BadFilesWarnNamingFileAndFieldAndFallBackToDefaults) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        PlayerSettings expected;
+        std::string warning;  // besides the file name
+    };
+    const std::vector<Case> cases = {
+        {"not json", "{ sound: on", {}, "not a JSON object"},
+        {"not an object", "[true, false]", {}, "not a JSON object"},
+        {"empty", "", {}, "not a JSON object"},
+        {"wrong kind keeps the others",
+         R"({"sound": "off", "haptics": false})",
+         {true, false, false},
+         "\"sound\""},
+        {"unknown fields are ignored", R"({"fullscreen": true, "volume": 3})", {true, true, true}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path path = folder / "settings.json";
+        WriteBytes(path, c.bytes);
+        Log::Capture log;
+        EXPECT_EQ(SettingsFile::Load(path), c.expected);
+        if (c.warning.empty()) {
+            EXPECT_EQ(log.Count(LogLevel::Warning), 0);
+        } else {
+            ASSERT_EQ(log.Count(LogLevel::Warning), 1);
+            EXPECT_TRUE(log.Contains(path.string())) << log.Lines()[0].text;
+            EXPECT_TRUE(log.Contains(c.warning)) << log.Lines()[0].text;
+        }
+    }
+}
+
+TEST(SettingsFileTest, UnreadableOrUnwritablePlacesWarnAndKeepWhatWasThere) {
+    TempFolder folder;
+    // A folder where the file should be: it cannot be read, nor replaced.
+    const std::filesystem::path taken = folder / "settings.json";
+    std::filesystem::create_directories(taken / "inside");
+    {
+        Log::Capture log;
+        EXPECT_EQ(SettingsFile::Load(taken), PlayerSettings{});
+        EXPECT_TRUE(log.Contains(taken.string()));
+        EXPECT_FALSE(SettingsFile::Save(taken, PlayerSettings{false, true, false}));
+        EXPECT_TRUE(log.Contains("cannot be replaced"));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"})
+        << "the temporary file is cleaned up";
+
+    // A file where the folder should be.
+    WriteBytes(folder / "blocker", "x");
+    Log::Capture log;
+    EXPECT_FALSE(SettingsFile::Save(folder / "blocker/settings.json", PlayerSettings{}));
+    EXPECT_TRUE(log.Contains((folder / "blocker/settings.json").string()));
+    EXPECT_EQ(ReadBytes(folder / "blocker"), "x");
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+// Helpers of the tests that run the real executable in a window: a temporary folder, a child
+// process, a private X display for it, xdotool driving that display, and the close request a
+// window manager sends when the player clicks the window's close box.
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace fixtures {
+
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path; }
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+
+private:
+    std::filesystem::path path;
+};
+
+// A command run through /bin/sh, standard output and error into `logFile`. A process still
+// running when the object goes is killed.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& command, const std::filesystem::path& logFile);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return pid; }
+    // The exit status once the process has ended within `timeout`; -1 when a signal ended it.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    void Signal(int signal) const;
+
+private:
+    pid_t pid = -1;
+    std::optional<int> status;
+};
+
+// An Xvfb of the test's own, so key presses and focus changes never reach another test's
+// window or the desktop of the person running the tests.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    bool Ready() const { return !name.empty(); }
+    const std::string& Name() const { return name; }  // ":N"
+
+    // Runs xdotool with `arguments` on this display; returns its standard output, or nullopt
+    // when it failed.
+    std::optional<std::string> Xdotool(const std::string& arguments) const;
+    // Waits for the visible window titled `title` of process `pid`; 0 when none came in time.
+    unsigned long WaitForWindow(pid_t pid, const std::string& title, std::chrono::seconds timeout) const;
+    // Sends WM_DELETE_WINDOW, as a window manager does for the close box or Alt+F4.
+    bool RequestClose(unsigned long window) const;
+
+private:
+    TempFolder folder;
+    std::unique_ptr<ChildProcess> server;
+    std::string name;
+};
+
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace fixtures

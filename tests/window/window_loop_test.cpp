@@ -1,0 +1,245 @@
+// The game in a real window: the executable run on a display of the test's own, driven with
+// xdotool the way a player would, read back through its report, save and settings files.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app_process.h"
+#include "engine/store/prefs_store.h"
+#include "frame_capture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fixtures::ChildProcess;
+using fixtures::PrivateDisplay;
+using fixtures::ReadFile;
+
+constexpr const char* kTitle = "Bread Shop";
+
+class WindowLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(display.Ready()) << "Xvfb could not start a display"; }
+
+    // The game on this test's display, with the settings kept in the test's folder.
+    std::unique_ptr<ChildProcess> Start(const std::string& arguments) {
+        const std::string command = "env DISPLAY=" + display.Name() +
+                                    " XDG_CONFIG_HOME=" + (folder / "config").string() + " " + BREADSHOP_APP +
+                                    " --scene " + scenePath + " " + arguments;
+        return std::make_unique<ChildProcess>(command, log);
+    }
+
+    // Starts the game, waits for its window and gives it the keyboard.
+    unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
+        app = Start(arguments);
+        const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, 20s);
+        EXPECT_NE(window, 0u) << "no window came up:\n" << ReadFile(log);
+        if (window != 0) {
+            EXPECT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window)));
+        }
+        return window;
+    }
+
+    void Xdo(const std::string& arguments) {
+        EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << arguments;
+    }
+
+    // Drags the left button from one window point along to another in steps, holds it there for
+    // `hold`, and lets go.
+    void Drag(unsigned long window, glm::ivec2 from, glm::ivec2 to, std::chrono::milliseconds hold) {
+        const std::string at = "mousemove --window " + std::to_string(window) + " ";
+        std::string moves = at + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1";
+        for (int step = 1; step <= 4; ++step) {
+            const glm::ivec2 p = from + (to - from) * step / 4;
+            moves += " " + at + std::to_string(p.x) + " " + std::to_string(p.y);
+        }
+        Xdo(moves);
+        std::this_thread::sleep_for(hold);
+        Xdo("mouseup 1");
+    }
+
+    void HoldKey(const std::string& key, std::chrono::milliseconds hold) {
+        Xdo("keydown " + key);
+        std::this_thread::sleep_for(hold);
+        Xdo("keyup " + key);
+    }
+
+    // Closes the window as its close box would and waits for a clean exit.
+    void Close(ChildProcess& app, unsigned long window) {
+        ASSERT_TRUE(display.RequestClose(window));
+        ASSERT_EQ(app.Wait(15s), std::optional<int>(0)) << ReadFile(log);
+    }
+
+    nlohmann::json Report() {
+        nlohmann::json report = nlohmann::json::parse(ReadFile(reportPath), nullptr, false);
+        EXPECT_FALSE(report.is_discarded()) << "no report at " << reportPath << ":\n" << ReadFile(log);
+        return report;
+    }
+
+    glm::vec3 PlayerPosition() {
+        const nlohmann::json report = Report();
+        const nlohmann::json& p = report.is_discarded() ? nlohmann::json() : report["player"]["position"];
+        EXPECT_TRUE(p.is_array() && p.size() == 3) << report.dump();
+        if (!p.is_array() || p.size() != 3) return glm::vec3(NAN);
+        return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
+    }
+
+    PrivateDisplay display;
+    fixtures::TempFolder folder;
+    const std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
+    const std::filesystem::path log = folder / "app.log";
+    const std::string reportPath = (folder / "report.json").string();
+};
+
+// The fraction of pixels in a box whose colour passes `test`.
+template <class Test>
+double Share(const fixtures::Image& image, glm::ivec2 from, glm::ivec2 to, Test test) {
+    long hits = 0, total = 0;
+    for (int y = from.y; y < to.y; ++y)
+        for (int x = from.x; x < to.x; ++x, ++total) hits += test(image.At(x, y));
+    return total ? static_cast<double>(hits) / static_cast<double>(total) : 0.0;
+}
+
+TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
+    const std::string shot = (folder / "shot.png").string();
+    auto app = Start("--memory --screenshot " + shot + " --frames 30");
+    ASSERT_EQ(app->Wait(25s), std::optional<int>(0)) << ReadFile(log);
+    std::optional<fixtures::Image> image = fixtures::LoadPng(shot);
+    ASSERT_TRUE(image) << shot;
+    ASSERT_EQ(image->width, 540);
+    ASSERT_EQ(image->height, 960);
+
+    std::set<int> colours;
+    for (size_t i = 0; i + 2 < image->rgb.size(); i += 3)
+        colours.insert((image->rgb[i] >> 3) << 10 | (image->rgb[i + 1] >> 3) << 5 | (image->rgb[i + 2] >> 3));
+    EXPECT_GT(colours.size(), 200u) << "a flat or nearly blank frame";
+
+    // Each station in its own colour where the follow camera puts it, the wooden floor between.
+    auto red = [](glm::ivec3 c) { return c.x > c.y + 60 && c.x > c.z + 60; };
+    auto blue = [](glm::ivec3 c) { return c.z > c.x + 60 && c.z > c.y + 20; };
+    auto green = [](glm::ivec3 c) { return c.y > c.x + 40 && c.y > c.z + 40; };
+    auto purple = [](glm::ivec3 c) { return c.z > c.y + 50 && c.x > c.y + 10; };
+    auto wood = [](glm::ivec3 c) { return c.x > c.y + 40 && c.y > c.z + 20; };
+    auto white = [](glm::ivec3 c) { return c.x > 225 && c.y > 225 && c.z > 225; };
+    EXPECT_GT(Share(*image, {60, 170}, {150, 250}, red), 0.8) << "bread machine, top left";
+    EXPECT_GT(Share(*image, {380, 195}, {490, 250}, blue), 0.8) << "counter, top right";
+    EXPECT_GT(Share(*image, {30, 590}, {120, 670}, green), 0.8) << "table, bottom left";
+    EXPECT_GT(Share(*image, {260, 400}, {280, 470}, purple), 0.8) << "player, in the middle";
+    EXPECT_GT(Share(*image, {200, 700}, {340, 800}, wood), 0.9) << "floor";
+    EXPECT_EQ(Share(*image, {200, 700}, {340, 800}, white), 0.0);
+    // The wallet's label shows the starting grant in white over its dark panel.
+    EXPECT_GT(Share(*image, {170, 30}, {370, 90}, white), 0.05) << "cash text";
+    EXPECT_GT(Share(*image, {165, 28}, {185, 90}, [](glm::ivec3 c) { return c.x < 140 && c.y < 110; }), 0.8)
+        << "cash panel";
+}
+
+TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window = StartWindow(app, "--memory --seconds 25 --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    HoldKey("w", 1500ms);
+    // A drag to the right from the middle of the floor: the stick turns the player to +x.
+    Drag(window, {270, 520}, {400, 520}, 1500ms);
+    Close(*app, window);
+
+    const glm::vec3 p = PlayerPosition();
+    EXPECT_GT(p.z, 2.0f) << "w walks forward, up the screen";
+    EXPECT_GT(p.x, 2.0f) << "the drag to the right walks to +x";
+    const nlohmann::json report = Report();
+    EXPECT_GT(report["frames"].get<long>(), 60);
+    EXPECT_GT(report["frameMs"]["median"].get<double>(), 0.0);
+    EXPECT_GE(report["frameMs"]["p95"].get<double>(), report["frameMs"]["median"].get<double>());
+    EXPECT_EQ(report["loggedErrors"], 0) << ReadFile(log);
+}
+
+TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window = StartWindow(app, "--memory --seconds 25 --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    Xdo("key Escape");
+    HoldKey("w", 1000ms);    // paused: the shop stands still
+    Xdo("key Down Return");  // "Sound: on" becomes off
+    Xdo("key Escape");
+    // Back in play, a press that lands on the button does not start the stick (it would walk
+    // the player left), while keys walk again.
+    Drag(window, {270, 870}, {130, 870}, 1000ms);
+    HoldKey("d", 600ms);
+    Xdo("key F11");
+    Close(*app, window);
+
+    const glm::vec3 p = PlayerPosition();
+    EXPECT_GT(p.x, 1.0f) << "only d moved the player";
+    EXPECT_LT(std::abs(p.z), 1.0f) << "w while paused did not";
+    const nlohmann::json settings =
+        nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
+    EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
+        << ReadFile(log);
+}
+
+TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
+    const std::filesystem::path save = folder / "save.db";
+    {
+        auto store = engine::PrefsStore::OpenFile(save);  // an earlier game, grant long spent
+        store->SetInt("TotalCash", 999);
+        store->SetInt("Added", 1);
+    }
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window =
+        StartWindow(app, "--save " + save.string() + " --seconds 25 --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    auto keptAside = [&] {
+        std::vector<std::filesystem::path> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (const std::string name = entry.path().filename().string();
+                name.rfind("save.db.old-", 0) == 0 && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                kept.push_back(entry.path());
+        return kept;
+    };
+    Xdo("key Escape Down Down Down Return");  // "Reset progress" asks, "No" highlighted
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(keptAside().empty()) << "reset before the question was answered";
+    Xdo("key Return");  // no: back to the menu
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(keptAside().empty()) << "reset on no";
+    Xdo("key Return Right Return");  // asked again: yes
+    Close(*app, window);
+
+    EXPECT_EQ(Report()["cash"], 150) << "the fresh shop got its starting grant again";
+    const std::vector<std::filesystem::path> kept = keptAside();
+    ASSERT_EQ(kept.size(), 1u) << "one reset, one save kept aside";
+    EXPECT_EQ(engine::PrefsStore::OpenFile(kept[0])->GetInt("TotalCash", -1), 999);
+    EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150);
+}
+
+TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the window's close request
+    };
+    for (const Case& c : {Case{"close request", 0}, Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path save = folder / (std::string("save-") + c.name + ".db");
+        std::filesystem::remove(reportPath);
+        std::unique_ptr<ChildProcess> app;
+        const unsigned long window =
+            StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
+        ASSERT_NE(window, 0u);
+        if (c.signal == 0) {
+            Close(*app, window);
+        } else {
+            app->Signal(c.signal);
+            ASSERT_EQ(app->Wait(15s), std::optional<int>(0)) << ReadFile(log);
+        }
+        EXPECT_EQ(Report()["cash"], 150);
+        EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150);
+    }
+}
+
+}  // namespace
