@@ -12,7 +12,7 @@
 #include "engine/fx/haptics.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/render/scene_ui.h"
+#include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/ui/screen.h"
@@ -44,7 +44,7 @@ WindowLoop::WindowLoop(const SessionOptions& sessionOptions, const WindowRunOpti
 // The UI pass and renderer hold GL objects: they go before the window and its context.
 WindowLoop::~WindowLoop() {
     ui.reset();
-    sceneUi.reset();
+    uiDrawer.reset();
     sceneRenderer.reset();
     renderer.reset();
     window.reset();
@@ -65,7 +65,7 @@ bool WindowLoop::Run() {
             "cannot open a window (is there a display?); `breadshop sim` runs without one");
     renderer = std::make_unique<engine::Renderer>(*window);
     sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
-    sceneUi = std::make_unique<engine::SceneUi>();
+    uiDrawer = std::make_unique<engine::UiModelDrawer>();
     ui = std::make_unique<engine::UiPass>(*window);
     router.SetScene(GetScene());
     ApplySettings();
@@ -307,7 +307,7 @@ void WindowLoop::UpdateScreen() {
 PauseChoice WindowLoop::Draw(float dt) {
     sceneRenderer->Draw(GetScene());
     ui->BeginFrame(dt);
-    sceneUi->Draw(GetScene(), *ui, window->PixelScale());
+    uiDrawer->Draw(GetScene(), *ui);
     const PauseChoice choice = menu.Draw(*ui, glm::vec2(window->Size()), settings);
     ui->EndFrame();
     return choice;

@@ -26,7 +26,7 @@ namespace engine {
 class Camera;
 class Renderer;
 class SceneRenderer;
-class SceneUi;
+class UiModelDrawer;
 class UiPass;
 class Window;
 struct WindowEvent;
@@ -89,7 +89,7 @@ private:
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<engine::SceneRenderer> sceneRenderer;
-    std::unique_ptr<engine::SceneUi> sceneUi;
+    std::unique_ptr<engine::UiModelDrawer> uiDrawer;
     std::unique_ptr<engine::UiPass> ui;
     InputRouter router;
     PauseMenu menu;

@@ -7,10 +7,8 @@
 //   SceneRenderer   draws a scene's live mesh renderers and particles through its main camera
 //   UiPass          Dear ImGui over the frame: text, fills, panels with opacity, buttons
 //   UiModelDrawer   draws the scene's UI model (labels, fills, groups, buttons, the stick) with a UiPass
-//   SceneUi         draws a scene's UI model and its virtual stick through the UiPass
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/render/scene_ui.h"
 #include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"

@@ -179,6 +179,11 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
     }
     for (const ScreenItem& item : curScreenItems) DrawScreenItem(item, ui);
     DrawStick(ui);
+    // No pointer into the scene outlives the frame; the lists keep their storage.
+    curWorld.clear();
+    curScreenItems.clear();
+    curPlacements.clear();
+    curStick = nullptr;
 }
 
 void UiModelDrawer::Collect(Scene& scene, Camera* camera) {

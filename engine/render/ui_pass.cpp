@@ -286,7 +286,8 @@ UiRect UiPass::ButtonFace(const UiRect& face, glm::vec4 colour, float lip, bool 
     const UiRect base{face.position + glm::vec2(0.0f, lip), face.size};
     const UiRect drawn{face.position + glm::vec2(0.0f, sink), face.size};
     Panel(base, glm::vec4(glm::vec3(colour) * 0.65f, colour.w), rounding);
-    Panel(drawn, colour, rounding);
+    // Held, the face also dims a little, which still reads on a flat button without a lip.
+    Panel(drawn, pressed ? glm::vec4(glm::vec3(colour) * 0.88f, colour.w) : colour, rounding);
     return drawn;
 }
 

@@ -70,7 +70,7 @@ public:
                 float textSize = 30.0f);
     // Only the look of a chunky button, for buttons that are clicked elsewhere: `face` in `colour`
     // over a darker lip `lip` points below it; pressed, the face sinks most of the way into the
-    // lip. Returns the face as drawn.
+    // lip and dims. Returns the face as drawn.
     UiRect ButtonFace(const UiRect& face, glm::vec4 colour, float lip, bool pressed, float rounding = -1.0f);
     // The lip a button of `height` points stands on, and how far a pressed face sinks into it.
     static float ButtonLip(float height);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <memory>
@@ -435,8 +436,11 @@ TEST_F(UiModelDrawerTest, ButtonsLookPressedWhileHeldAndOnlyTheEventSystemClicks
     const Image held = Shot();
     // The face sinks into its lip: its top edge shows what lies behind, its caption moves down.
     const glm::vec2 topEdge{first.min.x + 30.0f, first.min.y + 1.0f};
-    EXPECT_EQ(idle.At(topEdge), held.At(topEdge + glm::vec2(0.0f, 6.0f))) << "the face is shifted down";
-    EXPECT_NE(held.At(topEdge), idle.At(topEdge));
+    const glm::ivec3 face = idle.At(topEdge), sunk = held.At(topEdge + glm::vec2(0.0f, 6.0f));
+    const glm::ivec3 uncovered = held.At(topEdge);
+    EXPECT_GT(sunk.y - sunk.x, 80) << "the face is shifted down";
+    EXPECT_LT(sunk.y, face.y - 10) << "and dimmed";
+    EXPECT_LT(uncovered.y - uncovered.x, 0) << "what lies behind shows above it";
     EXPECT_GT(Difference(idle, held).count, 100);
 
     // Dragged off the button it no longer looks pressed; released there, nothing is clicked.
@@ -583,6 +587,186 @@ TEST_F(UiModelDrawerTest, ParticlesShowAfterPlayAndWarmFramesAllocateNothing) {
         window->Swap();
     }
     EXPECT_EQ(allocations, 0);
+}
+
+// The UI alone over a black frame, no 3D scene drawn: brightness reads opacity directly.
+class UiModelDrawerOverBlackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = fixtures::OpenHiddenWindow();
+        ASSERT_NE(window, nullptr) << "no display: run the window tests under scripts/with-display";
+        renderer = std::make_unique<Renderer>(*window);
+        ui = std::make_unique<UiPass>(*window);
+        background.clearColour = glm::vec3(0.0f);
+    }
+
+    // A screen element hanging from the top left of the screen.
+    GameObject& Element(const std::string& name, glm::vec2 topLeft, glm::vec2 size,
+                        Transform* parent = nullptr) {
+        GameObject& o = scene.CreateObject(name, parent);
+        RectLayout& layout = o.AddComponent<RectLayout>();
+        layout.anchor = layout.pivot = glm::vec2(0.0f);
+        layout.offset = topLeft;
+        layout.size = size;
+        return o;
+    }
+
+    FillImage& WhiteFill(GameObject& o) {
+        FillImage& fill = o.AddComponent<FillImage>();
+        fill.colour = White;
+        return fill;
+    }
+
+    Image Frame() {
+        renderer->Draw(background);
+        ui->BeginFrame(1.0f / 60.0f);
+        drawer.Draw(scene, *ui);
+        ui->EndFrame();
+        const std::string path = fixtures::TempPng("ui_over_black");
+        EXPECT_TRUE(renderer->Screenshot(path));
+        window->Swap();
+        std::optional<Image> image = fixtures::LoadPng(path);
+        std::filesystem::remove(path);
+        return image.value_or(Image{});
+    }
+
+    static int Brightness(const Image& image, glm::ivec2 at) {
+        const glm::ivec3 c = image.At(at.x, at.y);
+        return (c.x + c.y + c.z) / 3;
+    }
+
+    // Left and right ends of the lit pixels on row `y`; (-1, -1) when none are lit.
+    static glm::ivec2 LitSpan(const Image& image, int y) {
+        glm::ivec2 span(-1);
+        for (int x = 0; x < image.width; ++x)
+            if (Brightness(image, {x, y}) > 100) {
+                if (span.x < 0) span.x = x;
+                span.y = x;
+            }
+        return span;
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<UiPass> ui;
+    DrawList background;
+    UiModelDrawer drawer;
+    Scene scene;
+};
+
+TEST_F(UiModelDrawerOverBlackTest, FillsTakeTheirRectAndTheOpacityOfEveryGroupAbove) {
+    struct Case {
+        const char* name;
+        float outer, inner;  // group alphas; negative: no group
+        int brightness;
+    };
+    const Case cases[] = {{"no group", -1, -1, 255},
+                          {"half", 0.5f, -1, 128},
+                          {"half of half", 0.5f, 0.5f, 64},
+                          {"faded out", 1, 0, 0}};
+    int column = 0;
+    {
+        auto build = scene.Build();
+        for (const Case& c : cases) {
+            GameObject& outer =
+                Element(c.name, {20.0f + 130.0f * static_cast<float>(column++), 100.0f}, {100, 100});
+            if (c.outer >= 0) outer.AddComponent<PanelGroup>().alpha = c.outer;
+            GameObject& inner = Element("Fill", {0, 0}, {100, 100}, &outer.transform());
+            if (c.inner >= 0) inner.AddComponent<PanelGroup>().alpha = c.inner;
+            WhiteFill(inner);
+        }
+        WhiteFill(Element("Disabled", {20, 300}, {100, 100})).SetEnabled(false);
+    }
+    const Image image = Frame();
+    column = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(Brightness(image, {70 + 130 * column++, 150}), c.brightness, 6);
+    }
+    EXPECT_EQ(Brightness(image, {70, 350}), 0) << "a disabled fill draws nothing";
+    EXPECT_EQ(Brightness(image, {70, 230}), 0) << "nothing below the rects";
+}
+
+TEST_F(UiModelDrawerOverBlackTest, LabelsAlignInsideTheirRect) {
+    const std::pair<TextAlignment, const char*> cases[] = {
+        {TextAlignment::Left, "left"}, {TextAlignment::Centre, "centre"}, {TextAlignment::Right, "right"}};
+    Label* label = nullptr;
+    {
+        auto build = scene.Build();
+        label = &Element("Caption", {100, 400}, {340, 80}).AddComponent<Label>();
+        label->text = "IIII";
+        label->fontSize = 40;
+    }
+    for (const auto& [alignment, name] : cases) {
+        SCOPED_TRACE(name);
+        label->alignment = alignment;
+        const glm::ivec2 span = LitSpan(Frame(), 440);
+        ASSERT_GE(span.x, 0) << "the text is drawn across the rect's middle";
+        switch (alignment) {
+            case TextAlignment::Left:
+                EXPECT_NEAR(span.x, 100, 8);
+                break;
+            case TextAlignment::Centre:
+                EXPECT_NEAR(0.5f * static_cast<float>(span.x + span.y), 270.0f, 4.0f);
+                break;
+            case TextAlignment::Right:
+                EXPECT_NEAR(span.y, 440, 8);
+                break;
+        }
+    }
+}
+
+TEST_F(UiModelDrawerOverBlackTest, WorldFillsStandWhereTheMainCameraSeesThemAtTheirSize) {
+    FillImage* fill = nullptr;
+    Camera* camera = nullptr;
+    {
+        auto build = scene.Build();
+        GameObject& eye = scene.CreateObject("Eye");
+        eye.SetTag("MainCamera");
+        eye.transform().SetPosition({0.0f, 0.0f, -10.0f});
+        camera = &eye.AddComponent<Camera>();
+        camera->aspect = 540.0f / 960.0f;
+        GameObject& marker = scene.CreateObject("Marker");
+        fill = &WhiteFill(marker);
+        fill->worldSpace = true;
+        fill->worldSize = {2.0f, 2.0f};
+    }
+    const Image image = Frame();
+    const float expected = 2.0f / camera->ViewHeightAt(10.0f) * 960.0f;
+    const glm::ivec2 across = LitSpan(image, 480);
+    EXPECT_NEAR(0.5f * static_cast<float>(across.x + across.y), 270.0f, 2.0f);
+    EXPECT_NEAR(static_cast<float>(across.y - across.x + 1), expected, 3.0f);
+
+    fill->transform().SetPosition({0.0f, 0.0f, -20.0f});
+    EXPECT_EQ(LitSpan(Frame(), 480), glm::ivec2(-1)) << "behind the camera: nothing";
+}
+
+TEST_F(UiModelDrawerOverBlackTest, StickShowsWhileDraggedAndAPressedButtonDarkens) {
+    VirtualStick* stick = nullptr;
+    {
+        auto build = scene.Build();
+        stick = &scene.CreateObject("Stick").AddComponent<VirtualStick>();
+        GameObject& button = Element("Buy", {170, 800}, {200, 100});
+        WhiteFill(button);
+        button.AddComponent<Button>();
+    }
+    scene.Frame(1.0f / 60.0f);
+    EXPECT_EQ(LitSpan(Frame(), 300), glm::ivec2(-1)) << "an idle stick is hidden";
+
+    stick->FeedPointer(true, {200.0f, 300.0f});
+    stick->FeedPointer(true, {260.0f, 300.0f});
+    Image dragged = Frame();
+    EXPECT_GT(Brightness(dragged, {260, 300}), 200) << "the knob under the finger";
+    const int rim = Brightness(dragged, {200 - static_cast<int>(stick->RadiusPixels()), 300});
+    EXPECT_GT(rim, 20) << "the stick's base around where the press began";
+    EXPECT_LT(rim, 200);
+    stick->FeedPointer(false, {260.0f, 300.0f});
+
+    const int idle = Brightness(Frame(), {270, 850});
+    EventSystem::Of(scene).FeedPointer(true, {270.0f, 850.0f});
+    scene.Frame(1.0f / 60.0f);
+    ASSERT_NE(EventSystem::Of(scene).Pressed(), nullptr);
+    EXPECT_LT(Brightness(Frame(), {270, 850}), idle - 20);
 }
 
 }  // namespace
