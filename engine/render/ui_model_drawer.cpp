@@ -313,7 +313,9 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    if (Outside(lo, hi, curScreen->Size() * curPointsPerPixel)) return;
+    // Seen edge on, or scaled down to nothing (a station popping in), it would leave a speck.
+    if (Outside(lo, hi, curScreen->Size() * curPointsPerPixel) || hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f)
+        return;
 
     ui.PushOpacity(item.alpha);
     ui.Polygon(curPoints, fill.backColour);
