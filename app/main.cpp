@@ -1,12 +1,11 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "app/run_report.h"
 #include "app/serve_counter.h"
@@ -23,7 +22,9 @@
 namespace {
 
 std::atomic<bool> stopRequested{false};
-void OnSignal(int) { stopRequested.store(true); }
+void OnSignal(int) {
+    stopRequested.store(true);
+}
 
 app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     app::RunResult result;
@@ -45,7 +46,8 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
 
 void AddCommonOptions(CLI::App& cmd, app::SessionOptions& options, std::string& savePath) {
     auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)");
-    cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")->excludes(save);
+    cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")
+        ->excludes(save);
     cmd.add_option("--scene", options.scenePath, "Scene file to play")->check(CLI::ExistingFile);
     cmd.add_flag("--fresh", options.fresh, "Start from scratch; the old save is kept beside the new one");
 }
@@ -130,9 +132,9 @@ int main(int argc, char** argv) {
                             ->check(kPositiveSeconds);
     cli.add_option("--report", play.reportPath,
                    "Write the JSON report here when the game ends (with --seconds: default standard output)");
-    auto* screenshot =
-        cli.add_option("--screenshot", play.screenshotPath, "Draw --frames frames, write the last as a PNG here, quit")
-            ->excludes(playSeconds);
+    auto* screenshot = cli.add_option("--screenshot", play.screenshotPath,
+                                      "Draw --frames frames, write the last as a PNG here, quit")
+                           ->excludes(playSeconds);
     cli.add_option("--frames", play.frames, "Frames to draw before the screenshot (default 60)")
         ->check(kFrameCount)
         ->needs(screenshot);

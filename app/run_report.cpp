@@ -15,7 +15,9 @@
 namespace app {
 
 namespace {
-double RoundTo(double value, double step) { return std::round(value / step) * step; }
+double RoundTo(double value, double step) {
+    return std::round(value / step) * step;
+}
 
 // Nearest rank: the smallest time that `share` of the frames did not exceed.
 float Percentile(const std::vector<float>& sorted, double share) {

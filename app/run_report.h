@@ -1,10 +1,9 @@
 #pragma once
 // The JSON report of a run: `sim` writes it, and so does a timed or reported run in the window,
 // which adds where the player stands and how long its frames took.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/session.h"
 

@@ -38,7 +38,9 @@ std::optional<StickKey> StickKeyOf(Key key) {
 constexpr StickKey kStickKeys[] = {StickKey::W,  StickKey::A,    StickKey::S,    StickKey::D,
                                    StickKey::Up, StickKey::Left, StickKey::Down, StickKey::Right};
 
-uint8_t Bit(StickKey key) { return static_cast<uint8_t>(1u << static_cast<unsigned>(key)); }
+uint8_t Bit(StickKey key) {
+    return static_cast<uint8_t>(1u << static_cast<unsigned>(key));
+}
 }  // namespace
 
 void InputRouter::SetScene(engine::Scene& scene) {
@@ -130,13 +132,15 @@ void InputRouter::Handle(const engine::WindowEvent& event) {
             std::optional<StickKey> key = StickKeyOf(event.key);
             if (!key || event.repeat) break;
             const bool down = event.type == WindowEventType::KeyDown;
-            curKeys = down ? static_cast<uint8_t>(curKeys | Bit(*key)) : static_cast<uint8_t>(curKeys & ~Bit(*key));
+            curKeys =
+                down ? static_cast<uint8_t>(curKeys | Bit(*key)) : static_cast<uint8_t>(curKeys & ~Bit(*key));
             if (!curSuspended)
                 if (engine::VirtualStick* stick = Stick()) stick->FeedKey(*key, down);
             break;
         }
         case WindowEventType::GamepadAxis:
-            if (event.gamepadAxis != engine::GamepadAxis::LeftX && event.gamepadAxis != engine::GamepadAxis::LeftY)
+            if (event.gamepadAxis != engine::GamepadAxis::LeftX &&
+                event.gamepadAxis != engine::GamepadAxis::LeftY)
                 break;
             if (Pad* pad = FindPad(event.gamepadId, true)) {
                 // SDL's y grows downwards; the stick's grows upwards.
@@ -158,7 +162,8 @@ void InputRouter::BeforeFrame() {
     if (curSuspended) return;
     glm::vec2 strongest(0.0f);
     for (const Pad& pad : curPads)
-        if (pad.id >= 0 && glm::dot(pad.left, pad.left) > glm::dot(strongest, strongest)) strongest = pad.left;
+        if (pad.id >= 0 && glm::dot(pad.left, pad.left) > glm::dot(strongest, strongest))
+            strongest = pad.left;
     if (engine::VirtualStick* stick = Stick()) stick->FeedGamepad(strongest);
 }
 

@@ -9,7 +9,6 @@
 // ignored until it lifts, so closing the menu with a click does not start the stick.
 #include <array>
 #include <cstdint>
-
 #include <glm/vec2.hpp>
 
 #include "engine/core/ref.h"
@@ -26,7 +25,9 @@ class InputRouter {
 public:
     // A reset replaces the scene; the new one starts with nothing pressed.
     void SetScene(engine::Scene& scene);
-    void SetPixelScale(float pixelsPerPoint) { curPixelScale = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f; }
+    void SetPixelScale(float pixelsPerPoint) {
+        curPixelScale = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f;
+    }
 
     void Handle(const engine::WindowEvent& event);
     // Once a frame, before the scene's frame: the gamepad's reading.
@@ -57,9 +58,9 @@ private:
     float curPixelScale = 1.0f;
     bool curSuspended = false;
 
-    bool curDeviceDown = false;  // the pointer as the player holds it
-    bool curFedDown = false;     // the pointer as the scene last heard it
-    bool curHeldOver = false;    // down since before the scene could hear it
+    bool curDeviceDown = false;   // the pointer as the player holds it
+    bool curFedDown = false;      // the pointer as the scene last heard it
+    bool curHeldOver = false;     // down since before the scene could hear it
     glm::vec2 curPosition{0.0f};  // screen pixels
     std::int64_t curFinger = -1;
     uint8_t curKeys = 0;  // bit per engine::StickKey

@@ -32,7 +32,8 @@ PauseMenu::Look PauseMenu::LookOf(Item item, const engine::PlayerSettings& setti
         case Item::Sound:
             return {"sound", settings.sound ? "Sound: on" : "Sound: off", settings.sound ? kOrange : kGrey};
         case Item::Haptics:
-            return {"haptics", settings.haptics ? "Haptics: on" : "Haptics: off", settings.haptics ? kOrange : kGrey};
+            return {"haptics", settings.haptics ? "Haptics: on" : "Haptics: off",
+                    settings.haptics ? kOrange : kGrey};
         case Item::Reset:
             return {"reset", "Reset progress", kRed};
         case Item::Quit:
@@ -50,7 +51,9 @@ void PauseMenu::Open() {
     curFocus = 0;
 }
 
-void PauseMenu::Close() { curPage = Page::Closed; }
+void PauseMenu::Close() {
+    curPage = Page::Closed;
+}
 
 int PauseMenu::ItemCount() const {
     return curPage == Page::ConfirmReset ? static_cast<int>(kConfirmItems.size())
@@ -117,7 +120,8 @@ PauseChoice PauseMenu::Draw(engine::UiPass& ui, glm::vec2 size, const engine::Pl
     const bool confirming = curPage == Page::ConfirmReset;
     const float width = std::max(160.0f, std::min(400.0f, size.x - 40.0f));
     const int rows = confirming ? 1 : static_cast<int>(kMenuItems.size());
-    const float height = 2.0f * kPadding + kTitleHeight + static_cast<float>(rows) * (kButtonHeight + kGap) - kGap;
+    const float height =
+        2.0f * kPadding + kTitleHeight + static_cast<float>(rows) * (kButtonHeight + kGap) - kGap;
     const glm::vec2 card{0.5f * (size.x - width), std::max(0.0f, 0.5f * (size.y - height))};
     ui.Panel({card, {width, height}}, kCard, 28.0f);
     ui.Text(confirming ? "Reset all progress?" : "Paused",

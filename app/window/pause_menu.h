@@ -4,10 +4,9 @@
 // keys and the gamepad: up and down move the highlight, Enter or A presses it, Escape or B
 // goes back. It only reports the choice; the loop acts on it.
 #include <array>
-#include <string_view>
-
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <string_view>
 
 #include "engine/store/settings_file.h"
 
@@ -39,7 +38,8 @@ private:
     enum class Page { Closed, Menu, ConfirmReset };
     enum class Item { Resume, Sound, Haptics, Reset, Quit, Yes, No };
 
-    static constexpr std::array<Item, 5> kMenuItems{Item::Resume, Item::Sound, Item::Haptics, Item::Reset, Item::Quit};
+    static constexpr std::array<Item, 5> kMenuItems{Item::Resume, Item::Sound, Item::Haptics, Item::Reset,
+                                                    Item::Quit};
     static constexpr std::array<Item, 2> kConfirmItems{Item::No, Item::Yes};
 
     struct Look {

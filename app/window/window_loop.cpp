@@ -13,7 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/sdl_audio_device.h"
-#include "engine/render/scene_ui.h"
+#include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/ui/screen.h"
@@ -30,6 +30,12 @@ constexpr auto kSpinTime = std::chrono::microseconds(1500);
 // Frame times kept for a timed run: an hour at 60 frames a second before the list regrows.
 constexpr double kReservedFrameRate = 60.0;
 constexpr size_t kMaxReservedFrames = 216000;
+
+// The shop's sound on the default output; a machine without one plays silent.
+void InstallSound(engine::Scene& scene) {
+    const std::filesystem::path assets = Session::DefaultScenePath().parent_path().parent_path();
+    engine::InstallSdlAudio(scene, assets / "sounds" / "recipes.json");
+}
 }  // namespace
 
 WindowLoop::WindowLoop(const SessionOptions& sessionOptions, const WindowRunOptions& options,
@@ -38,19 +44,22 @@ WindowLoop::WindowLoop(const SessionOptions& sessionOptions, const WindowRunOpti
     session = std::make_unique<Session>(sessionOptions);
     settings = engine::SettingsFile::Load(options.settingsPath);
     if (options.timeFrames && options.seconds > 0)
-        curFrameMs.reserve(std::min(kMaxReservedFrames, static_cast<size_t>(options.seconds * kReservedFrameRate) + 16));
+        curFrameMs.reserve(
+            std::min(kMaxReservedFrames, static_cast<size_t>(options.seconds * kReservedFrameRate) + 16));
 }
 
 // The UI pass and renderer hold GL objects: they go before the window and its context.
 WindowLoop::~WindowLoop() {
     ui.reset();
-    sceneUi.reset();
+    uiDrawer.reset();
     sceneRenderer.reset();
     renderer.reset();
     window.reset();
 }
 
-engine::Scene& WindowLoop::GetScene() { return session->GetScene(); }
+engine::Scene& WindowLoop::GetScene() {
+    return session->GetScene();
+}
 
 bool WindowLoop::Run() {
     const bool screenshot = !options.screenshotPath.empty();
@@ -58,16 +67,16 @@ bool WindowLoop::Run() {
     windowOptions.hidden = screenshot;
     windowOptions.fullscreen = settings.fullscreen && !screenshot;
     window = engine::Window::Open(windowOptions);
-    if (!window) throw std::runtime_error("cannot open a window (is there a display?); `breadshop sim` runs without one");
+    if (!window)
+        throw std::runtime_error(
+            "cannot open a window (is there a display?); `breadshop sim` runs without one");
     renderer = std::make_unique<engine::Renderer>(*window);
     sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
-    sceneUi = std::make_unique<engine::SceneUi>();
+    uiDrawer = std::make_unique<engine::UiModelDrawer>();
     ui = std::make_unique<engine::UiPass>(*window);
     router.SetScene(GetScene());
-    // Screenshots are a tool and stay silent; a machine without sound plays silent as well.
-    if (!screenshot)
-        engine::InstallSdlAudio(GetScene(), Session::DefaultScenePath().parent_path().parent_path() / "sounds" /
-                                                "recipes.json");
+    // Screenshots are a tool and stay silent.
+    if (!screenshot) InstallSound(GetScene());
     ApplySettings();
 
     const Clock::time_point start = Clock::now();
@@ -114,6 +123,7 @@ bool WindowLoop::Run() {
     // Rounded to the microsecond, as the headless run reports it.
     curResult.simulatedSeconds = std::round(simulated * 1e6) / 1e6;
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    curResult.customersServed = serves.Count();
     return ok;
 }
 
@@ -262,7 +272,8 @@ void WindowLoop::ResetProgress() {
     try {
         session = std::make_unique<Session>(fresh);
     } catch (const std::exception& e) {
-        engine::Log::Error(std::string("reset progress failed: ") + e.what() + "; the shop goes on as it was");
+        engine::Log::Error(std::string("reset progress failed: ") + e.what() +
+                           "; the shop goes on as it was");
         SessionOptions again = sessionOptions;
         again.fresh = false;
         session = std::make_unique<Session>(again);
@@ -270,6 +281,7 @@ void WindowLoop::ResetProgress() {
     curCamera.Reset();
     curScreenSize = glm::ivec2(0);
     router.SetScene(GetScene());
+    if (options.screenshotPath.empty()) InstallSound(GetScene());
     UpdateScreen();
     ApplySettings();
 }
@@ -305,7 +317,7 @@ void WindowLoop::UpdateScreen() {
 PauseChoice WindowLoop::Draw(float dt) {
     sceneRenderer->Draw(GetScene());
     ui->BeginFrame(dt);
-    sceneUi->Draw(GetScene(), *ui, window->PixelScale());
+    uiDrawer->Draw(GetScene(), *ui);
     const PauseChoice choice = menu.Draw(*ui, glm::vec2(window->Size()), settings);
     ui->EndFrame();
     return choice;

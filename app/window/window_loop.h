@@ -9,13 +9,13 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/vec2.hpp>
-
 #include "app/run_report.h"
+#include "app/serve_counter.h"
 #include "app/session.h"
 #include "app/window/input_router.h"
 #include "app/window/pause_menu.h"
@@ -26,7 +26,7 @@ namespace engine {
 class Camera;
 class Renderer;
 class SceneRenderer;
-class SceneUi;
+class UiModelDrawer;
 class UiPass;
 class Window;
 struct WindowEvent;
@@ -38,8 +38,8 @@ struct WindowRunOptions {
     double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
     std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
     int frames = 60;
-    bool timeFrames = false;               // keep each frame's real duration for the report
-    std::filesystem::path settingsPath;    // empty: settings are not remembered
+    bool timeFrames = false;             // keep each frame's real duration for the report
+    std::filesystem::path settingsPath;  // empty: settings are not remembered
 };
 
 class WindowLoop {
@@ -89,10 +89,11 @@ private:
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<engine::SceneRenderer> sceneRenderer;
-    std::unique_ptr<engine::SceneUi> sceneUi;
+    std::unique_ptr<engine::UiModelDrawer> uiDrawer;
     std::unique_ptr<engine::UiPass> ui;
     InputRouter router;
     PauseMenu menu;
+    ServeCounter serves;  // outlives a progress reset: it counts the whole run
 
     engine::Ref<engine::Camera> curCamera;
     glm::ivec2 curScreenSize{0};

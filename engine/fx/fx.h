@@ -2,6 +2,7 @@
 // Effects and feedback.
 //
 //   ParticleEffect   play / stop a simple particle effect; the renderer draws its particles
+//   ParticleEffectSystem  scene system: the live effects, their particles as billboards
 //   AudioClip        a clip named by its sound recipe
 //   AudioRecipes     the recipe table (assets/sounds/recipes.json); Synthesize makes PCM
 //   AudioSource      plays one clip at a time: clip, loop, volume, pitch
@@ -19,6 +20,7 @@
 #include "engine/fx/haptics.h"
 #include "engine/fx/null_audio_device.h"
 #include "engine/fx/particle_effect.h"
+#include "engine/fx/particle_effect_system.h"
 
 namespace engine {
 

@@ -6,7 +6,9 @@
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/fx/particle_effect_system.h"
 
 namespace engine {
 namespace {
@@ -54,12 +56,15 @@ void ParticleEffect::Clear() {
 }
 
 void ParticleEffect::OnEnable() {
+    ParticleEffectSystem::Of(scene()).Add(*this);
     if (playOnAwake) Play();
 }
 
 void ParticleEffect::OnDisable() {
     Stop();
     Clear();
+    // The scene's systems outlive its components, also while the scene is torn down.
+    if (ParticleEffectSystem* system = scene().FindSystem<ParticleEffectSystem>()) system->Remove(*this);
 }
 
 float ParticleEffect::Random01() {

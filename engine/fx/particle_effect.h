@@ -1,8 +1,9 @@
 #pragma once
 // A simple particle effect: sprites thrown out of the object's position in a cone around its
 // up axis, pulled down by `gravity`, fading out over their lifetime. The simulation runs
-// headless in Update (scaled time) in world space; the renderer draws Particles() as
-// billboards. Storage is sized at Play, so frames never allocate.
+// headless in Update (scaled time) in world space; the renderer draws Particles() of the live
+// effects (ParticleEffectSystem) as billboards. Storage is sized at Play, so frames never
+// allocate.
 //
 // Play restarts the effect from the beginning, clearing what was alive. A non-looping effect
 // plays until its `duration` is over and its last particle has died; Stop ends emission at once
@@ -61,6 +62,7 @@ public:
     static void Describe(TypeBuilder<ParticleEffect>& t);
 
 private:
+    friend class ParticleEffectSystem;
     void Emit(int n);
     float Random01();
 
@@ -72,6 +74,7 @@ private:
     bool curPlaying = false;
     bool curEmitting = false;
     uint32_t curRandom = 0x2545f491u;
+    int curListIndex = -1;  // place in the system's list while live
 };
 
 }  // namespace engine

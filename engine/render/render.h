@@ -4,12 +4,12 @@
 //   Window          SDL2 window with its OpenGL 3.3 core context; events in engine terms
 //   WindowEvent     quit, resize, focus, background, keys, mouse, touch, gamepad
 //   Renderer        draws a DrawList: instanced batches, blob shadows, particles; PNG screenshots
-//   SceneRenderer   draws a scene's live mesh renderers through its main camera
+//   SceneRenderer   draws a scene's live mesh renderers and particles through its main camera
 //   UiPass          Dear ImGui over the frame: text, fills, panels with opacity, buttons
-//   SceneUi         draws a scene's UI model and its virtual stick through the UiPass
+//   UiModelDrawer   draws the scene's UI model (labels, fills, groups, buttons, the stick) with a UiPass
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/render/scene_ui.h"
+#include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/render/window_event.h"

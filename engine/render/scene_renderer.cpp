@@ -1,6 +1,7 @@
 #include "engine/render/scene_renderer.h"
 
 #include "engine/camera/camera.h"
+#include "engine/fx/particle_effect_system.h"
 #include "engine/mesh/mesh_renderer_system.h"
 #include "engine/render/renderer.h"
 
@@ -21,7 +22,12 @@ void SceneRenderer::Draw(Scene& scene) {
     }
     pose.Apply(scene);
     MeshRendererSystem::Of(scene).Collect(list);
+    // The particles ride behind the caller's billboards for this one draw; resizing back keeps
+    // the storage, so the next frame appends without allocating.
+    const std::size_t ownBillboards = list.billboards.size();
+    ParticleEffectSystem::Of(scene).AppendBillboards(list.billboards);
     renderer.Draw(list);
+    list.billboards.resize(ownBillboards);
 }
 
 }  // namespace engine

@@ -1,10 +1,11 @@
 #pragma once
 // Draws a scene: each frame its live mesh renderers become the draw list's instances and blob
-// shadows (world matrices from their transforms), seen through the scene's main camera (the
-// object tagged "MainCamera"; its aspect follows the frame). Light, ambient and particles are
-// the caller's, in Frame(); without a main camera Frame()'s view and projection are used. Once
-// warmed to the scene's size a frame allocates nothing. Characters are posed from their
-// animators first (CharacterPose).
+// shadows (world matrices from their transforms) and the particles of its live effects are
+// drawn as billboards, seen through the scene's main camera (the object tagged "MainCamera";
+// its aspect follows the frame). Light and ambient are the caller's, in Frame(), and so are any
+// billboards put there, which are drawn besides the particles and kept; without a main camera
+// Frame()'s view and projection are used. Once warmed to the scene's size a frame allocates
+// nothing. Characters are posed from their animators first (CharacterPose).
 #include "engine/core/ref.h"
 #include "engine/mesh/draw_list.h"
 #include "engine/render/character_pose.h"

@@ -259,13 +259,11 @@ bool UiPass::Button(std::string_view id, const UiRect& rect, std::string_view la
     ImGui::PopID();
 
     // A chunky button: a darker lip below that the face sinks into while held.
-    const float lip = std::max(2.0f, rect.size.y * 0.08f);
-    const float sink = held ? lip * 0.7f : 0.0f;
-    const UiRect face{rect.position + glm::vec2(0.0f, sink), rect.size - glm::vec2(0.0f, lip)};
-    const UiRect base{rect.position + glm::vec2(0.0f, lip), rect.size - glm::vec2(0.0f, lip)};
+    const float lip = ButtonLip(rect.size.y);
     const float shade = hovered && !held ? 1.06f : 1.0f;
-    Panel(base, glm::vec4(glm::vec3(colour) * 0.65f, colour.w));
-    Panel(face, glm::vec4(glm::min(glm::vec3(colour) * shade, glm::vec3(1.0f)), colour.w));
+    const UiRect face =
+        ButtonFace({rect.position, rect.size - glm::vec2(0.0f, lip)},
+                   glm::vec4(glm::min(glm::vec3(colour) * shade, glm::vec3(1.0f)), colour.w), lip, held);
     if (!label.empty()) {
         TextStyle style;
         style.size = textSize;
@@ -273,6 +271,51 @@ bool UiPass::Button(std::string_view id, const UiRect& rect, std::string_view la
         Text(label, face.position + 0.5f * face.size, style);
     }
     return clicked;
+}
+
+float UiPass::ButtonLip(float height) {
+    return std::max(2.0f, height * 0.08f);
+}
+
+float UiPass::ButtonSink(float lip) {
+    return lip * 0.7f;
+}
+
+UiRect UiPass::ButtonFace(const UiRect& face, glm::vec4 colour, float lip, bool pressed, float rounding) {
+    const float sink = pressed ? ButtonSink(lip) : 0.0f;
+    const UiRect base{face.position + glm::vec2(0.0f, lip), face.size};
+    const UiRect drawn{face.position + glm::vec2(0.0f, sink), face.size};
+    Panel(base, glm::vec4(glm::vec3(colour) * 0.65f, colour.w), rounding);
+    // Held, the face also dims a little, which still reads on a flat button without a lip.
+    Panel(drawn, pressed ? glm::vec4(glm::vec3(colour) * 0.88f, colour.w) : colour, rounding);
+    return drawn;
+}
+
+void UiPass::Polygon(std::span<const glm::vec2> points, glm::vec4 colour) {
+    if (!inFrame || points.size() < 3) return;
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    // ImGui's anti-aliased fringe goes outwards only for corners clockwise on screen (y down).
+    float twiceArea = 0.0f;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const glm::vec2 a = points[i], b = points[(i + 1) % points.size()];
+        twiceArea += a.x * b.y - b.x * a.y;
+    }
+    if (twiceArea >= 0.0f)
+        for (const glm::vec2& p : points) draw->PathLineTo(Im(p));
+    else
+        for (std::size_t i = points.size(); i-- > 0;) draw->PathLineTo(Im(points[i]));
+    draw->PathFillConvex(
+        ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity)));
+}
+
+void UiPass::Circle(glm::vec2 centre, float radius, glm::vec4 colour, float thickness) {
+    if (!inFrame || !(radius > 0.0f)) return;
+    const ImU32 c = ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity));
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    if (thickness > 0.0f)
+        draw->AddCircle(Im(centre), radius, c, 0, thickness);
+    else
+        draw->AddCircleFilled(Im(centre), radius, c, 0);
 }
 
 void UiPass::PushOpacity(float value) {
@@ -288,6 +331,10 @@ void UiPass::PopOpacity() {
 
 bool UiPass::WantsPointer() const {
     return wantsPointer;
+}
+float UiPass::PixelsPerPoint() const {
+    const float scale = window.PixelScale();
+    return scale > 0.0f ? scale : 1.0f;
 }
 bool UiPass::FontLoaded() const {
     return fontLoaded;

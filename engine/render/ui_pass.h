@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,16 +61,28 @@ public:
     void Fill(const UiRect& rect, float amount, glm::vec4 background, glm::vec4 fill,
               FillMethod method = FillMethod::Horizontal, float rounding = -1.0f);
     void Panel(const UiRect& rect, glm::vec4 colour, float rounding = -1.0f);
+    // A filled convex polygon, corners in order (either way round): fills projected from the world.
+    void Polygon(std::span<const glm::vec2> points, glm::vec4 colour);
+    // A filled disc, or a ring of `thickness` points when that is above 0.
+    void Circle(glm::vec2 centre, float radius, glm::vec4 colour, float thickness = 0.0f);
     // True on the frame the button is released over after being pressed on it.
     bool Button(std::string_view id, const UiRect& rect, std::string_view label, glm::vec4 colour,
                 float textSize = 30.0f);
+    // Only the look of a chunky button, for buttons that are clicked elsewhere: `face` in `colour`
+    // over a darker lip `lip` points below it; pressed, the face sinks most of the way into the
+    // lip and dims. Returns the face as drawn.
+    UiRect ButtonFace(const UiRect& face, glm::vec4 colour, float lip, bool pressed, float rounding = -1.0f);
+    // The lip a button of `height` points stands on, and how far a pressed face sinks into it.
+    static float ButtonLip(float height);
+    static float ButtonSink(float lip);
 
     // Panel groups nest: everything drawn inside has its alpha multiplied by each opacity.
     void PushOpacity(float opacity);
     void PopOpacity();
 
-    bool WantsPointer() const;  // the pointer is over a button being used
-    bool FontLoaded() const;    // false when the built-in font stands in for the file
+    bool WantsPointer() const;     // the pointer is over a button being used
+    float PixelsPerPoint() const;  // drawable pixels per window point: UI laid out in pixels divides by it
+    bool FontLoaded() const;       // false when the built-in font stands in for the file
     const std::string& FontPath() const { return fontPath; }
 
 private:

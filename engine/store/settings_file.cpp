@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
 
@@ -108,7 +108,8 @@ bool SettingsFile::Save(const std::filesystem::path& path, const PlayerSettings&
         Warn(path, "cannot create its folder: " + ec.message());
         return false;
     }
-    nlohmann::json j = {{"sound", settings.sound}, {"haptics", settings.haptics}, {"fullscreen", settings.fullscreen}};
+    nlohmann::json j = {
+        {"sound", settings.sound}, {"haptics", settings.haptics}, {"fullscreen", settings.fullscreen}};
     std::filesystem::path temp = path;
     temp += ".tmp-" + std::to_string(::getpid());
     std::string error;

@@ -54,7 +54,8 @@ protected:
 TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
     Outcome top = RunApp("--help");
     EXPECT_EQ(top.status, 0);
-    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version"})
+    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version", "--seconds",
+                             "--report", "--screenshot", "--frames"})
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
     Outcome sim = RunApp("sim --help");
     EXPECT_EQ(sim.status, 0);
@@ -63,7 +64,9 @@ TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
 
 TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
     for (const char* args : {"sim --seconds 1 --bogus", "sim --seconds -1", "sim --seconds soon", "sim",
-                             "sim --seconds 1 --memory --save x.db"}) {
+                             "sim --seconds 1 --memory --save x.db", "--seconds 0", "--seconds soon",
+                             "--screenshot x.png --frames 0", "--screenshot x.png --frames 2.5", "--frames 5",
+                             "--screenshot x.png --seconds 3"}) {
         Outcome o = RunApp(args);
         EXPECT_EQ(o.status, 2) << args;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,8 @@ ChildProcess::ChildProcess(const std::string& command, const std::filesystem::pa
     const std::string shell = "exec " + command + " >" + Quoted(logFile.string()) + " 2>&1";
     pid = fork();
     if (pid == 0) {
+        // A test that crashes must not leave a display server or a game window behind.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -81,12 +84,15 @@ PrivateDisplay::PrivateDisplay() {
     // Xvfb picks a free display itself and names it on the descriptor once it takes clients.
     const std::filesystem::path announced = folder / "display";
     server = std::make_unique<ChildProcess>(
-        "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + Quoted(announced.string()), folder / "xvfb.log");
+        "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + Quoted(announced.string()),
+        folder / "xvfb.log");
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(announced);
         if (!text.empty() && text.back() == '\n') {
-            name = ":" + text.substr(0, text.size() - 1);
+            name = text;
+            name.pop_back();
+            name.insert(name.begin(), ':');
             return;
         }
         if (server->Wait(0ms)) return;  // it gave up
@@ -114,7 +120,8 @@ std::optional<std::string> PrivateDisplay::Xdotool(const std::string& arguments)
     return out;
 }
 
-unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title, std::chrono::seconds timeout) const {
+unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
+                                            std::chrono::seconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     unsigned long seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {

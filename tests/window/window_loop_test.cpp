@@ -30,9 +30,9 @@ protected:
 
     // The game on this test's display, with the settings kept in the test's folder.
     std::unique_ptr<ChildProcess> Start(const std::string& arguments) {
-        const std::string command = "env DISPLAY=" + display.Name() + " XDG_CONFIG_HOME=" +
-                                    (folder / "config").string() + " " + BREADSHOP_APP + " --scene " + scenePath +
-                                    " " + arguments;
+        const std::string command = "env DISPLAY=" + display.Name() +
+                                    " XDG_CONFIG_HOME=" + (folder / "config").string() + " " + BREADSHOP_APP +
+                                    " --scene " + scenePath + " " + arguments;
         return std::make_unique<ChildProcess>(command, log);
     }
 
@@ -47,7 +47,9 @@ protected:
         return window;
     }
 
-    void Xdo(const std::string& arguments) { EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << arguments; }
+    void Xdo(const std::string& arguments) {
+        EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << arguments;
+    }
 
     // Drags the left button from one window point along to another in steps, holds it there for
     // `hold`, and lets go.
@@ -189,7 +191,8 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
         store->SetInt("Added", 1);
     }
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--save " + save.string() + " --seconds 25 --report " + reportPath);
+    const unsigned long window =
+        StartWindow(app, "--save " + save.string() + " --seconds 25 --report " + reportPath);
     ASSERT_NE(window, 0u);
     auto keptAside = [&] {
         std::vector<std::filesystem::path> kept;
@@ -225,7 +228,8 @@ TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
         const std::filesystem::path save = folder / (std::string("save-") + c.name + ".db");
         std::filesystem::remove(reportPath);
         std::unique_ptr<ChildProcess> app;
-        const unsigned long window = StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
+        const unsigned long window =
+            StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
         ASSERT_NE(window, 0u);
         if (c.signal == 0) {
             Close(*app, window);

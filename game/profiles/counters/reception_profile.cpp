@@ -18,6 +18,9 @@ namespace {
 void HopOnto(engine::Scene& scene, engine::GameObject& item, engine::Transform* parent) {
     item.transform().SetParent(parent, true);
     auto& tweens = engine::Tweens::Of(scene);
+    // The item may still be hopping onto the counter's stack; that hop would outlast this one
+    // and leave the item floating above its new parent.
+    tweens.Kill(item.transform());
     tweens.LocalJump(item.transform(), glm::vec3(0), 1, 1, 0.15f).SetEase(engine::Ease::Linear);
     tweens.LocalRotate(item.transform(), glm::vec3(0), 0).SetEase(engine::Ease::Linear);
 }

@@ -62,7 +62,10 @@ TEST(SettingsFileTest, BadFilesWarnNamingFileAndFieldAndFallBackToDefaults) {
         {"not json", "{ sound: on", {}, "not a JSON object"},
         {"not an object", "[true, false]", {}, "not a JSON object"},
         {"empty", "", {}, "not a JSON object"},
-        {"wrong kind keeps the others", R"({"sound": "off", "haptics": false})", {true, false, false}, "\"sound\""},
+        {"wrong kind keeps the others",
+         R"({"sound": "off", "haptics": false})",
+         {true, false, false},
+         "\"sound\""},
         {"unknown fields are ignored", R"({"fullscreen": true, "volume": 3})", {true, true, true}, ""},
     };
     for (const Case& c : cases) {
@@ -95,7 +98,8 @@ TEST(SettingsFileTest, UnreadableOrUnwritablePlacesWarnAndKeepWhatWasThere) {
         EXPECT_TRUE(log.Contains("cannot be replaced"));
     }
     EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"}) << "the temporary file is cleaned up";
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.json"})
+        << "the temporary file is cleaned up";
 
     // A file where the folder should be.
     WriteBytes(folder / "blocker", "x");

@@ -1,0 +1,396 @@
+#include "engine/render/ui_model_drawer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include "engine/camera/camera.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/render/ui_pass.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/fill_image.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_layout.h"
+#include "engine/ui/ui_tree.h"
+
+namespace engine {
+namespace {
+
+constexpr float kRounding = 16.0f;       // reference pixels, screen panels and buttons
+constexpr float kWorldRounding = 0.25f;  // of the shorter side, world fills
+constexpr int kCornerSegments = 6;
+constexpr int kCircleSegments = 48;
+constexpr float kMinTextPixels = 2.0f;  // smaller is unreadable: a label far away is left out
+// A label brushing the lens would cover the screen many times over; it is left out too.
+constexpr float kMaxTextScreens = 2.0f;
+
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+// An object's scale as the UI sees it: a pulse can pass through 0, a mirror is not a UI thing.
+glm::vec2 PulseScale(const glm::vec3& scale) {
+    return {std::abs(Finite(scale.x, 1.0f)), std::abs(Finite(scale.y, 1.0f))};
+}
+
+FillMethod MethodOf(FillShape shape) {
+    switch (shape) {
+        case FillShape::Horizontal:
+            return FillMethod::Horizontal;
+        case FillShape::Vertical:
+            return FillMethod::Vertical;
+        case FillShape::Radial:
+            return FillMethod::Radial;
+    }
+    return FillMethod::Horizontal;
+}
+
+Anchor AnchorOf(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Left:
+            return Anchor::Left;
+        case TextAlignment::Centre:
+            return Anchor::Centre;
+        case TextAlignment::Right:
+            return Anchor::Right;
+    }
+    return Anchor::Centre;
+}
+
+// How far the text's box reaches left of the point it is aligned on, as a share of its width.
+float AlignShare(TextAlignment alignment) {
+    switch (alignment) {
+        case TextAlignment::Left:
+            return 0.0f;
+        case TextAlignment::Centre:
+            return 0.5f;
+        case TextAlignment::Right:
+            return 1.0f;
+    }
+    return 0.5f;
+}
+
+// A button that cannot be pressed now reads as greyed out, keeping a hint of its colour.
+glm::vec4 Greyed(glm::vec4 colour) {
+    const float luma = glm::dot(glm::vec3(colour), glm::vec3(0.3f, 0.59f, 0.11f));
+    return {glm::mix(glm::vec3(colour), glm::vec3(0.55f + 0.3f * luma), 0.8f), colour.w};
+}
+
+// Light text gets a drop shadow to stand out on the bright floor; dark text on a light panel
+// reads better without one.
+bool WantsShadow(glm::vec4 colour) {
+    return glm::dot(glm::vec3(colour), glm::vec3(0.3f, 0.59f, 0.11f)) > 0.5f;
+}
+
+bool Outside(glm::vec2 lo, glm::vec2 hi, glm::vec2 screen) {
+    return hi.x < 0.0f || hi.y < 0.0f || lo.x > screen.x || lo.y > screen.y;
+}
+
+float NearOf(const Camera& camera) {
+    return std::isfinite(camera.near) && camera.near > 0.0f ? camera.near : 0.01f;
+}
+
+// Clockwise from twelve o'clock as seen from the front (looking along the object's +z).
+glm::vec2 OnCircle(float angle, float radius) {
+    return {std::sin(angle) * radius, std::cos(angle) * radius};
+}
+
+void RoundedRect(glm::vec2 half, float radius, std::vector<glm::vec2>& out) {
+    out.clear();
+    radius = std::min(radius, std::min(half.x, half.y));
+    const glm::vec2 corners[] = {{half.x, half.y}, {half.x, -half.y}, {-half.x, -half.y}, {-half.x, half.y}};
+    const glm::vec2 inward[] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
+    for (int c = 0; c < 4; ++c) {
+        const glm::vec2 centre = corners[c] + inward[c] * radius;
+        for (int i = 0; i <= kCornerSegments; ++i) {
+            const float angle =
+                glm::half_pi<float>() *
+                (static_cast<float>(c) + static_cast<float>(i) / static_cast<float>(kCornerSegments));
+            out.push_back(centre + OnCircle(angle, radius));
+        }
+    }
+}
+
+// Keeps the part of a convex polygon where the coordinate `axis` is at most `limit`.
+void ClipAtMost(const std::vector<glm::vec2>& in, int axis, float limit, std::vector<glm::vec2>& out) {
+    out.clear();
+    const std::size_t n = in.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = in[i], b = in[(i + 1) % n];
+        const bool aIn = a[axis] <= limit, bIn = b[axis] <= limit;
+        if (aIn) out.push_back(a);
+        if (aIn != bIn) out.push_back(a + (b - a) * ((limit - a[axis]) / (b[axis] - a[axis])));
+    }
+}
+
+}  // namespace
+
+UiModelDrawer::UiModelDrawer() {
+    curPlacements.reserve(32);
+    curLocal.reserve(kCircleSegments + 4 * (kCornerSegments + 1) + 2);
+    curClipped.reserve(curLocal.capacity() + 2);
+    curPoints.reserve(curClipped.capacity());
+}
+
+std::uint8_t UiModelDrawer::KindOf(const Component& component) {
+    const std::type_info& type = typeid(component);
+    if (auto it = curKinds.find(&type); it != curKinds.end()) return it->second;
+    const Component* c = &component;
+    std::uint8_t kind = 0;
+    if (dynamic_cast<const Label*>(c)) kind |= KindLabel;
+    if (dynamic_cast<const FillImage*>(c)) kind |= KindFill;
+    if (dynamic_cast<const Button*>(c)) kind |= KindButton;
+    if (dynamic_cast<const VirtualStick*>(c)) kind |= KindStick;
+    if (dynamic_cast<const RectLayout*>(c)) kind |= KindLayout;
+    curKinds.emplace(&type, kind);
+    return kind;
+}
+
+void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
+    curScreen = &Screen::Of(scene);
+    curPointsPerPixel = 1.0f / ui.PixelsPerPoint();
+    Camera* camera = curCamera.Get();
+    if (camera == nullptr || !camera->IsActiveAndEnabled()) {
+        camera = Camera::Main(scene);
+        curCamera = camera;
+    }
+    Collect(scene, camera);
+
+    if (camera != nullptr) {
+        // Far to near, so a nearer price covers a farther one; on one object the fill goes under
+        // the label.
+        std::sort(curWorld.begin(), curWorld.end(), [](const WorldItem& a, const WorldItem& b) {
+            if (a.viewport.z != b.viewport.z) return a.viewport.z > b.viewport.z;
+            return a.order < b.order;
+        });
+        for (const WorldItem& item : curWorld) {
+            if (item.label != nullptr)
+                DrawWorldLabel(item, *camera, ui);
+            else
+                DrawWorldFill(item, *camera, ui);
+        }
+    }
+    for (const ScreenItem& item : curScreenItems) DrawScreenItem(item, ui);
+    DrawStick(ui);
+    // No pointer into the scene outlives the frame; the lists keep their storage.
+    curWorld.clear();
+    curScreenItems.clear();
+    curPlacements.clear();
+    curStick = nullptr;
+}
+
+void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
+    curWorld.clear();
+    curScreenItems.clear();
+    curPlacements.clear();
+    curStick = nullptr;
+    const EventSystem* events = scene.FindSystem<EventSystem>();
+    const Button* held = events != nullptr && events->IsPointerDown() ? events->Pressed() : nullptr;
+    const glm::vec2 pointer = events != nullptr ? events->PointerPosition() : glm::vec2(-1.0f);
+    const float near = camera != nullptr ? NearOf(*camera) : 0.0f;
+    int order = 0;
+
+    UiTree::Walk(scene, [&](const UiNode& node) {
+        GameObject& object = *node.object;
+        const Transform& transform = object.transform();
+        // The walk goes depth first, so the parent's placement is the last one still open.
+        while (!curPlacements.empty() && curPlacements.back().transform != transform.Parent())
+            curPlacements.pop_back();
+        const Placement parent = curPlacements.empty() ? Placement{} : curPlacements.back();
+
+        const Label* label = nullptr;
+        const FillImage* fill = nullptr;
+        const Button* button = nullptr;
+        const VirtualStick* stick = nullptr;
+        const RectLayout* layout = nullptr;
+        for (const auto& c : object.Components()) {
+            if (!c->IsEnabled()) continue;
+            const std::uint8_t kind = KindOf(*c);
+            if (kind == 0) continue;
+            const Component* component = c.get();
+            if ((kind & KindLabel) && label == nullptr) label = static_cast<const Label*>(component);
+            if ((kind & KindFill) && fill == nullptr) fill = static_cast<const FillImage*>(component);
+            if ((kind & KindButton) && button == nullptr) button = static_cast<const Button*>(component);
+            if ((kind & KindStick) && stick == nullptr) stick = static_cast<const VirtualStick*>(component);
+            if ((kind & KindLayout) && layout == nullptr) layout = static_cast<const RectLayout*>(component);
+        }
+
+        const glm::vec2 pivot =
+            layout != nullptr ? node.rect.min + layout->pivot * node.rect.size : node.rect.Centre();
+        const glm::vec2 scale = PulseScale(transform.LocalScale());
+        Placement own{&transform, parent.offset + pivot * (1.0f - scale) * parent.scale,
+                      scale * parent.scale};
+        const ScreenRect drawn{own.offset + node.rect.min * own.scale, node.rect.size * own.scale};
+        const bool pressed = button != nullptr && button == held && node.rect.Contains(pointer);
+        // What lies on a pressed button sinks with its face.
+        if (pressed) {
+            const float lip = UiPass::ButtonLip(drawn.size.y * curPointsPerPixel);
+            own.offset.y += UiPass::ButtonSink(lip) / curPointsPerPixel;
+        }
+        curPlacements.push_back(own);
+
+        if (!(node.alpha > 0.0f)) return;
+        if (camera != nullptr && ((label && label->worldSpace) || (fill && fill->worldSpace))) {
+            const glm::vec3 viewport = camera->WorldToViewportPoint(transform.Position());
+            if (viewport.z >= near) {
+                if (fill && fill->worldSpace)
+                    curWorld.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
+                if (label && label->worldSpace)
+                    curWorld.push_back({&object, label, nullptr, viewport, node.alpha, order++});
+            }
+        }
+        const Label* screenLabel = label && !label->worldSpace ? label : nullptr;
+        const FillImage* screenFill = fill && !fill->worldSpace ? fill : nullptr;
+        if (button || screenLabel || screenFill) {
+            const float textScale = std::min(own.scale.x, own.scale.y);
+            curScreenItems.push_back(
+                {&object, screenLabel, screenFill, button, drawn, textScale, node.alpha, pressed});
+        }
+        if (stick != nullptr && stick->IsActiveAndEnabled()) {
+            curStick = stick;
+            curStickAlpha = node.alpha;
+        }
+    });
+}
+
+void UiModelDrawer::DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const {
+    const Label& label = *item.label;
+    if (label.text.empty()) return;
+    const float k = curPointsPerPixel;
+    const float worldHeight = label.fontSize * std::abs(item.object->transform().LossyScale().y);
+    const float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * curScreen->Size().y;
+    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * curScreen->Size().y) return;
+    const float size = pixels * k;
+    const glm::vec2 at = curScreen->ViewportToScreen(item.viewport) * k;
+    const glm::vec2 extent = ui.MeasureText(label.text, size);
+    const glm::vec2 lo{at.x - extent.x * AlignShare(label.alignment), at.y - 0.5f * extent.y};
+    if (Outside(lo, lo + extent, curScreen->Size() * k)) return;
+    ui.PushOpacity(item.alpha);
+    ui.Text(label.text, at,
+            TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
+    ui.PopOpacity();
+}
+
+bool UiModelDrawer::Project(const std::vector<glm::vec2>& local, const glm::mat4& toWorld,
+                            const Camera& camera, std::vector<glm::vec2>& out) const {
+    out.clear();
+    const float near = NearOf(camera);
+    for (const glm::vec2& p : local) {
+        const glm::vec3 world(toWorld * glm::vec4(p, 0.0f, 1.0f));
+        const glm::vec3 viewport = camera.WorldToViewportPoint(world);
+        if (!(viewport.z >= near)) return false;
+        out.push_back(curScreen->ViewportToScreen(viewport) * curPointsPerPixel);
+    }
+    return true;
+}
+
+void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, UiPass& ui) {
+    const FillImage& fill = *item.fill;
+    const glm::vec2 size{std::abs(Finite(fill.worldSize.x, 0.0f)), std::abs(Finite(fill.worldSize.y, 0.0f))};
+    if (!(size.x > 0.0f && size.y > 0.0f)) return;
+    const glm::mat4& toWorld = item.object->transform().LocalToWorld();
+    const bool radial = fill.shape == FillShape::Radial;
+    const float radius = 0.5f * std::min(size.x, size.y);
+
+    if (radial) {
+        curLocal.clear();
+        for (int i = 0; i < kCircleSegments; ++i)
+            curLocal.push_back(OnCircle(
+                glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kCircleSegments), radius));
+    } else {
+        RoundedRect(0.5f * size, kWorldRounding * std::min(size.x, size.y), curLocal);
+    }
+    if (!Project(curLocal, toWorld, camera, curPoints)) return;
+    glm::vec2 lo = curPoints[0], hi = curPoints[0];
+    for (const glm::vec2& p : curPoints) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // Seen edge on, or scaled down to nothing (a station popping in), it would leave a speck.
+    if (Outside(lo, hi, curScreen->Size() * curPointsPerPixel) || hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f)
+        return;
+
+    ui.PushOpacity(item.alpha);
+    ui.Polygon(curPoints, fill.backColour);
+    const float amount = fill.FillAmount();
+    if (amount > 0.0f && radial) {
+        // Quarter turns at most, so every piece stays convex.
+        const float sweep = glm::two_pi<float>() * amount;
+        for (float done = 0.0f; done < sweep; done += glm::half_pi<float>()) {
+            const float to = std::min(sweep, done + glm::half_pi<float>());
+            const int steps =
+                std::max(2, static_cast<int>(std::ceil(12.0f * (to - done) / glm::half_pi<float>())));
+            curClipped.clear();
+            curClipped.push_back(glm::vec2(0.0f));
+            for (int i = 0; i <= steps; ++i)
+                curClipped.push_back(
+                    OnCircle(done + (to - done) * static_cast<float>(i) / static_cast<float>(steps), radius));
+            if (Project(curClipped, toWorld, camera, curPoints)) ui.Polygon(curPoints, fill.colour);
+        }
+    } else if (amount > 0.0f) {
+        // Horizontal grows from the left edge (-x), vertical from the bottom edge (-y).
+        const int axis = fill.shape == FillShape::Horizontal ? 0 : 1;
+        ClipAtMost(curLocal, axis, -0.5f * size[axis] + size[axis] * amount, curClipped);
+        if (Project(curClipped, toWorld, camera, curPoints)) ui.Polygon(curPoints, fill.colour);
+    }
+    ui.PopOpacity();
+}
+
+void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
+    const float k = curPointsPerPixel;
+    const UiRect rect{item.rect.min * k, item.rect.size * k};
+    // Reference pixels to points, with the object's pulse.
+    const float unit = curScreen->Scale() * item.scale * k;
+    const float rounding = std::min(kRounding * unit, 0.5f * std::min(rect.size.x, rect.size.y));
+    ui.PushOpacity(item.alpha);
+    UiRect textRect = rect;
+    if (item.button != nullptr) {
+        glm::vec4 colour = item.fill != nullptr ? item.fill->colour : DefaultButtonColour;
+        if (!item.button->IsInteractable()) colour = Greyed(colour);
+        textRect = ui.ButtonFace(rect, colour, UiPass::ButtonLip(rect.size.y), item.pressed, rounding);
+    } else if (item.fill != nullptr) {
+        ui.Fill(rect, item.fill->FillAmount(), item.fill->backColour, item.fill->colour,
+                MethodOf(item.fill->shape), rounding);
+    }
+    if (item.label != nullptr && !item.label->text.empty()) {
+        const Label& label = *item.label;
+        const float size = label.fontSize * unit;
+        if (size > 0.0f && size <= kMaxTextScreens * curScreen->Size().y * k) {
+            const glm::vec2 at{textRect.position.x + textRect.size.x * AlignShare(label.alignment),
+                               textRect.position.y + 0.5f * textRect.size.y};
+            ui.Text(label.text, at,
+                    TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
+        }
+    }
+    ui.PopOpacity();
+}
+
+void UiModelDrawer::DrawStick(UiPass& ui) const {
+    if (curStick == nullptr || !curStick->IsDragging()) return;
+    const float k = curPointsPerPixel;
+    const float radius = curStick->RadiusPixels() * k;
+    const glm::vec2 base = curStick->BasePosition() * k;
+    const glm::vec2 knob = curStick->KnobPosition() * k;
+    const glm::vec4 shade{0.25f, 0.13f, 0.05f, 1.0f};
+    ui.PushOpacity(curStickAlpha);
+    // A soft well where the press began: a fading halo, a tinted disc and a light rim.
+    ui.Circle(base, radius * 1.12f, {glm::vec3(shade), 0.07f});
+    ui.Circle(base, radius * 1.05f, {glm::vec3(shade), 0.08f});
+    ui.Circle(base, radius, {glm::vec3(shade), 0.16f});
+    ui.Circle(base, radius, {1.0f, 1.0f, 1.0f, 0.6f}, std::max(2.0f, radius * 0.05f));
+    // The knob: a white cap over its own soft shadow, a faint ring giving it an edge.
+    const float knobRadius = radius * 0.45f;
+    ui.Circle(knob + glm::vec2(0.0f, knobRadius * 0.12f), knobRadius * 1.04f, {glm::vec3(shade), 0.3f});
+    ui.Circle(knob, knobRadius, {1.0f, 1.0f, 1.0f, 0.95f});
+    ui.Circle(knob, knobRadius * 0.8f, {glm::vec3(shade), 0.12f}, std::max(1.5f, knobRadius * 0.06f));
+    ui.PopOpacity();
+}
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// Draws the scene's UI model (engine/ui) through a UiPass. The window loop calls Draw once a
+// frame after the scene pass, between the pass's BeginFrame and EndFrame:
+//
+//   1. World-space labels and fills, far to near, seen through the main camera: a label stands
+//      upright at its object's position, its fontSize in world units; a fill lies in its object's
+//      local XY plane. Behind the camera or off the screen they are not drawn.
+//   2. Screen-space elements in UiTree order, the order hit testing uses, so what is drawn on
+//      top is what takes the touch: on each object its button face (or its fill), then its label.
+//   3. The floating virtual stick, while a drag holds it.
+//
+// Panel-group opacity multiplies down the tree, and a subtree at 0 draws nothing. An object's
+// own scale (a button's click pulse) scales what it and everything under it draw, about its
+// pivot; hit testing keeps the unscaled rect. Drawing never clicks: a button looks pressed while
+// the EventSystem holds it pressed under the pointer, and the EventSystem does the clicking. A
+// button's face takes the colour of the FillImage on its object.
+//
+// Layout is in screen pixels (Screen, which the app keeps at the drawable size); the UiPass
+// draws in window points. Once warmed to the scene's UI a frame allocates nothing.
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+
+class Button;
+class Camera;
+class Component;
+class FillImage;
+class GameObject;
+class Label;
+class Scene;
+class Transform;
+class UiPass;
+class VirtualStick;
+
+class UiModelDrawer {
+public:
+    // The face of a button whose object has no FillImage.
+    static constexpr glm::vec4 DefaultButtonColour{0.98f, 0.62f, 0.18f, 1.0f};
+
+    UiModelDrawer();
+
+    void Draw(Scene& scene, UiPass& ui);
+
+private:
+    // Where an object's screen rect is drawn: layout pixels p go to offset + p * scale.
+    struct Placement {
+        const Transform* transform = nullptr;
+        glm::vec2 offset{0.0f};
+        glm::vec2 scale{1.0f};
+    };
+    struct WorldItem {
+        GameObject* object;
+        const Label* label;  // one of the two
+        const FillImage* fill;
+        glm::vec3 viewport;  // of the object's position
+        float alpha;
+        int order;  // in the walk: breaks ties of depth
+    };
+    struct ScreenItem {
+        GameObject* object;
+        const Label* label;
+        const FillImage* fill;
+        const Button* button;
+        ScreenRect rect;  // as drawn, pixels
+        float scale;      // of text and rounding
+        float alpha;
+        bool pressed;
+    };
+    // What an object carries, by the dynamic type of each component.
+    enum Kind : std::uint8_t {
+        KindLabel = 1,
+        KindFill = 2,
+        KindButton = 4,
+        KindStick = 8,
+        KindLayout = 16,
+    };
+
+    std::uint8_t KindOf(const Component& component);
+    void Collect(Scene& scene, Camera* camera);
+    void DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const;
+    void DrawWorldFill(const WorldItem& item, const Camera& camera, UiPass& ui);
+    void DrawScreenItem(const ScreenItem& item, UiPass& ui) const;
+    void DrawStick(UiPass& ui) const;
+    // Points of the object's local XY plane projected to window points; false when any lies
+    // behind the camera.
+    bool Project(const std::vector<glm::vec2>& local, const glm::mat4& toWorld, const Camera& camera,
+                 std::vector<glm::vec2>& out) const;
+
+    const Screen* curScreen = nullptr;
+    float curPointsPerPixel = 1.0f;
+    Ref<Camera> curCamera;
+    const VirtualStick* curStick = nullptr;
+    float curStickAlpha = 1.0f;
+    // Found once per component type: a pointer compare is cheaper than casting every
+    // component of the scene to each UI type every frame.
+    std::unordered_map<const std::type_info*, std::uint8_t> curKinds;
+    std::vector<Placement> curPlacements;
+    std::vector<WorldItem> curWorld;
+    std::vector<ScreenItem> curScreenItems;
+    std::vector<glm::vec2> curLocal, curClipped, curPoints;
+};
+
+}  // namespace engine
