@@ -23,7 +23,7 @@
 #include "engine/io/scene_loader.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
-#include "engine/render/scene_ui.h"
+#include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/store/prefs_store.h"
@@ -56,7 +56,7 @@ struct ShopWindow {
     std::unique_ptr<engine::Renderer> renderer;
     std::unique_ptr<engine::SceneRenderer> sceneRenderer;
     std::unique_ptr<engine::UiPass> ui;
-    engine::SceneUi sceneUi;
+    engine::UiModelDrawer uiDrawer;
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
 
@@ -88,7 +88,7 @@ struct ShopWindow {
         scene->Frame(kFrame);
         sceneRenderer->Draw(*scene);
         ui->BeginFrame(kFrame);
-        sceneUi.Draw(*scene, *ui, window->PixelScale());
+        uiDrawer.Draw(*scene, *ui);
         ui->EndFrame();
         renderer->Finish();
         window->Swap();
