@@ -3,9 +3,9 @@
 // llvmpipe), with and without 5,000 banknotes lying in the piles; the time from starting the
 // executable to its first drawn frame; and the memory the game holds while it plays.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,7 +201,11 @@ void BM_PlayingResidentMemory(benchmark::State& state) {
     state.counters["peakRssMB"] = static_cast<double>(peakKb) / 1024.0;
 }
 
-BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ShopFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ShopFrameWith5000Banknotes)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -78,7 +78,8 @@ bool AudioMixer::IsPlaying(AudioSourceId source) const {
 }
 
 int AudioMixer::PlayingCount() const {
-    return static_cast<int>(std::count_if(voices.begin(), voices.end(), [](const Voice& v) { return v.active; }));
+    return static_cast<int>(
+        std::count_if(voices.begin(), voices.end(), [](const Voice& v) { return v.active; }));
 }
 
 float AudioMixer::Next(Voice& voice) {

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
-
 #include <glm/gtc/constants.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <string_view>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_solver.h"
@@ -28,7 +27,7 @@ constexpr float kBobHeight = 0.07f;
 constexpr float kLeanDegrees = 6.0f;
 constexpr float kArmSwingDegrees = 28.0f;
 constexpr float kLegSwingDegrees = 32.0f;
-constexpr float kSeatLift = 0.1f;           // the seat is a little higher than the hips
+constexpr float kSeatLift = 0.1f;            // the seat is a little higher than the hips
 constexpr float kSeatedLegDegrees = -80.0f;  // thighs forward over the seat
 constexpr float kSeatedArmDegrees = -55.0f;  // hands forward onto the table
 constexpr float kHandSpread = 0.8f;          // of the shoulders' spread, so hands hold a tray's sides
@@ -104,15 +103,16 @@ void CharacterPose::Apply(Scene& scene) {
 void CharacterPose::Pose(Character& c, float dt) {
     const Animator& animator = *c.animator;
     const float move = Clamp01(animator.GetFloat(kMoveBlend));
-    c.seated = Ease(c.seated, Clamp01(animator.GetLayerWeight(kSeatedLayer)), dt);
+    c.curSeated = Ease(c.curSeated, Clamp01(animator.GetLayerWeight(kSeatedLayer)), dt);
     const IkSolver* ik = c.ik.Get();
-    c.carry = Ease(c.carry, ik != nullptr && ik->IsOn() ? Clamp01(ik->weight) : 0.0f, dt);
-    c.phase = std::fmod(c.phase + dt * move * kStepsPerSecond * glm::two_pi<float>(), glm::two_pi<float>());
+    c.curCarry = Ease(c.curCarry, ik != nullptr && ik->IsOn() ? Clamp01(ik->weight) : 0.0f, dt);
+    c.curPhase =
+        std::fmod(c.curPhase + dt * move * kStepsPerSecond * glm::two_pi<float>(), glm::two_pi<float>());
 
-    const float walk = move * (1.0f - c.seated);
-    const float stride = std::sin(c.phase);
+    const float walk = move * (1.0f - c.curSeated);
+    const float stride = std::sin(c.curPhase);
     // Two bobs a cycle: the body rises over each foot.
-    const float rise = std::abs(stride) * kBobHeight * walk + kSeatLift * c.seated;
+    const float rise = std::abs(stride) * kBobHeight * walk + kSeatLift * c.curSeated;
 
     auto place = [](Part& part, glm::vec3 offset, glm::quat turn) {
         if (Transform* t = part.transform.Get()) {
@@ -126,15 +126,17 @@ void CharacterPose::Pose(Character& c, float dt) {
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? 1.0f : -1.0f;
         Part& leg = c.parts[side == 0 ? LegL : LegR];
-        const float legAngle = glm::mix(sign * stride * kLegSwingDegrees * walk, kSeatedLegDegrees, c.seated);
-        place(leg, glm::vec3(0, kSeatLift * c.seated, 0), Swing(legAngle));
+        const float legAngle =
+            glm::mix(sign * stride * kLegSwingDegrees * walk, kSeatedLegDegrees, c.curSeated);
+        place(leg, glm::vec3(0, kSeatLift * c.curSeated, 0), Swing(legAngle));
 
         Part& arm = c.parts[side == 0 ? ArmL : ArmR];
         const Transform* armTransform = arm.transform.Get();
         if (armTransform == nullptr) continue;
-        const float armAngle = glm::mix(-sign * stride * kArmSwingDegrees * walk, kSeatedArmDegrees, c.seated);
+        const float armAngle =
+            glm::mix(-sign * stride * kArmSwingDegrees * walk, kSeatedArmDegrees, c.curSeated);
         glm::quat turn = Swing(armAngle);
-        if (c.carry > 0.001f) {
+        if (c.curCarry > 0.001f) {
             const glm::vec3 shoulder = arm.restPosition + glm::vec3(0, rise, 0);
             glm::vec3 hand = shoulder + glm::vec3(0, -0.25f, 1);
             if (const Transform* target = ik != nullptr ? ik->target.Get() : nullptr)
@@ -144,7 +146,7 @@ void CharacterPose::Pose(Character& c, float dt) {
             if (glm::dot(reach, reach) > 1e-6f) {
                 // The turn that points the hanging arm at the hand, in the parent's space.
                 const glm::vec3 rest = arm.restRotation * kHang;
-                turn = glm::slerp(turn, glm::rotation(rest, glm::normalize(reach)), c.carry);
+                turn = glm::slerp(turn, glm::rotation(rest, glm::normalize(reach)), c.curCarry);
             }
         }
         place(arm, glm::vec3(0, rise, 0), turn);

@@ -14,10 +14,9 @@
 // character was first seen, so game code must not move them (hang carried items and hand-off
 // points from the character's root instead). Headless runs draw nothing and never pose.
 #include <cstddef>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
@@ -50,9 +49,9 @@ private:
         Ref<Animator> animator;
         Ref<IkSolver> ik;
         Part parts[PartCount];
-        float phase = 0;   // the walk cycle, radians
-        float seated = 0;  // eased layer-1 weight
-        float carry = 0;   // eased IK weight
+        float curPhase = 0;   // the walk cycle, radians
+        float curSeated = 0;  // eased layer-1 weight
+        float curCarry = 0;   // eased IK weight
     };
 
     void Rescan(Scene& scene);

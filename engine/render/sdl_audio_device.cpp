@@ -70,8 +70,9 @@ std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open() {
     impl->rate = got.freq;
     impl->channels = got.channels;
     SDL_PauseAudioDevice(impl->device, 0);
-    Log::Info("sound output: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
-              ", " + std::to_string(got.freq) + " Hz, " + std::to_string(got.channels) + " channels");
+    Log::Info(
+        "sound output: " + std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?") +
+        ", " + std::to_string(got.freq) + " Hz, " + std::to_string(got.channels) + " channels");
     return std::unique_ptr<SdlAudioDevice>(new SdlAudioDevice(std::move(impl)));
 }
 

@@ -1,12 +1,12 @@
 // The shipped shop, assets/scenes/shop.json, loaded and played headless the way a person would
 // play it: by steering the stick towards a station and standing there.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
@@ -118,9 +118,10 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 
-    for (bool present : {static_cast<bool>(game::CashManager::Instance), static_cast<bool>(game::AudioManager::Instance),
-                         static_cast<bool>(game::ParticleManager::Instance), static_cast<bool>(game::UIManager::Instance),
-                         static_cast<bool>(game::DineInCustomerManager::Instance)})
+    for (bool present :
+         {static_cast<bool>(game::CashManager::Instance), static_cast<bool>(game::AudioManager::Instance),
+          static_cast<bool>(game::ParticleManager::Instance), static_cast<bool>(game::UIManager::Instance),
+          static_cast<bool>(game::DineInCustomerManager::Instance)})
         EXPECT_TRUE(present);
     EXPECT_NE(engine::Camera::Main(*scene), nullptr);
     EXPECT_TRUE(player->useSkewedInput);
@@ -130,7 +131,8 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     engine::AudioRecipes recipes = engine::AudioRecipes::LoadFile(AssetsDir() + "/sounds/recipes.json");
     const auto& rows = game::AudioManager::Instance->sounds;
     for (const char* name : {"Pick", "AddCoins", "RemoveCoins", "Unlock", "Upgrade", "Order", "Btn"}) {
-        auto row = std::find_if(rows.begin(), rows.end(), [&](const game::Sounds& s) { return s.name == name; });
+        auto row =
+            std::find_if(rows.begin(), rows.end(), [&](const game::Sounds& s) { return s.name == name; });
         ASSERT_NE(row, rows.end()) << name;
         EXPECT_TRUE(row->source) << name;
         EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
@@ -200,7 +202,8 @@ TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBack
     // The served guest sits, eats, pays at the table and leaves its tray dirty on the seat.
     game::StackingHandler* dirtySpot = nullptr;
     for (const char* seat : {"TableA/SeatW", "TableA/SeatE", "TableB/SeatW", "TableB/SeatE"})
-        if (auto* point = Get<game::SittingPoint>(seat); point && point->isOccupied) dirtySpot = point->stackingHandler.Get();
+        if (auto* point = Get<game::SittingPoint>(seat); point && point->isOccupied)
+            dirtySpot = point->stackingHandler.Get();
     ASSERT_NE(dirtySpot, nullptr) << "no seat was booked";
     ASSERT_TRUE(WaitFor([&] { return !dirtySpot->soupsMade.empty(); }, 20)) << "the guest never finished";
 
@@ -219,7 +222,8 @@ TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBack
     const size_t cleanBefore = sink->cleanStack->soupsMade.size();
     ASSERT_TRUE(WalkTo(sinkFront + glm::vec3(3, 0, -2), 0.5f));
     ASSERT_TRUE(WalkTo(sinkFront));
-    ASSERT_TRUE(WaitFor([&] { return sink->cleanStack->soupsMade.size() > cleanBefore; }, 10)) << "not washed";
+    ASSERT_TRUE(WaitFor([&] { return sink->cleanStack->soupsMade.size() > cleanBefore; }, 10))
+        << "not washed";
     auto* washed = sink->cleanStack->soupsMade.back()->GetComponent<game::TrayProfile>();
     EXPECT_TRUE(washed->cleanTray->ActiveSelf());
     EXPECT_FALSE(washed->dirtyTray->ActiveSelf());

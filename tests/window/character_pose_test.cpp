@@ -1,10 +1,10 @@
 // Posing needs no window: it moves the parts' transforms before the frame is collected.
 #include "engine/render/character_pose.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_solver.h"
@@ -100,7 +100,8 @@ TEST_F(CharacterPoseTest, WalkingBobsTheBodyAndSwingsLimbsInStepThenSettlesWhenS
             EXPECT_LT(left * Hang(*guest.Part("ArmL")).z, 0.0f) << "frame " << i;
         }
         legSpread = std::max(legSpread, std::abs(left - right));
-        EXPECT_NEAR(guest.Part("Head")->LocalPosition().y - 1.45f, y - 0.78f, 1e-4f) << "the head rides the body";
+        EXPECT_NEAR(guest.Part("Head")->LocalPosition().y - 1.45f, y - 0.78f, 1e-4f)
+            << "the head rides the body";
     }
     EXPECT_GE(lowest, 0.78f - 1e-4f);
     EXPECT_GT(highest - lowest, 0.04f) << "the body bobs";
@@ -124,7 +125,8 @@ TEST_F(CharacterPoseTest, SittingLiftsTheBodyAndPointsTheLegsForwardUntilTheLaye
     Frames(5);
     EXPECT_GT(guest.Part("Body")->LocalPosition().y, 0.78f + 0.02f) << "stands up eased, not in one frame";
     Frames(60);
-    for (const char* leg : {"LegL", "LegR"}) EXPECT_GT(glm::dot(Hang(*guest.Part(leg)), glm::vec3(0, -1, 0)), 0.99f) << leg;
+    for (const char* leg : {"LegL", "LegR"})
+        EXPECT_GT(glm::dot(Hang(*guest.Part(leg)), glm::vec3(0, -1, 0)), 0.99f) << leg;
     EXPECT_NEAR(guest.Part("Body")->LocalPosition().y, 0.78f, 2e-3f);
 }
 
@@ -133,7 +135,8 @@ TEST_F(CharacterPoseTest, CarryingPointsBothArmsAtTheHoldPointWhileTheSolverIsOn
     Frames(60);
     for (const char* arm : {"ArmL", "ArmR"}) {
         const Transform& limb = *guest.Part(arm);
-        const glm::vec3 hand = guest.StackPos()->LocalPosition() + glm::vec3(limb.LocalPosition().x * 0.8f, 0, 0);
+        const glm::vec3 hand =
+            guest.StackPos()->LocalPosition() + glm::vec3(limb.LocalPosition().x * 0.8f, 0, 0);
         const glm::vec3 reach = glm::normalize(hand - limb.LocalPosition());
         EXPECT_GT(glm::dot(Hang(limb), reach), 0.99f) << arm;
     }

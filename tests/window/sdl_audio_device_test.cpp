@@ -2,6 +2,7 @@
 // played, and on a driver that does not exist for machines without sound.
 #include "engine/render/sdl_audio_device.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "allocation_counter.h"
 #include "engine/core/log.h"
@@ -104,7 +103,8 @@ TEST(SdlAudioInstall, WithoutAnOutputTheSceneStaysSilentAndNothingIsAnError) {
     engine::Scene scene;
     engine::Log::Capture log;
     for (int attempt = 0; attempt < 2; ++attempt)
-        EXPECT_FALSE(engine::InstallSdlAudio(scene, std::string(BREADSHOP_ASSETS_DIR) + "/sounds/recipes.json"));
+        EXPECT_FALSE(
+            engine::InstallSdlAudio(scene, std::string(BREADSHOP_ASSETS_DIR) + "/sounds/recipes.json"));
     unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0);

@@ -1,9 +1,9 @@
 #include "engine/fx/audio_mixer.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -14,7 +14,8 @@ Samples Clip(std::vector<float> pcm) {
     return std::make_shared<const std::vector<float>>(std::move(pcm));
 }
 
-AudioPlayRequest Request(AudioSourceId source, Samples samples, float volume = 1, float pitch = 1, bool loop = false) {
+AudioPlayRequest Request(AudioSourceId source, Samples samples, float volume = 1, float pitch = 1,
+                         bool loop = false) {
     AudioPlayRequest r;
     r.source = source;
     r.samples = std::move(samples);
@@ -51,9 +52,19 @@ TEST(AudioMixer, ReadsClipsAtTheirPitchAndVolumeThenFallsSilent) {
         {"double speed", 1, 2, false, {0.1f, 0.3f, 0, 0, 0, 0, 0, 0, 0, 0}, false},
         // Half speed lands between samples; past the end a clip fades towards silence.
         {"half speed", 1, 0.5f, false, {0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.2f, 0, 0}, false},
-        {"half speed looping", 1, 0.5f, true, {0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.25f, 0.1f, 0.15f}, true},
+        {"half speed looping",
+         1,
+         0.5f,
+         true,
+         {0.1f, 0.15f, 0.2f, 0.25f, 0.3f, 0.35f, 0.4f, 0.25f, 0.1f, 0.15f},
+         true},
         {"backwards", 1, -1, false, {0.4f, 0.3f, 0.2f, 0.1f, 0, 0, 0, 0, 0, 0}, false},
-        {"backwards looping", 1, -1, true, {0.4f, 0.3f, 0.2f, 0.1f, 0.4f, 0.3f, 0.2f, 0.1f, 0.4f, 0.3f}, true},
+        {"backwards looping",
+         1,
+         -1,
+         true,
+         {0.4f, 0.3f, 0.2f, 0.1f, 0.4f, 0.3f, 0.2f, 0.1f, 0.4f, 0.3f},
+         true},
         {"held still", 1, 0, false, {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, true},
         // Values the scene should never send are made safe rather than passed on.
         {"pitch beyond 3", 1, 10, false, {0.1f, 0.4f, 0, 0, 0, 0, 0, 0, 0, 0}, false},
