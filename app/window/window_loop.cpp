@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -16,11 +18,33 @@
 #include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
+#include "engine/store/save_path.h"
 #include "engine/ui/screen.h"
 
 namespace app {
 
 namespace {
+
+// Whether the display was a software rasteriser last time: a one-word file in the user's cache
+// folder. Any trouble reading or writing it just means asking for multisampling again.
+bool SoftwareRendererHint(bool write, bool software = false) {
+    std::filesystem::path file;
+    try {
+        file = engine::UserFolder("XDG_CACHE_HOME", ".cache", "the display hint") / "breadshop" / "display";
+    } catch (const std::exception&) {
+        return false;
+    }
+    std::error_code ec;
+    if (!write) {
+        std::ifstream in(file);
+        std::string word;
+        return in >> word && word == "software";
+    }
+    std::filesystem::create_directories(file.parent_path(), ec);
+    std::ofstream(file) << (software ? "software" : "hardware") << "\n";
+    return software;
+}
+
 // Screenshots step the scene like the headless run, so the same scene gives the same picture.
 constexpr float kFixedFrameTime = 1.0f / 60.0f;
 // A stall (the window dragged, a breakpoint, a swap-heavy machine) must not fling the shop forward.
@@ -66,10 +90,15 @@ bool WindowLoop::Run() {
     engine::WindowOptions windowOptions;
     windowOptions.hidden = screenshot;
     windowOptions.fullscreen = settings.fullscreen && !screenshot;
+    // A software rasteriser gets no multisampling; asking for it anyway costs a second window
+    // and context at every start, so the last run's finding is remembered.
+    const bool softwareLastTime = SoftwareRendererHint(false);
+    if (softwareLastTime) windowOptions.msaaSamples = 0;
     window = engine::Window::Open(windowOptions);
     if (!window)
         throw std::runtime_error(
             "cannot open a window (is there a display?); `breadshop sim` runs without one");
+    if (window->SoftwareRenderer() != softwareLastTime) SoftwareRendererHint(true, window->SoftwareRenderer());
     renderer = std::make_unique<engine::Renderer>(*window);
     sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
     uiDrawer = std::make_unique<engine::UiModelDrawer>();
