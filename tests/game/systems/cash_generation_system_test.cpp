@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ const glm::vec3 kAway{8, 0, 0};
 const glm::vec3 kSpawn{0, 1, -2};
 
 std::string Text(glm::vec3 v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    std::ostringstream out;
+    out << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+    return out.str();
 }
 
 void ExpectAt(glm::vec3 actual, glm::vec3 expected) {
