@@ -9,9 +9,12 @@
 #include "engine/fx/audio.h"
 #include "engine/fx/audio_source.h"
 #include "engine/fx/haptics.h"
+#include "engine/io/scene_error.h"
+#include "engine/io/scene_loader.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/profiles/counters/dish_counter.h"
 #include "support/carry_scene.h"
 
 namespace game {
@@ -400,6 +403,54 @@ TEST_F(StackingSystemTest, CapacityUpgradesReachTheirOwnStacksAndAreKeptAcrossRe
     player->capacity = std::numeric_limits<int32_t>::max() - 1;
     EventsManager::IncrementLimitPlayer();
     EXPECT_EQ(player->capacity, std::numeric_limits<int32_t>::max());
+}
+
+TEST_F(StackingSystemTest, TheCarryPiecesLoadFromASceneFileAndAMissingStackPointIsNamed) {
+    constexpr const char* kShop = R"({
+      "objects": [
+        { "name": "Audio", "components": [
+            { "type": "AudioSource" },
+            { "type": "AudioManager", "sounds": [
+                { "name": "Pick", "clip": "pick", "source": "Audio", "pitch": 1.1 } ] } ] },
+        { "name": "Player", "components": [
+            { "type": "StackingSystem", "stackingPos": "Player/Stack", "maxText": "Player/Max",
+              "capacity": 4, "incrementAmount": 1, "offset": 0.25, "offsetForPackage": 0.1,
+              "forwardOffsetForTray": 0.4, "tweenDelay": 0.1, "coroutineDelay": 0.2 } ],
+          "children": [{ "name": "Stack" }, { "name": "Max" }] },
+        { "name": "Machine", "components": [
+            { "type": "StackingHandler", "contents": "Food", "stackPivot": "Machine/Pivot",
+              "tweenDelay": 0.1, "jumpPower": 0.5, "yOffset": 0.2 },
+            { "type": "DishCounter", "toDrop": false, "stack": "Machine" } ],
+          "children": [{ "name": "Pivot" }] }
+      ] })";
+    engine::SceneLoader::LoadText(GetScene(), kShop, "shop.json");
+    auto* player = GetScene().Find("Player")->GetComponent<StackingSystem>();
+    auto* trigger = GetScene().Find("Machine")->GetComponent<DishCounter>();
+    ASSERT_TRUE(player && trigger && trigger->stack);
+    EXPECT_EQ(player->capacity, 4);
+    EXPECT_FALSE(trigger->toDrop);
+    Settle();
+    EXPECT_FALSE(player->maxText->ActiveSelf());
+
+    trigger->stack->AddToStack(MakeItem("Loaf"));
+    Load(*player, *trigger->stack);
+    EXPECT_EQ(player->GetStackedItemsCount(), 1);
+    auto plays = engine::Audio::Of(GetScene()).NullDevice()->Plays();
+    ASSERT_EQ(plays.size(), 1u);
+    EXPECT_FLOAT_EQ(plays[0].volume, 0.5f);  // the row's default
+    EXPECT_FLOAT_EQ(plays[0].pitch, 1.1f);
+
+    std::string broken = kShop;
+    const std::string stackPoint = "\"stackingPos\": \"Player/Stack\", ";
+    broken.erase(broken.find(stackPoint), stackPoint.size());
+    NewScene();
+    try {
+        engine::SceneLoader::LoadText(GetScene(), broken, "shop.json");
+        ADD_FAILURE() << "a carry stack without its stack point loaded";
+    } catch (const engine::SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("stackingPos"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Player"), std::string::npos) << e.what();
+    }
 }
 
 class StackingOnboardingTest : public StackingSystemTest {
