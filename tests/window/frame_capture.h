@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,11 @@
 #include "engine/render/window.h"
 
 namespace fixtures {
+
+// Plain colours tests draw with and look for.
+inline constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr glm::vec4 Red{1.0f, 0.0f, 0.0f, 1.0f};
+inline constexpr glm::vec4 Blue{0.0f, 0.0f, 1.0f, 1.0f};
 
 struct Image {
     int width = 0, height = 0;

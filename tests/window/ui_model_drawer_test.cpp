@@ -29,9 +29,9 @@ namespace {
 
 using fixtures::Image;
 
-constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 Red{1.0f, 0.0f, 0.0f, 1.0f};
-constexpr glm::vec4 Blue{0.0f, 0.0f, 1.0f, 1.0f};
+using fixtures::Blue;
+using fixtures::Red;
+using fixtures::White;
 constexpr glm::vec4 Green{0.1f, 0.8f, 0.2f, 1.0f};
 
 // Counts the clicks a button's binding delivers.
@@ -50,17 +50,14 @@ struct Ink {
     glm::vec2 Middle() const { return 0.5f * (lo + hi); }
 };
 
-Ink Difference(const Image& a, const Image& b) {
+// The pixels of a frame for which `wanted(x, y)` holds, with their bounds and centre.
+template <class Wanted>
+Ink Collect(int width, int height, Wanted wanted) {
     Ink ink;
-    if (a.width != b.width || a.height != b.height) {
-        ADD_FAILURE() << "frames of different sizes";
-        return ink;
-    }
     glm::vec2 sum(0.0f);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const glm::ivec3 d = glm::abs(a.At(x, y) - b.At(x, y));
-            if (d.x + d.y + d.z <= 60) continue;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!wanted(x, y)) continue;
             ++ink.count;
             const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
             ink.lo = glm::min(ink.lo, p);
@@ -71,23 +68,24 @@ Ink Difference(const Image& a, const Image& b) {
     return ink;
 }
 
+Ink Difference(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) {
+        ADD_FAILURE() << "frames of different sizes";
+        return Ink{};
+    }
+    return Collect(a.width, a.height, [&](int x, int y) {
+        const glm::ivec3 d = glm::abs(a.At(x, y) - b.At(x, y));
+        return d.x + d.y + d.z > 60;
+    });
+}
+
 // Pixels within `tolerance` of a colour in every channel, with their centre.
 Ink Matching(const Image& image, glm::vec4 colour, int tolerance = 40) {
-    Ink ink;
     const glm::ivec3 target(glm::vec3(colour) * 255.0f);
-    glm::vec2 sum(0.0f);
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x) {
-            const glm::ivec3 d = glm::abs(image.At(x, y) - target);
-            if (d.x > tolerance || d.y > tolerance || d.z > tolerance) continue;
-            ++ink.count;
-            const glm::vec2 p(static_cast<float>(x), static_cast<float>(y));
-            ink.lo = glm::min(ink.lo, p);
-            ink.hi = glm::max(ink.hi, p);
-            sum += p;
-        }
-    if (ink.count > 0) ink.centre = sum / static_cast<float>(ink.count);
-    return ink;
+    return Collect(image.width, image.height, [&](int x, int y) {
+        const glm::ivec3 d = glm::abs(image.At(x, y) - target);
+        return d.x <= tolerance && d.y <= tolerance && d.z <= tolerance;
+    });
 }
 
 class UiModelDrawerTest : public ::testing::Test {

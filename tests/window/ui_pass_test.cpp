@@ -14,9 +14,9 @@ namespace {
 
 using fixtures::Image;
 
-constexpr glm::vec4 White{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 Red{1.0f, 0.0f, 0.0f, 1.0f};
-constexpr glm::vec4 Blue{0.0f, 0.0f, 1.0f, 1.0f};
+using fixtures::Blue;
+using fixtures::Red;
+using fixtures::White;
 
 class UiPassTest : public ::testing::Test {
 protected:
