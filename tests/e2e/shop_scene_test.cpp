@@ -138,13 +138,13 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
         EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
     }
 
-    // Built and ready on a fresh save: customers come, both tables take guests, the sink starts
+    // Built and ready on a fresh save: customers come, all four tables take guests, the sink starts
     // with clean trays on its shelf, and the queue's first slot is the one called to the counter.
     auto* customers = game::DineInCustomerManager::Instance.Get();
     EXPECT_TRUE(customers->startSystem);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
     EXPECT_FALSE(customers->customers.empty());
-    EXPECT_EQ(customers->availableTables.size(), 2u);
+    EXPECT_EQ(customers->availableTables.size(), 4u);
     EXPECT_TRUE(customers->IsPlaceAvailableAtTable());
     EXPECT_GE(customers->startZOffset, 2.5f);
     EXPECT_LT(customers->startZOffset - customers->customerPlacingOffset, 2.5f);
