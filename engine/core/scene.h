@@ -60,6 +60,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     PrefsStore& Prefs() const;
+    // The slots behind the ids of this scene's objects. Engine parts that own an Object of their
+    // own (a system's handle target) register it here.
+    ObjectTable& Objects() { return objectTable; }
     Time& GetTime() { return time; }
     const Time& GetTime() const { return time; }
     Random& GetRandom() { return random; }
@@ -92,7 +95,8 @@ public:
     GameObject& Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
                             Transform* parent = nullptr);
 
-    // Takes effect at the end of the frame.
+    // Takes effect at the end of the frame; what has gone by then (with its object, or through
+    // DestroyImmediate) is skipped.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
     // Removes an object and its tree at once, for loaders and tools taking back what they built.
@@ -136,11 +140,14 @@ private:
     void RunStarts();
     void QueueDestroy(GameObject& object);
     void FlushDestroyed();
+    void CollectTree(std::vector<GameObject*>& tree, GameObject& root);
     void DestroyNow(GameObject& object);
     void ReleaseComponent(Component& component);
     GameObject& CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
 
+    // First, so that it outlives every object of the scene.
+    ObjectTable objectTable;
     PrefsStore* prefs;
     Time time;
     Random random;
@@ -149,11 +156,12 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
-    std::vector<Component*> components;  // scene order
-    std::vector<Component*> pendingWake;
-    std::vector<Component*> pendingStart;
-    std::vector<GameObject*> destroyObjects;
-    std::vector<Component*> destroyComponents;
+    std::vector<Component*> components;  // scene order; a released component leaves a null
+    // Queues hold ids, resolved when they are worked off: what has gone since is skipped.
+    std::vector<ObjectId> pendingWake;
+    std::vector<ObjectId> pendingStart;
+    std::vector<ObjectId> destroyObjects;
+    std::vector<ObjectId> destroyComponents;
     std::vector<std::pair<std::string, Ref<GameObject>>> templates;
     std::vector<std::unique_ptr<SceneSystem>> systems;
     std::unordered_map<std::type_index, SceneSystem*> systemByType;
