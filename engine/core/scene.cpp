@@ -1,7 +1,10 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -64,6 +67,7 @@ Scene::~Scene() {
     roots.clear();
     // Objects go before the systems: components let go of what they hold in them.
     objects.clear();
+    orderedSystems.clear();
     systemByType.clear();
     systems.clear();
 }
@@ -222,8 +226,62 @@ void Scene::RunStarts() {
     }
 }
 
+const char* SystemPhaseName(SystemPhase phase) {
+    switch (phase) {
+        case SystemPhase::FixedStep:
+            return "FixedStep";
+        case SystemPhase::BeforeUpdate:
+            return "BeforeUpdate";
+        case SystemPhase::AfterRoutines:
+            return "AfterRoutines";
+        case SystemPhase::AfterLateUpdate:
+            return "AfterLateUpdate";
+        case SystemPhase::None:
+            return "None";
+    }
+    return "?";
+}
+
+void Scene::AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type) {
+    auto key = [](const SystemOrder& o) { return std::make_pair(o.phase, o.priority); };
+    auto at =
+        std::upper_bound(orderedSystems.begin(), orderedSystems.end(), order,
+                         [&](const SystemOrder& o, const SceneSystem* s) { return key(o) < key(s->order); });
+    if (order.phase != SystemPhase::None && at != orderedSystems.begin() &&
+        key((*std::prev(at))->order) == key(order))
+        throw std::logic_error(std::string("scene systems ") + typeid(**std::prev(at)).name() + " and " +
+                               type.name() + " both declare priority " + std::to_string(order.priority) +
+                               " in phase " + SystemPhaseName(order.phase));
+    SceneSystem* s = system.get();
+    s->order = order;
+    orderedSystems.insert(at, s);
+    systemByType[type] = s;
+    systems.push_back(std::move(system));
+}
+
+template <class F>
+void Scene::RunSystems(SystemPhase phase, F&& call) {
+    // By index: a system attached during a hook joins this pass when it sorts after the one
+    // running, and waits for the next when it sorts before.
+    for (size_t i = 0; i < orderedSystems.size(); ++i) {
+        SceneSystem* s = orderedSystems[i];
+        if (s->order.phase != phase) continue;
+        call(*s);
+        if (orderedSystems[i] != s)
+            i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
+                                    orderedSystems.begin());
+    }
+}
+
 void Scene::NotifyLoaded() {
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->OnLoaded();
+    // Every system, whatever its phase, in frame order.
+    for (size_t i = 0; i < orderedSystems.size(); ++i) {
+        SceneSystem* s = orderedSystems[i];
+        s->OnLoaded();
+        if (orderedSystems[i] != s)
+            i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
+                                    orderedSystems.begin());
+    }
 }
 
 GameObject& Scene::CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
@@ -437,7 +495,7 @@ void Scene::Frame(float deltaTime) {
         for (size_t i = 0; i < components.size(); ++i)
             if (Component* c = components[i]; c && c->live && c->started)
                 Invoke(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(time.fixedDeltaTime);
+        RunSystems(SystemPhase::FixedStep, [this](SceneSystem& s) { s.FixedStep(time.fixedDeltaTime); });
     }
     if (steps == kMaxFixedSteps) fixedAccumulator = 0;
     time.deltaTime = frameDelta;
@@ -446,7 +504,7 @@ void Scene::Frame(float deltaTime) {
     RunStarts();
 
     // Systems before Update.
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->BeforeUpdate(frameDelta);
+    RunSystems(SystemPhase::BeforeUpdate, [frameDelta](SceneSystem& s) { s.BeforeUpdate(frameDelta); });
 
     // Update. Components created during the pass wait for their Start next frame.
     size_t count = components.size();
@@ -456,8 +514,8 @@ void Scene::Frame(float deltaTime) {
     // Routines whose wait is over.
     routines.ResumeDue();
 
-    // Tweens and delayed calls.
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterRoutines();
+    // Systems after the routines: tweens and delayed calls.
+    RunSystems(SystemPhase::AfterRoutines, [](SceneSystem& s) { s.AfterRoutines(); });
 
     // LateUpdate.
     count = components.size();
@@ -465,7 +523,8 @@ void Scene::Frame(float deltaTime) {
         if (Component* c = components[i]; c && c->live && c->started)
             Invoke(*c, "LateUpdate", [c] { c->LateUpdate(); });
 
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterLateUpdate();
+    // Systems after LateUpdate.
+    RunSystems(SystemPhase::AfterLateUpdate, [](SceneSystem& s) { s.AfterLateUpdate(); });
 
     // Deferred destruction.
     FlushDestroyed();
