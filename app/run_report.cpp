@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/systems/player/player_movement.h"
 
@@ -26,6 +27,18 @@ float Percentile(const std::vector<float>& sorted, double share) {
 }
 }  // namespace
 
+nlohmann::json OnboardingReport() {
+    const game::BoardingManager* script = game::BoardingManager::Instance.Get();
+    if (!script) return nullptr;
+    nlohmann::json missions = nlohmann::json::array();
+    for (const auto& reached : script->ReachedMissions())
+        missions.push_back({{"state", engine::EnumToString(reached.state)},
+                            {"atSeconds", RoundTo(reached.atSeconds, 1e-6)}});
+    return {{"complete", script->tutorialShown},
+            {"index", script->curStateIndex},
+            {"missions", std::move(missions)}};
+}
+
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore) {
     nlohmann::json report;
     report["simulatedSeconds"] = run.simulatedSeconds;
@@ -36,6 +49,7 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
+    report["onboarding"] = OnboardingReport();
     return report;
 }
 

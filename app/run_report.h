@@ -20,9 +20,13 @@ struct RunResult {
     long customersServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed and loggedErrors (errors
-// logged since the count `errorsBefore` was taken).
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, loggedErrors (errors
+// logged since the count `errorsBefore` was taken) and onboarding.
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
+
+// The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions
+// being those reached in this run in order; null when the scene has no script.
+nlohmann::json OnboardingReport();
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
 // and p95 of `frameMs`, null when no frame was timed).

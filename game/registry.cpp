@@ -2,10 +2,18 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
+#include "game/helpers/arrow_pointer.h"
+#include "game/helpers/btn_animator.h"
+#include "game/helpers/camera_look.h"
+#include "game/helpers/door_helper.h"
 #include "game/helpers/prebuilt_dine_in_counter.h"
+#include "game/helpers/sdk_init.h"
 #include "game/helpers/sitting_point.h"
+#include "game/helpers/texture_animate.h"
+#include "game/helpers/waypoint_marker.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
+#include "game/managers/camera_changer.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/events_manager.h"
@@ -46,6 +54,7 @@ void RegisterGameTypes() {
     r.Register<BoardingManager>("BoardingManager");
     r.Register<DineInCustomerManager>("DineInCustomerManager");
     r.Register<UIManager>("UIManager");
+    r.Register<CameraChanger>("CameraChanger");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");
@@ -69,6 +78,13 @@ void RegisterGameTypes() {
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
     r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
+    r.Register<WaypointMarker>("WaypointMarker");
+    r.Register<ArrowPointer>("ArrowPointer");
+    r.Register<SdkInit>("SdkInit");
+    r.Register<BtnAnimator>("BtnAnimator");
+    r.Register<CameraLook>("CameraLook");
+    r.Register<DoorHelper>("DoorHelper");
+    r.Register<TextureAnimate>("TextureAnimate");
 }
 
 }  // namespace game

@@ -2,9 +2,18 @@
 
 namespace engine {
 
+namespace {
+SdkApp* chosenApp = nullptr;
+}  // namespace
+
 SdkApp& PublisherSdk::App() {
+    if (chosenApp) return *chosenApp;
     static SdkApp app;
     return app;
+}
+
+void PublisherSdk::Use(SdkApp* app) {
+    chosenApp = app;
 }
 
 void PublisherSdk::AddReadyListener(SdkApp& app, std::function<void()> listener) {

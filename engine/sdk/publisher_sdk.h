@@ -12,6 +12,9 @@ class PublisherSdk {
 public:
     // The process's application interface.
     static SdkApp& App();
+    // Makes App() return `app` from now on (tests, tools); nullptr goes back to the process's
+    // own. `app` must outlive its use.
+    static void Use(SdkApp* app);
 
     // `listener` runs once, on the tick that makes the SDK ready (on the next tick when it is
     // ready already). Add it before Initialize so an early ready is not missed.

@@ -34,9 +34,10 @@ std::string ButtonCall::Resolve() {
     return {};
 }
 
-bool ButtonCall::Invoke(const GameObject& button) {
+bool ButtonCall::Invoke(const GameObject& button, std::string_view callerKind) {
     auto fail = [&](const std::string& why) {
-        Log::Error("Button '" + button.Path() + "': cannot call " + component + "." + operation + ": " + why);
+        Log::Error(std::string(callerKind) + " '" + button.Path() + "': cannot call " + component + "." +
+                   operation + ": " + why);
         return false;
     };
     if (!curOperation) {

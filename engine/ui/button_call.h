@@ -12,6 +12,7 @@
 // click.
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
@@ -40,9 +41,9 @@ struct ButtonCall {
 
     // Looks the type and operation up; returns what is wrong, or an empty text.
     std::string Resolve();
-    // Calls the operation on the target's component. `button` names the caller in messages.
-    // Returns false, after logging why, when the call could not be made.
-    bool Invoke(const GameObject& button);
+    // Calls the operation on the target's component. `button` names the caller in messages,
+    // `callerKind` its kind. Returns false, after logging why, when the call could not be made.
+    bool Invoke(const GameObject& button, std::string_view callerKind = "Button");
 
     static void Describe(TypeBuilder<ButtonCall>& t);
 

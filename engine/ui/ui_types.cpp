@@ -11,6 +11,7 @@ void RegisterUiTypes() {
     r.Register<FillImage>("FillImage");
     r.Register<PanelGroup>("PanelGroup");
     r.Register<Button>("Button");
+    r.Register<StartCalls>("StartCalls");
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 //   FillImage     a shape filled 0..1, on screen or in the world
 //   PanelGroup    opacity, interactable and touch-catching flags for a subtree
 //   Button        a click bound to operations of components in the scene (ButtonCall)
+//   StartCalls    operations called once, before the first frame (ButtonCall)
 //   EventSystem   the primary pointer, the selected object, hit testing
 //   UiTree        the draw-order walk shared by the renderer and hit testing
 #include "engine/ui/button.h"
@@ -17,6 +18,7 @@
 #include "engine/ui/panel_group.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/screen.h"
+#include "engine/ui/start_calls.h"
 #include "engine/ui/ui_tree.h"
 
 namespace engine {

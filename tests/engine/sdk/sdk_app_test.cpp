@@ -1,5 +1,7 @@
 #include "engine/sdk/sdk_app.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,9 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include "engine/core/component.h"
 #include "engine/core/log.h"
@@ -194,6 +193,22 @@ TEST(SdkPump, MakesTheSdkReadyOnTheFirstFrameBeforeUpdate) {
     EXPECT_EQ(starter->ready, 1);
     EXPECT_EQ(starter->readyFrame, 1);
     EXPECT_TRUE(starter->readyBeforeUpdate);
+}
+
+// The interface the game fetches can be swapped for one of the caller's, and back.
+TEST(PublisherSdk, UseSwapsTheInterfaceAppReturnsAndNullGoesBack) {
+    SdkApp& own = PublisherSdk::App();
+    SdkApp mine;
+    mine.DisableLogFile();
+    PublisherSdk::Use(&mine);
+    EXPECT_EQ(&PublisherSdk::App(), &mine);
+    Scene scene;
+    SdkPump::Of(scene);
+    PublisherSdk::Initialize(PublisherSdk::App());
+    scene.Frame(0.01f);
+    EXPECT_TRUE(mine.IsReady()) << "a pump made now ticks the chosen interface";
+    PublisherSdk::Use(nullptr);
+    EXPECT_EQ(&PublisherSdk::App(), &own);
 }
 
 }  // namespace

@@ -2,61 +2,421 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/app/engine_loop.h"
+#include "engine/camera/virtual_camera.h"
 #include "engine/core/log.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/io/scene_loader.h"
+#include "engine/ui/label.h"
+#include "game/helpers/arrow_pointer.h"
+#include "game/helpers/waypoint_marker.h"
+#include "game/managers/events_manager.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
+#include "support/dine_in_scene.h"
 #include "support/game_fixture.h"
 
 namespace game {
 namespace {
 
+constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
+
+// The mission places of the fixture scene, in the order of the script's objects.
+const char* const kShownPlaces[] = {"Places/Table",      "Places/Counter",  "Places/Machine",
+                                    "Places/Sink",       "Places/TrayPick", "Places/TakeOrder",
+                                    "Places/AddCashier", "Places/Hr",       "Places/UpgradeOffice"};
+
 class BoardingManagerTest : public testing::GameFixture {
 protected:
-    BoardingManager& Make() {
-        engine::Scene& s = NewScene();
-        auto build = s.Build();
-        BoardingManager& b = s.CreateObject("Boarding").AddComponent<BoardingManager>();
-        b.requiredStates = {BoardingState::CreateTable,     BoardingState::CreateCounterDineIn,
-                            BoardingState::CreateMachine,   BoardingState::CreateSink,
-                            BoardingState::PickSoupForDine, BoardingState::DropSoupOnDineIn,
-                            BoardingState::PickATray};
-        b.curState = BoardingState::Complete;
-        return b;
+    // A launch of the onboarding fixture on the test's store.
+    BoardingManager& Launch() {
+        engine::SceneLoader::LoadFile(NewScene(),
+                                      std::string(BREADSHOP_TEST_DATA) + "/scenes/onboarding.json");
+        boarding = scene->Find("Managers")->GetComponent<BoardingManager>();
+        marker = scene->Find("Player")->GetComponent<WaypointMarker>();
+        arrow = scene->Find("Arrow")->GetComponent<ArrowPointer>();
+        caption = scene->Find("Hud/Mission")->GetComponent<engine::Label>();
+        highlight = scene->Find("HighlightCam")->GetComponent<engine::VirtualCamera>();
+        return *boarding;
     }
+    void Frames(int n = 1) { engine::EngineLoop::RunFrames(*scene, n, kFrame); }
+    engine::GameObject& Object(const char* path) { return *scene->Find(path); }
+    bool Shown(const char* path) { return Object(path).ActiveSelf(); }
+    glm::vec3 PlayerAt() { return Object("Player").transform().Position(); }
+    size_t Banknotes() {
+        return scene->Find("StartCash")->GetComponent<CashGenerationSystem>()->cashMade.size();
+    }
+    std::vector<std::string> ShownPlaces() {
+        std::vector<std::string> out;
+        for (const char* p : kShownPlaces)
+            if (Shown(p)) out.push_back(p);
+        return out;
+    }
+    std::string Caption() { return caption->Text(); }
+
+    BoardingManager* boarding = nullptr;
+    WaypointMarker* marker = nullptr;
+    ArrowPointer* arrow = nullptr;
+    engine::Label* caption = nullptr;
+    engine::VirtualCamera* highlight = nullptr;
 };
 
-TEST_F(BoardingManagerTest, ResumesAtTheSavedMissionAndEachStepAdvancesAndSavesTheIndex) {
-    prefs->SetInt("TutIndex", 4);
-    BoardingManager* b = &Make();
-    EXPECT_EQ(BoardingManager::Instance, b);
-    EXPECT_EQ(b->curStateIndex, 4);
-    EXPECT_EQ(b->curState, BoardingState::PickSoupForDine);
-    EXPECT_FALSE(b->tutorialShown);
+TEST_F(BoardingManagerTest, FirstLaunchGrantsTheBanknotesAndStartsAtTheOnBoardPointOnTheTableMission) {
+    Launch();
+    EXPECT_EQ(BoardingManager::Instance, boarding);
+    EXPECT_EQ(Banknotes(), 12u) << "placed at creation";
+    EXPECT_FALSE(boarding->tutorialShown);
+    EXPECT_EQ(boarding->curState, BoardingState::CreateTable);
+    EXPECT_EQ(boarding->playerMovement.Get(), Object("Player").GetComponent<PlayerMovement>());
+    EXPECT_FALSE(Shown("ExtraStation"));
+    EXPECT_FALSE(Shown("ExtraZone"));
+    EXPECT_TRUE(marker->IsEnabled());
+    EXPECT_TRUE(Shown("Arrow"));
+    Frames();
+    EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(0, 0, 0)), 0, 1e-4f) << "at onBoardPos";
+    EXPECT_EQ(Caption(), "Create A Table!");
+    EXPECT_EQ(ShownPlaces(), std::vector<std::string>{"Places/Table"});
+    EXPECT_EQ(marker->target.Get(), &Object("Places/Table").transform());
+    EXPECT_EQ(arrow->target.Get(), &Object("Places/Table").transform());
+    ASSERT_EQ(boarding->ReachedMissions().size(), 1u);
+    EXPECT_EQ(boarding->ReachedMissions()[0].state, BoardingState::CreateTable);
+    EXPECT_EQ(boarding->ReachedMissions()[0].atSeconds, 0);
 
-    b->SetState(BoardingState::DropSoupOnDineIn);
-    EXPECT_EQ(b->curState, BoardingState::DropSoupOnDineIn);
-    EXPECT_EQ(b->curStateIndex, 5);
-    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 5);
-
-    // Asking for the mission already current is no step.
-    b->SetState(BoardingState::DropSoupOnDineIn);
-    EXPECT_EQ(b->curStateIndex, 5);
-
-    b = &Make();
-    EXPECT_EQ(b->curState, BoardingState::DropSoupOnDineIn);
+    // A restart before the first step grants the banknotes again.
+    Launch();
+    EXPECT_EQ(Banknotes(), 12u);
+    Frames();
+    EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(0, 0, 0)), 0, 1e-4f);
 }
 
-TEST_F(BoardingManagerTest, AFinishedOrUnreadableScriptKeepsTheScenesState) {
-    prefs->SetInt("TutDone", 1);
-    prefs->SetInt("TutIndex", 15);
-    BoardingManager* b = &Make();
-    EXPECT_TRUE(b->tutorialShown);
-    EXPECT_EQ(b->curState, BoardingState::Complete);
+TEST_F(BoardingManagerTest, RestartAtTheTrayMissionStartsAtStartPosWithTheFinishedPlacesShown) {
+    prefs->SetInt("TutIndex", 6);
+    Launch();
+    EXPECT_EQ(Banknotes(), 0u);
+    EXPECT_EQ(boarding->curState, BoardingState::PickATray);
+    Frames();
+    EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(6, 0, 0)), 0, 1e-4f) << "at startPos";
+    EXPECT_EQ(Caption(), "Pick A Tray!");
+    EXPECT_EQ(ShownPlaces(), (std::vector<std::string>{"Places/Table", "Places/Counter", "Places/Machine",
+                                                       "Places/Sink", "Places/TrayPick"}));
+    EXPECT_EQ(marker->target.Get(), &Object("Places/TrayTarget").transform()) << "aims past the shown object";
+    EXPECT_EQ(arrow->target.Get(), &Object("Places/TrayTarget").transform());
+    EXPECT_FALSE(Shown("ExtraStation"));
+}
 
-    prefs->SetInt("TutDone", 0);
+// The whole script by the calls that end each mission: the captions, targets and highlights of
+// the sequence, the index saved at every step, and the closing step.
+TEST_F(BoardingManagerTest, TheSequenceRunsInOrderWithItsCaptionsTargetsAndHighlights) {
+    enum class By { Unlock, Step, Served };
+    struct Step {
+        By by;
+        UnlockType unlock;
+        BoardingState state;  // for By::Step
+        const char* caption;  // of the mission reached
+        const char* waypoint;
+        const char* arrowAt;
+        bool highlighted;
+    };
+    const Step steps[] = {
+        {By::Unlock, UnlockType::Table, {}, "Create A Counter!", "Places/Counter", "Places/Counter", true},
+        {By::Unlock,
+         UnlockType::CounterDineIn,
+         {},
+         "Create A Bread Machine!",
+         "Places/Machine",
+         "Places/Machine",
+         true},
+        {By::Unlock, UnlockType::SoupMachine, {}, "Create A Sink!", "Places/Sink", "Places/Sink", false},
+        {By::Unlock, UnlockType::Sink, {}, "Pick A Bread!", "Places/SoupPick", "Places/SoupPick", true},
+        {By::Step,
+         {},
+         BoardingState::DropSoupOnDineIn,
+         "Drop Bread On Counter!",
+         "Places/CounterDrop",
+         "Places/CounterDrop",
+         false},
+        {By::Step,
+         {},
+         BoardingState::PickATray,
+         "Pick A Tray!",
+         "Places/TrayTarget",
+         "Places/TrayTarget",
+         false},
+        {By::Step,
+         {},
+         BoardingState::DropTrayOnDineIn,
+         "Drop Tray On Counter!",
+         "Places/CounterDrop",
+         "Places/CounterDrop",
+         false},
+        {By::Step,
+         {},
+         BoardingState::TakeOrderDineIn,
+         "Take The Order!",
+         "Places/TakeOrder",
+         "Places/TakeOrder",
+         false},
+        {By::Served, {}, {}, "Clean The Table!", "Places/CleanTable", "Places/CleanTable", false},
+        {By::Step,
+         {},
+         BoardingState::PickDirtyDishes,
+         "Throw Dishes In The Sink!",
+         "Places/TrashDrop",
+         "Places/CleanDish",
+         false},
+        {By::Step,
+         {},
+         BoardingState::CleanDishes,
+         "Clean The Dishes!",
+         "Places/CleanDish",
+         "Places/CleanDish",
+         false},
+        {By::Step,
+         {},
+         BoardingState::HireCashier,
+         "Hire A Cashier!",
+         "Places/AddCashier",
+         "Places/AddCashier",
+         false},
+        {By::Step, {}, BoardingState::OpenHrOffice, "Open HR Office!", "Places/Hr", "Places/Hr", true},
+        {By::Unlock,
+         UnlockType::HrOffice,
+         {},
+         "Open Upgrades Office!",
+         "Places/UpgradeOffice",
+         "Places/UpgradeOffice",
+         true},
+    };
+    Launch();
+    Frames();
+    int index = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.caption);
+        switch (s.by) {
+            case By::Unlock:
+                boarding->SetNextStateAs(s.unlock);
+                break;
+            case By::Step:
+                boarding->SetState(s.state);
+                break;
+            case By::Served:
+                EventsManager::DineInCustomerServed();
+                break;
+        }
+        ++index;
+        EXPECT_EQ(boarding->curStateIndex, index);
+        EXPECT_EQ(prefs->GetInt("TutIndex", -1), index);
+        EXPECT_EQ(boarding->curState, boarding->requiredStates[static_cast<size_t>(index)])
+            << "the sequence produces the listed order";
+        EXPECT_EQ(highlight->priority, s.highlighted ? 20 : 1);
+        EXPECT_EQ(Shown("Hud/InGame"), !s.highlighted);
+        Frames();
+        EXPECT_EQ(Caption(), s.caption);
+        EXPECT_EQ(marker->target.Get(), &Object(s.waypoint).transform());
+        EXPECT_EQ(arrow->target.Get(), &Object(s.arrowAt).transform());
+        // Past any highlight: one second of real time.
+        engine::EngineLoop::RunSeconds(*scene, 1.05, kFrame);
+        EXPECT_EQ(highlight->priority, 1);
+        EXPECT_TRUE(Shown("Hud/InGame"));
+    }
+    EXPECT_EQ(ShownPlaces().size(), std::size(kShownPlaces)) << "every mission's place stays shown";
+    EXPECT_FALSE(Shown("ExtraStation"));
+
     engine::Log::Capture log;
-    b = &Make();
-    EXPECT_FALSE(b->tutorialShown);
-    EXPECT_EQ(b->curState, BoardingState::Complete);
-    EXPECT_TRUE(log.Contains("TutIndex"));
+    boarding->SetNextStateAs(UnlockType::UpgradeOffice);
+    EXPECT_EQ(boarding->curState, BoardingState::Complete);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 15);
+    EXPECT_EQ(highlight->priority, 20) << "the last unlock is highlighted too";
+    EXPECT_EQ(prefs->GetInt("TutDone", 0), 0) << "finished by the next late frame";
+    Frames();
+    EXPECT_TRUE(boarding->tutorialShown);
+    EXPECT_EQ(Caption(), "");
+    EXPECT_FALSE(marker->IsEnabled());
+    EXPECT_FALSE(Shown("Player/Pivot"));
+    EXPECT_FALSE(Shown("Arrow"));
+    EXPECT_TRUE(Shown("ExtraStation"));
+    EXPECT_TRUE(Shown("ExtraZone"));
+    EXPECT_EQ(prefs->GetInt("TutDone", 0), 1);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 15);
+    EXPECT_EQ(log.Count(engine::LogLevel::Info), 1);
+    EXPECT_TRUE(log.Contains("Completed missions"));
+    ASSERT_EQ(boarding->ReachedMissions().size(), 16u);
+    EXPECT_EQ(boarding->ReachedMissions().back().state, BoardingState::Complete);
+    EXPECT_GT(boarding->ReachedMissions().back().atSeconds, boarding->ReachedMissions()[1].atSeconds);
+
+    // The next launch skips the script: the player at startPos, the pointers off, the scene's
+    // objects as the scene has them.
+    Launch();
+    EXPECT_TRUE(boarding->tutorialShown);
+    EXPECT_EQ(Banknotes(), 0u);
+    Frames();
+    EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(6, 0, 0)), 0, 1e-4f);
+    EXPECT_FALSE(marker->IsEnabled());
+    EXPECT_FALSE(Shown("Arrow"));
+    EXPECT_TRUE(Shown("ExtraStation")) << "not touched by a finished script";
+    EXPECT_TRUE(Shown("Places/Table"));
+    EXPECT_EQ(Caption(), "");
+    EXPECT_TRUE(boarding->ReachedMissions().empty());
+
+    // Unlocks still come; each takes the end branch.
+    boarding->SetNextStateAs(UnlockType::Table);
+    EXPECT_EQ(boarding->curState, BoardingState::Complete);
+    EXPECT_EQ(Caption(), " ");
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 15) << "the end branch writes no index";
+    EXPECT_EQ(highlight->priority, 1);
+}
+
+TEST_F(BoardingManagerTest, ServingOnlyEndsTheOrderMissionAndAnUnlockAloneDecidesTheNextMission) {
+    prefs->SetInt("TutIndex", 7);
+    Launch();
+    ASSERT_EQ(boarding->curState, BoardingState::DropTrayOnDineIn);
+    EventsManager::DineInCustomerServed();
+    EXPECT_EQ(boarding->curState, BoardingState::DropTrayOnDineIn);
+    boarding->SetState(BoardingState::TakeOrderDineIn);
+    EventsManager::DineInCustomerServed();
+    EventsManager::DineInCustomerServed();
+    EXPECT_EQ(boarding->curState, BoardingState::CleanTheTable);
+    EXPECT_EQ(boarding->curStateIndex, 9) << "a second serve is no step";
+
+    // The zone's type decides, whatever the mission: a door restarts the table mission.
+    boarding->SetNextStateAs(UnlockType::Door);
+    EXPECT_EQ(boarding->curState, BoardingState::CreateTable);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 10);
+    EXPECT_EQ(highlight->priority, 20);
+
+    // Disabled, it no longer hears the event.
+    boarding->SetState(BoardingState::TakeOrderDineIn);
+    boarding->SetEnabled(false);
+    EventsManager::DineInCustomerServed();
+    EXPECT_EQ(boarding->curState, BoardingState::TakeOrderDineIn);
+}
+
+// A zone with no mission throws and counts no step, so the index saved by the next step still
+// names the mission then current.
+TEST_F(BoardingManagerTest, AnUnlockWithNoMissionThrowsAndLeavesTheIndexAlone) {
+    prefs->SetInt("TutIndex", 2);
+    Launch();
+    Frames();
+    for (UnlockType rejected : {UnlockType::CounterDriveThru, UnlockType::PackageMachine}) {
+        SCOPED_TRACE(engine::EnumToString(rejected));
+        EXPECT_THROW(boarding->SetNextStateAs(rejected), std::out_of_range);
+        EXPECT_EQ(boarding->curStateIndex, 2);
+        EXPECT_EQ(boarding->curState, BoardingState::CreateMachine);
+        EXPECT_EQ(highlight->priority, 1);
+    }
+    boarding->SetNextStateAs(UnlockType::SoupMachine);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 3);
+    Launch();
+    EXPECT_EQ(boarding->curState, BoardingState::CreateSink) << "the saved index maps to the mission reached";
+}
+
+TEST_F(BoardingManagerTest, ASavedIndexOutsideTheSequenceNeverReadsPastIt) {
+    struct Case {
+        int saved;
+        std::optional<BoardingState> state;  // none: run through
+    };
+    for (Case c : {Case{16, std::nullopt}, Case{1000, std::nullopt}, Case{-3, BoardingState::CreateTable}}) {
+        SCOPED_TRACE(c.saved);
+        prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("TutIndex", c.saved);
+        engine::Log::Capture log;
+        Launch();
+        EXPECT_TRUE(log.Contains("TutIndex")) << "a warning names the key";
+        Frames();
+        if (c.state) {
+            EXPECT_EQ(boarding->curState, *c.state);
+            EXPECT_EQ(boarding->curStateIndex, 0);
+            EXPECT_EQ(Banknotes(), 12u);
+            EXPECT_EQ(Caption(), "Create A Table!");
+            continue;
+        }
+        // Counted as done: finished on the first late frame with the last entry's index.
+        EXPECT_TRUE(boarding->tutorialShown);
+        EXPECT_EQ(prefs->GetInt("TutDone", 0), 1);
+        EXPECT_EQ(prefs->GetInt("TutIndex", -1), 15);
+        EXPECT_EQ(Banknotes(), 0u);
+        EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(6, 0, 0)), 0, 1e-4f);
+        EXPECT_EQ(ShownPlaces().size(), std::size(kShownPlaces));
+        EXPECT_TRUE(Shown("ExtraStation"));
+        EXPECT_TRUE(log.Contains("Completed missions"));
+    }
+}
+
+// For one real second the play controls are hidden, the highlight camera looks at the floor
+// arrow and the stick moves nothing, whatever the game's time scale.
+TEST_F(BoardingManagerTest, TheHighlightStopsThePlayerForOneRealSecond) {
+    prefs->SetInt("TutIndex", 1);
+    Launch();
+    Frames();
+    auto* stick = scene->Find("Stick")->GetComponent<engine::VirtualStick>();
+    scene->GetTime().timeScale = 0.25f;
+    boarding->SetNextStateAs(UnlockType::CounterDineIn);
+    EXPECT_EQ(highlight->follow.Get(), &Object("Arrow").transform());
+    EXPECT_EQ(highlight->lookAt.Get(), &Object("Arrow").transform());
+    EXPECT_FALSE(Shown("Hud/InGame"));
+    const glm::vec3 before = PlayerAt();
+    for (int i = 0; i < 50; ++i) {
+        stick->SetInput({1, 0});
+        Frames();
+    }
+    EXPECT_NEAR(glm::distance(PlayerAt(), before), 0, 1e-4f) << "stopped";
+    EXPECT_EQ(highlight->priority, 20);
+    for (int i = 0; i < 15; ++i) {
+        stick->SetInput({1, 0});
+        Frames();
+    }
+    EXPECT_EQ(highlight->priority, 1) << "after one unscaled second, not four scaled ones";
+    EXPECT_FALSE(highlight->follow);
+    EXPECT_FALSE(highlight->lookAt);
+    EXPECT_TRUE(Shown("Hud/InGame"));
+    for (int i = 0; i < 30; ++i) {
+        stick->SetInput({1, 0});
+        Frames();
+    }
+    EXPECT_GT(glm::distance(PlayerAt(), before), 0.1f) << "moving again";
+}
+
+// Both ways of serving the first guest end "Take The Order!": the player standing at the counter
+// and a hired cashier.
+class BoardingServeTest : public testing::DineInScene {};
+
+TEST_F(BoardingServeTest, ThePlayerOrACashierServingCompletesTheOrderMission) {
+    for (bool cashier : {false, true}) {
+        SCOPED_TRACE(cashier ? "cashier" : "player");
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("HasCounterDineIn", 1);
+        if (cashier) prefs->SetInt("HasHelperDineIn", 1);
+        NewScene();
+        BoardingManager* boarding;
+        testing::Counter counter;
+        StackingSystem* player;
+        DineInCustomerManager* manager;
+        {
+            auto build = GetScene().Build();
+            MakeFloor();
+            manager = &MakeManager(MakeCustomerTemplate(
+                {.moveSpeed = 5, .checkingDistance = 0.3f, .mealEatingDelay = 30, .chaosDelay = 5}));
+            MakeTable("Table", {2, 0, 2}, 2);
+            counter = MakeCounter("Counter", {-4, 0, 4.5f}, ReceptionType::DineIn, 0.5f);
+            player = &MakeCarrierBody("Player", {8, 0, -8});
+            boarding = &GetScene().CreateObject("Boarding").AddComponent<BoardingManager>();
+            boarding->requiredStates = {BoardingState::TakeOrderDineIn, BoardingState::CleanTheTable};
+        }
+        ASSERT_TRUE(RunUntil(
+            [&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); }, 10));
+        ASSERT_EQ(boarding->curState, BoardingState::TakeOrderDineIn) << "nobody served without stock";
+        Stock(*counter.food, 1);
+        Stock(*counter.tray, 1);
+        if (!cashier) WalkTo(*player, counter.reception->transform().Position());
+        ASSERT_TRUE(RunUntil([&] { return boarding->curState == BoardingState::CleanTheTable; }, 3));
+        EXPECT_EQ(prefs->GetInt("TutIndex", -1), 1);
+    }
 }
 
 }  // namespace
