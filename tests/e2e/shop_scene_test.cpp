@@ -291,7 +291,9 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
         // Twenty equal steps: a price off the grid would charge more than it says at the last one.
         EXPECT_TRUE(amount >= 20 && amount % 20 == 0) << amount;
         prices[name] = amount;
-        if (name.rfind("Unlock", 0) == 0) EXPECT_NE(scene->Find(zone.Path() + "/CashPoint"), nullptr);
+        if (name.rfind("Unlock", 0) == 0) {
+            EXPECT_NE(scene->Find(zone.Path() + "/CashPoint"), nullptr);
+        }
     }
     for (const char* name :
          {"UnlockTableA", "UnlockTableB", "UnlockTableC", "UnlockTableD", "UnlockCounterDineIn",
@@ -357,9 +359,11 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
         EXPECT_FALSE(group->Visible());
         EXPECT_FALSE(group->interactable);
         EXPECT_FALSE(group->blocksRaycasts);
+        EXPECT_TRUE(group->modal) << "keys and the gamepad would not reach it";
         const std::string base = std::string(sheet.path) + "/Sheet/";
         EXPECT_EQ(Get<engine::Label>(base + "Title")->text, sheet.title);
         auto* close = Get<engine::Button>(base + "Close");
+        EXPECT_TRUE(close->cancel) << "Escape would not close it";
         ASSERT_EQ(close->onClick.size(), 1u);
         EXPECT_EQ(close->onClick[0].component, "EventsManager");
         EXPECT_EQ(close->onClick[0].operation, "CloseUpgradePanel");
