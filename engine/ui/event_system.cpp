@@ -122,6 +122,8 @@ void EventSystem::HandleCommand(UiCommand command) {
     if (!panel) return;
     if (command == UiCommand::Cancel) {
         CollectButtons(*panel, true);
+        // Closed, the sheet opens next time with nothing marked.
+        curFocusVisible = false;
         if (!curCandidates.empty()) curCandidates.front().button->Click();
         return;
     }
@@ -142,8 +144,13 @@ void EventSystem::HandleCommand(UiCommand command) {
         Select(first, true);
         return;
     }
+    if (!curFocusVisible) {
+        // Picked by the pointer, or left from an earlier visit: show it first, so a key never
+        // presses a button the player cannot see marked.
+        Select(current->button, true);
+        return;
+    }
     if (command == UiCommand::Submit) {
-        curFocusVisible = true;
         current->button->Click();
         return;
     }
@@ -168,10 +175,7 @@ void EventSystem::HandleCommand(UiCommand command) {
             behindScore = std::abs(along) - 2.0f * across;
         }
     }
-    if (const Candidate* next = ahead ? ahead : behind)
-        Select(next->button, true);
-    else
-        curFocusVisible = true;
+    if (const Candidate* next = ahead ? ahead : behind) Select(next->button, true);
 }
 
 void EventSystem::BeforeUpdate(float) {

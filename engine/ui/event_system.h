@@ -15,9 +15,10 @@
 // Keys and the gamepad reach a modal panel group (PanelGroup::modal) while it is shown: the app
 // turns arrows or the d-pad, Enter or A, and Escape or B into UiCommands and feeds them here.
 // Up, Down, Left and Right move the selection to the nearest button of the top-most modal panel
-// that way (its first button that is not a cancel button, when none is selected yet), Submit
-// clicks the selected button (or selects that first one), Cancel clicks the panel's cancel
-// button (Button::cancel). They
+// that way and Submit clicks the selected button; while no button of the panel is marked as
+// selected (FocusVisible), the first command only marks one: the pointer's pick, else the
+// panel's first button that is not a cancel button. Cancel clicks the panel's cancel button
+// (Button::cancel) and unmarks the selection. They
 // are handled in order with the pointer's edges, at the start of the next frame.
 #include <glm/glm.hpp>
 #include <vector>

@@ -135,7 +135,10 @@ TEST_F(InputRouterTest, AShownSheetTakesTheArrowsEnterAndEscapeAndTheStickStaysS
     EXPECT_EQ(Clicks(close), 1);
     EXPECT_EQ(Clicks(buy), 1);
 
-    // The gamepad the same way; Start stays with the window (the pause menu).
+    // The gamepad the same way (the close left nothing marked, so the first press marks the
+    // selection again); Start stays with the window (the pause menu).
+    EXPECT_TRUE(Send(PadButton(GamepadButton::DPadUp)));
+    EXPECT_EQ(Selected(), "Buy");
     EXPECT_TRUE(Send(PadButton(GamepadButton::DPadUp)));
     EXPECT_EQ(Selected(), "Close");
     EXPECT_TRUE(Send(PadButton(GamepadButton::DPadDown)));

@@ -240,11 +240,21 @@ TEST_F(ModalSheetTest, ArrowsMoveTheSelectionAlongTheSheetAndSubmitPressesIt) {
     Run({C::Submit});
     EXPECT_EQ(Clicks(rows[0]), 1);
 
-    // The pointer takes the selection back and hides the focus; a submit then presses what the
-    // pointer picked.
+    // The pointer takes the selection and hides the mark; the next key marks what the pointer
+    // picked, and only the one after presses it.
     const glm::vec2 onRow2 = RectLayout::RectOf(rows[2]->gameObject()).Centre();
     Tap(onRow2);
     EXPECT_EQ(Clicks(rows[2]), 1);
+    EXPECT_FALSE(events.FocusVisible());
+    EXPECT_EQ(Run({C::Submit}), (std::vector<std::string>{"Row2"}));
+    EXPECT_TRUE(events.FocusVisible());
+    EXPECT_EQ(Clicks(rows[2]), 1);
+    Run({C::Submit});
+    EXPECT_EQ(Clicks(rows[2]), 2);
+
+    // Closed with Cancel, the sheet keeps its selection unmarked: Submit marks before it presses.
+    Run({C::Cancel});
+    EXPECT_EQ(Clicks(close), 1);
     EXPECT_FALSE(events.FocusVisible());
     Run({C::Submit});
     EXPECT_EQ(Clicks(rows[2]), 2);
@@ -253,7 +263,7 @@ TEST_F(ModalSheetTest, ArrowsMoveTheSelectionAlongTheSheetAndSubmitPressesIt) {
     Tap({5, 5});
     EXPECT_EQ(Run({C::Submit}), (std::vector<std::string>{"Row0"}));
     EXPECT_EQ(Clicks(rows[0]), 1);
-    EXPECT_EQ(Clicks(close), 0);
+    EXPECT_EQ(Clicks(close), 1);
 }
 
 TEST_F(ModalSheetTest, OnlyAShownModalSheetTakesCommandsAndCancelPressesItsCloseButton) {
