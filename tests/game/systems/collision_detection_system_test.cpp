@@ -393,6 +393,17 @@ TEST_F(CollisionDetectionSystemDriveThruTest, PlayerDoesNotServeAtAWindowWithACa
     EXPECT_FALSE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
 }
 
+// A cashier hired while the player stands at the window takes over: the player's serving ends.
+TEST_F(CollisionDetectionSystemDriveThruTest, CashierHiredDuringTheVisitEndsThePlayersServing) {
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    AtWindow();
+    Run(0.5);
+    ASSERT_TRUE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+    counter->UpgradeTheItem();
+    Run(0.1);
+    EXPECT_FALSE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+}
+
 // The window's pile pays like any other: three cars, thirty notes of 5 each.
 TEST_F(CollisionDetectionSystemDriveThruTest, CollectingTheWindowPilePaysTheWallet) {
     ASSERT_TRUE(RunUntilQueued());
