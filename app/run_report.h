@@ -18,9 +18,10 @@ struct RunResult {
     long frames = 0;
     double wallSeconds = 0;
     long customersServed = 0;
+    long carsServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed and loggedErrors (errors
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed and loggedErrors (errors
 // logged since the count `errorsBefore` was taken).
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 

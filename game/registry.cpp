@@ -8,6 +8,7 @@
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/managers/ui_manager.h"
@@ -16,6 +17,7 @@
 #include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
 #include "game/profiles/food_profile.h"
@@ -45,6 +47,7 @@ void RegisterGameTypes() {
     r.Register<ParticleManager>("ParticleManager");
     r.Register<BoardingManager>("BoardingManager");
     r.Register<DineInCustomerManager>("DineInCustomerManager");
+    r.Register<DriveThruCustomerManager>("DriveThruCustomerManager");
     r.Register<UIManager>("UIManager");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
@@ -65,6 +68,7 @@ void RegisterGameTypes() {
     r.Register<SoupMachineProfile>("SoupMachineProfile");
     r.Register<SinkMachineProfile>("SinkMachineProfile");
     r.Register<CustomerProfile>("CustomerProfile");
+    r.Register<CarProfile>("CarProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");

@@ -153,6 +153,7 @@ bool WindowLoop::Run() {
     curResult.simulatedSeconds = std::round(simulated * 1e6) / 1e6;
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     curResult.customersServed = serves.Count();
+    curResult.carsServed = serves.CarCount();
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
+#include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
@@ -53,6 +54,12 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
             carrier.StartDropping(*counter->stackingHandlerFood);
         }
     }
+    if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
+        if (carrier.playerContents == PlayerContents::Food) {
+            window->stackingHandler->isPlayerTriggering = true;
+            carrier.StartDropping(*window->stackingHandler);
+        }
+    }
     if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
         trash->stackingHandler->isPlayerTriggering = true;
         carrier.StartDropping(*trash->stackingHandler);
@@ -68,7 +75,14 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
         seat->stackingHandler->isPlayerTriggering = true;
         carrier.StartStacking(*seat->stackingHandler);
     }
-    if (auto* reception = station.GetComponent<ReceptionProfile>()) {
+    if (auto* reception = station.GetComponent<ReceptionProfile>();
+        reception && reception->receptionType == ReceptionType::DriveThru) {
+        if (reception->hasAHelper || !reception->foodStack) return;
+        reception->foodStack->isPlayerTriggering = true;
+        StartRoutine(
+            "DroppingCoroutineDriveThru",
+            DroppingCoroutineDriveThru(reception->foodStack, engine::Ref<ReceptionProfile>(reception)));
+    } else if (reception) {
         if (reception->hasAHelper || !reception->foodStack || !reception->trayStack) return;
         reception->foodStack->isPlayerTriggering = true;
         reception->trayStack->isPlayerTriggering = true;
@@ -89,6 +103,9 @@ void CollisionDetectionSystem::OnTriggerExit(engine::Collider& other) {
         // The tray stack's flag stays: a tray drop in progress runs on until the hands are empty.
         if (counter->stackingHandlerFood) counter->stackingHandlerFood->isPlayerTriggering = false;
     }
+    if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
+        window->stackingHandler->isPlayerTriggering = false;
+    }
     if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
         trash->stackingHandler->isPlayerTriggering = false;
     }
@@ -107,6 +124,17 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
         if (!counter->cashGenerationSystem) co_return;
         if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) == ReceptionProfile::ServeResult::OutOfStock)
             co_return;
+        co_await engine::Wait(0.05f);
+    }
+}
+
+// Unlike the dine-in loop this one outlasts an empty stack: the carrier's own drop run fills it
+// during the visit, and cars keep arriving while the player stands at the window.
+engine::Routine CollisionDetectionSystem::DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
+                                                                     engine::Ref<ReceptionProfile> counter) {
+    for (;;) {
+        if (!food || !counter || !food->isPlayerTriggering || counter->hasAHelper) co_return;
+        if (counter->cashGenerationSystem) counter->ServeCarStep(*food, *counter->cashGenerationSystem);
         co_await engine::Wait(0.05f);
     }
 }
