@@ -11,6 +11,8 @@
 #include "game/managers/events_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/managers/ui_manager.h"
+#include "game/managers/workers_manager.h"
+#include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "game/profiles/counters/drive_thru_counter_profile.h"
@@ -29,6 +31,7 @@
 #include "game/systems/player/player_movement.h"
 #include "game/systems/resource_system.h"
 #include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
 
 namespace game {
 
@@ -46,6 +49,7 @@ void RegisterGameTypes() {
     r.Register<BoardingManager>("BoardingManager");
     r.Register<DineInCustomerManager>("DineInCustomerManager");
     r.Register<UIManager>("UIManager");
+    r.Register<WorkersManager>("WorkersManager");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");
@@ -53,6 +57,7 @@ void RegisterGameTypes() {
     r.Register<CollisionDetectionSystem>("CollisionDetectionSystem");
     r.Register<ResourceSystem>("ResourceSystem");
     r.Register<CashGenerationSystem>("CashGenerationSystem");
+    r.Register<WorkerSystem>("WorkerSystem");
     // Profiles.
     r.Register<StackingHandler>("StackingHandler");
     r.Register<FoodProfile>("FoodProfile");
@@ -66,6 +71,7 @@ void RegisterGameTypes() {
     r.Register<SinkMachineProfile>("SinkMachineProfile");
     r.Register<CustomerProfile>("CustomerProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
+    r.Register<CounterHandlerProfile>("CounterHandlerProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
     r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
