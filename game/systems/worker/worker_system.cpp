@@ -57,6 +57,7 @@ void WorkerSystem::Start() {
     curState = WorkerState::Waiting;
     if (agentSettings) agentSettings->SetSpeed(moveSpeed);
     SetTrigger(false);
+    homePos = transform().Position();
 }
 
 void WorkerSystem::OnEnable() {
@@ -86,14 +87,16 @@ void WorkerSystem::SetStateToDefault() {
 }
 
 void WorkerSystem::StopAndWait() {
+    // A search that finds nothing on the way home does not stop the walk.
+    if (isGoingHome && curState == WorkerState::Waiting) return;
     // A job that moved items ends one run of work, however it ends.
     if (curState != WorkerState::Waiting && stackingSystem &&
         stackingSystem->GetStackedItemsCount() != jobStartItems)
         ++jobsDone;
+    if (curState != WorkerState::Waiting) keptClaimTime = 0;
     SetMoveBlend(0);
     curState = WorkerState::Waiting;
     if (agentSettings) agentSettings->SetStopped(true);
-    keptClaimTime = 0;
     stalledTime = 0;
 }
 
@@ -111,6 +114,7 @@ void WorkerSystem::IncrementWorkerSpeed() {
 void WorkerSystem::WaitingStep() {
     if (!stackingSystem || !workersManager) return;
     ReleaseKeptClaimIfWanted();
+    WalkHomeStep();
     switch (stackingSystem->playerContents) {
         case PlayerContents::None:
             EmptyHandsSearch();
@@ -132,9 +136,26 @@ void WorkerSystem::ReleaseKeptClaimIfWanted() {
     if (!kept || !kept->IsClaimedBy(*this)) return;
     keptClaimTime += FrameTime().deltaTime;
     if (!kept->isWanted || keptClaimTime < kKeptClaimSeconds) return;
-    // The worker stays where it stands; walking out later ends no one else's claim.
     kept->Release();
     curCounterToHandle.Reset();
+    // Standing on the stand point it would keep the other worker from arriving.
+    GoHome();
+}
+
+void WorkerSystem::GoHome() {
+    isGoingHome = true;
+    if (agentSettings) {
+        agentSettings->SetStopped(false);
+        agentSettings->SetDestination(homePos);
+    }
+    SetMoveBlend(1);
+}
+
+void WorkerSystem::WalkHomeStep() {
+    if (!isGoingHome || !(glm::distance(transform().Position(), homePos) < accuracy)) return;
+    isGoingHome = false;
+    SetMoveBlend(0);
+    if (agentSettings) agentSettings->SetStopped(true);
 }
 
 void WorkerSystem::EmptyHandsSearch() {
@@ -193,6 +214,7 @@ void WorkerSystem::Claim(CounterHandlerProfile& entry, WorkerState state) {
     targetPos = entry.pivotPos;
     curState = state;
     jobStartItems = stackingSystem->GetStackedItemsCount();
+    isGoingHome = false;
     stalledTime = 0;
     keptClaimTime = 0;
 }

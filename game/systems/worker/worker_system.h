@@ -5,6 +5,7 @@
 // the station's stand point with its trigger off and switches the trigger on at arrival; its
 // carry stack and hand-off trigger then move the items as they do for the player, and the
 // carry stack hands it back to waiting when the run ends.
+#include <glm/vec3.hpp>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -80,6 +81,12 @@ private:
     void SetMoveBlend(float value);
     void SetTrigger(bool on);
 
+    void GoHome();
+    void WalkHomeStep();
+
+    // Where the worker was hired: it goes back there when it gives a station up to another.
+    glm::vec3 homePos{0};
+    bool isGoingHome = false;
     int jobStartItems = 0;
     // Seconds at the station with no loading or dropping run going.
     float stalledTime = 0;

@@ -207,6 +207,7 @@ TEST_F(WorkersManagerTest, WorkerUpgradesReachEveryWorkerAndTheOnesHiredLater) {
     EventsManager::IncrementSpeedWorker();
     EventsManager::IncrementLimitWorker();
     EventsManager::AddWorkerEvent();
+    Step();
     EXPECT_FLOAT_EQ(Worker(*roster, 0).moveSpeed, 4.5f);
     EXPECT_EQ(Carry(Worker(*roster, 0)).capacity, 5);
 
