@@ -1,6 +1,7 @@
 #include "game/systems/worker/worker_system.h"
 
 #include <glm/geometric.hpp>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,9 @@ constexpr float kStalledSeconds = 0.25f;
 // for that station and this one has found nothing else to do for this long. Without it two
 // workers can wait on each other's stations for good.
 constexpr float kKeptClaimSeconds = 2.0f;
+// A walk that has not come this much nearer its target for kNoProgressSeconds is blocked.
+constexpr float kProgressMetres = 0.1f;
+constexpr float kNoProgressSeconds = 5.0f;
 
 bool IsPickState(WorkerState state) {
     return state == WorkerState::PickingBread || state == WorkerState::PickingTray ||
@@ -215,6 +219,8 @@ void WorkerSystem::Claim(CounterHandlerProfile& entry, WorkerState state) {
     curState = state;
     jobStartItems = stackingSystem->GetStackedItemsCount();
     isGoingHome = false;
+    bestDistance = std::numeric_limits<float>::max();
+    noProgressTime = 0;
     stalledTime = 0;
     keptClaimTime = 0;
 }
@@ -240,6 +246,12 @@ void WorkerSystem::MovingStep() {
         }
         SetMoveBlend(1);
         stalledTime = 0;
+        if (d < bestDistance - kProgressMetres) {
+            bestDistance = d;
+            noProgressTime = 0;
+        } else if ((noProgressTime += FrameTime().deltaTime) >= kNoProgressSeconds) {
+            GiveUpJob();
+        }
         return;
     }
     SetMoveBlend(0);

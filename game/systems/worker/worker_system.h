@@ -88,6 +88,10 @@ private:
     glm::vec3 homePos{0};
     bool isGoingHome = false;
     int jobStartItems = 0;
+    // Nearest the worker has come to its target on this walk, and the seconds since it last came
+    // nearer: a walk blocked for good (a crowd in the way) is given up.
+    float bestDistance = 0;
+    float noProgressTime = 0;
     // Seconds at the station with no loading or dropping run going.
     float stalledTime = 0;
     // Seconds spent waiting on the current claim.

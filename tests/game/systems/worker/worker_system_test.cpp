@@ -351,5 +351,22 @@ TEST_F(WorkerSystemTest, AWorkerIdlingOnAClaimGivesItUpToAWorkerThatNeedsIt) {
     ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 2; }, 10));
 }
 
+TEST_F(WorkerSystemTest, AWalkThatMakesNoHeadwayIsGivenUpWithItsClaim) {
+    BuildShop(1);
+    testing::Station far = AddPick("Far", kFarAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+    Step();
+    WorkerSystem& w = W(0);
+    ASSERT_EQ(w.curCounterToHandle.Get(), far.entry);
+    Run(1);
+    // Held in place, as by a crowd in the way.
+    Freeze(w);
+    Run(4.5);
+    EXPECT_EQ(w.curState, WorkerState::PickingBread);
+    EXPECT_TRUE(far.entry->isMarkedByAi);
+    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting; }, 1));
+    EXPECT_FALSE(far.entry->isMarkedByAi);
+    EXPECT_FALSE(w.curCounterToHandle);
+}
+
 }  // namespace
 }  // namespace game
