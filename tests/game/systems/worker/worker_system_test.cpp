@@ -368,5 +368,35 @@ TEST_F(WorkerSystemTest, AWalkThatMakesNoHeadwayIsGivenUpWithItsClaim) {
     EXPECT_FALSE(w.curCounterToHandle);
 }
 
+TEST_F(WorkerSystemTest, AClaimWhoseWalkOutWentUnseenEndsOnceTheWorkerWalksOffWithItsTriggerOff) {
+    BuildShop(1, {.statesWhenFood = {WorkerState::Waiting}});
+    testing::Station machine =
+        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 5);
+    Step();
+    WorkerSystem& w = W(0);
+    ASSERT_TRUE(RunUntil(
+        [&] { return Carry(w).GetStackedItemsCount() == 3 && w.curState == WorkerState::Waiting; }, 10));
+    EXPECT_TRUE(machine.entry->isMarkedByAi) << "kept while it stands there";
+    // Switched off, the trigger drops its contacts without a walk-out.
+    w.workerCol->SetEnabled(false);
+    w.statesWhenFood = {WorkerState::DroppingOnDineInCounter};
+    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::DroppingOnDineInCounter; }, 1));
+    Step();
+    EXPECT_FALSE(machine.entry->isMarkedByAi);
+    EXPECT_TRUE(counter.entry->isMarkedByAi);
+}
+
+TEST_F(WorkerSystemTest, AWorkerSwitchedOffLeavesNoClaimBehind) {
+    BuildShop(1);
+    testing::Station machine =
+        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+    Step();
+    WorkerSystem& w = W(0);
+    ASSERT_TRUE(machine.entry->isMarkedByAi);
+    w.gameObject().SetActive(false);
+    EXPECT_FALSE(machine.entry->isMarkedByAi);
+    EXPECT_EQ(roster->CheckForSoupMachine(), machine.entry);
+}
+
 }  // namespace
 }  // namespace game
