@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_builder.h"
@@ -62,6 +63,10 @@ void WorkerSystem::Start() {
     if (agentSettings) agentSettings->SetSpeed(moveSpeed);
     SetTrigger(false);
     homePos = transform().Position();
+    if (statesWhenNoContents.empty() || statesWhenFood.empty())
+        engine::Log::Error(gameObject().Path() +
+                           ": WorkerSystem needs at least one state in statesWhenNoContents and in "
+                           "statesWhenFood; with none it never takes that kind of job");
 }
 
 void WorkerSystem::OnEnable() {
