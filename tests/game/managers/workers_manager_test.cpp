@@ -15,7 +15,7 @@ namespace {
 
 using testing::Station;
 
-using Finder = CounterHandlerProfile* (WorkersManager::*)();
+using Finder = CounterHandlerProfile* (*)(WorkersManager&);
 
 struct FinderCase {
     const char* name;
@@ -25,15 +25,19 @@ struct FinderCase {
 };
 
 const FinderCase kFinders[] = {
-    {"CheckForSoupMachine", &WorkersManager::CheckForSoupMachine, CounterType::BreadCounter, true},
-    {"CheckForTrayPicking", &WorkersManager::CheckForTrayPicking, CounterType::TrayCounter, true},
-    {"CheckForTrashOnSeats", &WorkersManager::CheckForTrashOnSeats, CounterType::SeatingCounter, true},
-    {"CheckForDineInCounter", &WorkersManager::CheckForDineInCounter, CounterType::DineInCounter, false},
-    {"CheckForTrashThrowingArea", &WorkersManager::CheckForTrashThrowingArea, CounterType::DirtyCounter,
-     false},
-    {"CheckForDriveThruCounter", &WorkersManager::CheckForDriveThruCounter, CounterType::DriveThurCounter,
-     false},
-    {"CheckForSoupPackageThrowing", &WorkersManager::CheckForSoupPackageThrowing,
+    {"CheckForSoupMachine", [](WorkersManager& m) { return m.CheckForSoupMachine(); },
+     CounterType::BreadCounter, true},
+    {"CheckForTrayPicking", [](WorkersManager& m) { return m.CheckForTrayPicking(); },
+     CounterType::TrayCounter, true},
+    {"CheckForTrashOnSeats", [](WorkersManager& m) { return m.CheckForTrashOnSeats(); },
+     CounterType::SeatingCounter, true},
+    {"CheckForDineInCounter", [](WorkersManager& m) { return m.CheckForDineInCounter(); },
+     CounterType::DineInCounter, false},
+    {"CheckForTrashThrowingArea", [](WorkersManager& m) { return m.CheckForTrashThrowingArea(); },
+     CounterType::DirtyCounter, false},
+    {"CheckForDriveThruCounter", [](WorkersManager& m) { return m.CheckForDriveThruCounter(); },
+     CounterType::DriveThurCounter, false},
+    {"CheckForSoupPackageThrowing", [](WorkersManager& m) { return m.CheckForSoupPackageThrowing(); },
      CounterType::SoupPackageDroppingCounter, false},
 };
 
@@ -61,7 +65,7 @@ protected:
 TEST_F(WorkersManagerTest, AnEmptyBoardAnswersNoneToEveryFinder) {
     BuildBoard();
     Run(0.05);
-    for (const FinderCase& f : kFinders) EXPECT_EQ((roster->*f.finder)(), nullptr) << f.name;
+    for (const FinderCase& f : kFinders) EXPECT_EQ(f.finder(*roster), nullptr) << f.name;
 }
 
 TEST_F(WorkersManagerTest, EachFinderClaimsTheFirstFreeEntryOfItsKindAndPickJobsNeedItems) {
@@ -75,14 +79,14 @@ TEST_F(WorkersManagerTest, EachFinderClaimsTheFirstFreeEntryOfItsKindAndPickJobs
         Station empty = Entry("Empty", f.type, 0);
         Station stocked = Entry("Stocked", f.type, 2);
         Run(0.05);
-        CounterHandlerProfile* first = (roster->*f.finder)();
+        CounterHandlerProfile* first = f.finder(*roster);
         // A seat or machine with nothing on it is never offered; a drop station always is.
         EXPECT_EQ(first, f.needsItems ? stocked.entry : empty.entry);
         ASSERT_NE(first, nullptr);
         EXPECT_TRUE(first->isMarkedByAi);
-        CounterHandlerProfile* second = (roster->*f.finder)();
+        CounterHandlerProfile* second = f.finder(*roster);
         EXPECT_EQ(second, f.needsItems ? nullptr : stocked.entry);
-        EXPECT_EQ((roster->*f.finder)(), nullptr);
+        EXPECT_EQ(f.finder(*roster), nullptr);
         EXPECT_FALSE(other.entry->isMarkedByAi);
     }
 }
