@@ -21,8 +21,9 @@ struct RunResult {
     long carsServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed and loggedErrors (errors
-// logged since the count `errorsBefore` was taken).
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, loggedErrors
+// (errors logged since the count `errorsBefore` was taken), workers (hired) and jobsDone (loading
+// and dropping runs the workers completed).
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median

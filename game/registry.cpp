@@ -12,6 +12,8 @@
 #include "game/managers/events_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/managers/ui_manager.h"
+#include "game/managers/workers_manager.h"
+#include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "game/profiles/counters/drive_thru_counter_profile.h"
@@ -31,6 +33,7 @@
 #include "game/systems/player/player_movement.h"
 #include "game/systems/resource_system.h"
 #include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
 
 namespace game {
 
@@ -49,6 +52,7 @@ void RegisterGameTypes() {
     r.Register<DineInCustomerManager>("DineInCustomerManager");
     r.Register<DriveThruCustomerManager>("DriveThruCustomerManager");
     r.Register<UIManager>("UIManager");
+    r.Register<WorkersManager>("WorkersManager");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");
@@ -56,6 +60,7 @@ void RegisterGameTypes() {
     r.Register<CollisionDetectionSystem>("CollisionDetectionSystem");
     r.Register<ResourceSystem>("ResourceSystem");
     r.Register<CashGenerationSystem>("CashGenerationSystem");
+    r.Register<WorkerSystem>("WorkerSystem");
     // Profiles.
     r.Register<StackingHandler>("StackingHandler");
     r.Register<FoodProfile>("FoodProfile");
@@ -70,6 +75,7 @@ void RegisterGameTypes() {
     r.Register<CustomerProfile>("CustomerProfile");
     r.Register<CarProfile>("CarProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
+    r.Register<CounterHandlerProfile>("CounterHandlerProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
     r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");

@@ -10,7 +10,8 @@
 
 namespace engine {
 class Collider;
-}
+class GameObject;
+}  // namespace engine
 
 namespace game {
 
@@ -33,7 +34,10 @@ public:
     static void Describe(engine::TypeBuilder<CollisionDetectionSystem>& t);
 
 private:
-    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray,
+    // A worker walking out of a board station ends its claim there and switches its trigger off.
+    void Release(engine::GameObject& station);
+    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
+                                            engine::Ref<StackingHandler> tray,
                                             engine::Ref<ReceptionProfile> counter);
     engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
                                                engine::Ref<ReceptionProfile> counter);
