@@ -41,6 +41,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
         std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.customersServed = serves.Count();
+    result.carsServed = serves.CarCount();
     return result;
 }
 

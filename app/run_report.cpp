@@ -11,6 +11,7 @@
 #include "engine/core/transform.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
+#include "game/managers/workers_manager.h"
 #include "game/systems/player/player_movement.h"
 
 namespace app {
@@ -48,7 +49,11 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     auto* wallet = game::CashManager::Instance.Get();
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
+    report["carsServed"] = run.carsServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
+    auto* roster = game::WorkersManager::Instance.Get();
+    report["workers"] = roster ? static_cast<long>(roster->curWorkers.size()) : 0L;
+    report["jobsDone"] = roster ? roster->JobsDone() : 0L;
     report["onboarding"] = OnboardingReport();
     return report;
 }

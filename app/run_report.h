@@ -18,10 +18,12 @@ struct RunResult {
     long frames = 0;
     double wallSeconds = 0;
     long customersServed = 0;
+    long carsServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, loggedErrors (errors
-// logged since the count `errorsBefore` was taken) and onboarding.
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, loggedErrors
+// (errors logged since the count `errorsBefore` was taken), workers (hired), jobsDone (loading
+// and dropping runs the workers completed) and onboarding.
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions

@@ -153,6 +153,7 @@ bool WindowLoop::Run() {
     curResult.simulatedSeconds = std::round(simulated * 1e6) / 1e6;
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     curResult.customersServed = serves.Count();
+    curResult.carsServed = serves.CarCount();
     return ok;
 }
 
@@ -161,6 +162,8 @@ void WindowLoop::PollEvents() {
     engine::WindowEvent event;
     while (window->PollEvent(event)) {
         ui->HandleEvent(event);
+        // An open upgrade sheet takes its keys first: Escape closes it rather than pausing.
+        if (router.Handle(event)) continue;
         switch (event.type) {
             case WindowEventType::Quit:
                 curQuit = true;
@@ -179,7 +182,6 @@ void WindowLoop::PollEvents() {
             default:
                 break;
         }
-        router.Handle(event);
     }
 }
 

@@ -86,6 +86,9 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(r["cash"], 25);
     EXPECT_EQ(r["loggedErrors"], 0);
     EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["carsServed"], 0);
+    EXPECT_EQ(r["workers"], 0);
+    EXPECT_EQ(r["jobsDone"], 0);
     EXPECT_TRUE(r.contains("wallSeconds"));
     // The grant came once: a second run loads the saved total.
     o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " +
@@ -143,6 +146,25 @@ TEST_F(AppCli, ReportsTheOnboarding) {
     o = RunApp("sim --seconds 1 --memory --scene " + scene.string() + " --report " + report.string());
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_TRUE(nlohmann::json::parse(std::ifstream(report))["onboarding"].is_null());
+}
+
+// The drive-thru fixture's oven bakes onto the window's shelf and its cashier serves: the report
+// counts the cars, and the window's pile holds their pay.
+TEST_F(AppCli, SimCountsTheDriveThruCarsServed) {
+    std::filesystem::path save = dir / "save.db";
+    {
+        auto store = engine::PrefsStore::OpenFile(save);
+        store->SetInt("HasCounterDriveThru", 1);
+        store->SetInt("HasHelperDriveThru", 1);
+    }
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 20 --scene " + std::string(BREADSHOP_TEST_DATA) +
+                       "/scenes/drive_thru.json --save " + save.string() + " --report " + report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_GE(r["carsServed"].get<int>(), 5);
+    EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
 }
 
 TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {
