@@ -7,6 +7,7 @@
 #include "engine/mesh/mesh_types.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
+#include "engine/tween/looping_move.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void RegisterEngineTypes() {
     RegisterMeshTypes();
     RegisterNavTypes();
     RegisterPhysicsTypes();
+    RegisterTweenTypes();
     RegisterUiTypes();
 }
 

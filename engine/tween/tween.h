@@ -5,7 +5,9 @@
 //   TweenHandle  ease, loops, completion callback, scaled or real time, kill
 //   Ease         the easing curves, with names for scene files ("Linear", "InBack", "OutQuad")
 //   LoopType     Restart or Yoyo
+//   LoopingMove  a component that moves its object back and forth forever (a bobbing marker)
 #include "engine/tween/ease.h"
 #include "engine/tween/loop_type.h"
+#include "engine/tween/looping_move.h"
 #include "engine/tween/tween_handle.h"
 #include "engine/tween/tweens.h"
