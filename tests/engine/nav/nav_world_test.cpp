@@ -552,25 +552,28 @@ TEST(NavWorldObstacleTest, AgentWalkingIntoANewObstacleRePlansAroundIt) {
     EXPECT_GT(furthest, 3.0f) << "it should have gone round an end of the wall";
 }
 
-// A station shown right where an agent stands puts the agent beside it, still able to walk.
+// A station shown right where an agent stands puts the agent beside it, still able to walk. The
+// crowd finds a lost agent again only within a radius or two; this one stands further in.
 TEST(NavWorldObstacleTest, AgentUnderANewObstacleIsPutBesideIt) {
     NavWorld world;
-    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, kSmallTiles));
     const NavAgentId agent = world.AddAgent({0.2f, 0.0f, 0.1f});
     const NavAgentId stopped = world.AddAgent({-0.3f, 0.0f, -0.2f});
     world.SetStopped(stopped, true);
     world.Update(Frame);
-    const NavBox counter = Box({0.0f, 0.5f, 0.0f}, {1.5f, 0.5f, 1.5f}, 0.0f, "counter");
-    world.AddObstacle(counter);
-    world.Update(Frame);
+    const NavBox stage = Box({0.0f, 0.5f, 0.0f}, {2.5f, 0.5f, 2.5f}, 0.0f, "stage");
+    world.AddObstacle(stage);
+    // 25 tiles, 8 an update.
+    for (int i = 0; i < 4; ++i) world.Update(Frame);
+    ASSERT_EQ(world.MeshStats().pendingTiles, 0);
     for (const NavAgentId id : {agent, stopped}) {
         EXPECT_TRUE(world.IsOnMesh(id));
         const glm::vec3 p = world.Position(id);
-        EXPECT_GT(std::max(std::abs(p.x), std::abs(p.z)), 1.8f) << p.x << ", " << p.z;
+        EXPECT_GT(std::max(std::abs(p.x), std::abs(p.z)), 2.8f) << p.x << ", " << p.z;
     }
     for (int i = 0; i < 60; ++i) {
         world.Update(Frame);
-        ASSERT_FALSE(InsideFootprint(counter, world.Position(stopped)));
+        ASSERT_FALSE(InsideFootprint(stage, world.Position(stopped)));
     }
     const glm::vec3 goal{-4.0f, 0.0f, 4.0f};
     ASSERT_TRUE(world.SetDestination(agent, goal));
