@@ -89,6 +89,7 @@ void BM_ShopFrameShowingOrHidingAStation(benchmark::State& state) {
         block->SetActive(!block->ActiveSelf());
         shop.scene->Frame(kFrame);
     }
+    state.SetLabel("goal: at most 1 ms over BM_ShopHeadlessFrame");
     state.counters["tileBuilds/frame"] =
         static_cast<double>(shop.Nav().World().MeshStats().tileBuilds - buildsBefore) /
         static_cast<double>(state.iterations());

@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
@@ -288,7 +289,7 @@ struct NavWorld::Impl {
 
     Grid grid;
     std::vector<TileColumn> columns;  // x fastest
-    std::vector<int> pendingColumns;  // in the order the changes came
+    std::deque<int> pendingColumns;   // in the order the changes came
     int tileBuilds = 0;
     CopyCompressor compressor;
     ScratchAlloc scratch;
@@ -681,7 +682,7 @@ int NavWorld::Impl::BuildPending(int budget) {
     int built = 0;
     while (built < budget && !pendingColumns.empty()) {
         const int index = pendingColumns.front();
-        pendingColumns.erase(pendingColumns.begin());
+        pendingColumns.pop_front();
         BuildColumn(index);
         ++built;
     }
