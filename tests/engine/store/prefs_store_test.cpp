@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -282,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, PrefsStoreDamagedFileTest,
     testing::Values(
         DamagedFileCase{"RandomBytes", WriteRandomBytes, "file is not a database"},
-        DamagedFileCase{"Truncated", WriteTruncatedStore, "malformed"},
+        DamagedFileCase{"Truncated", WriteTruncatedStore, "it was cut short"},
         DamagedFileCase{"ScrambledPage", WriteStoreWithScrambledPage, "malformed"},
         DamagedFileCase{"FailsIntegrityCheck", WriteStoreFailingIntegrityCheck, "integrity check failed"},
         DamagedFileCase{"OtherProgramsDatabase", WriteOtherProgramsDatabase, "another program's database"},
@@ -291,6 +292,59 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFileCase{"ForeignPrefsColumns", WriteStoreWithForeignPrefsColumns,
                         "unexpected schema: no such column"}),
     [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
+
+// A copy or sync that stopped early leaves the last bytes missing. SQLite reads the missing
+// tail as zeros, so values would come back wrong without a word; the file's header says how many
+// pages it must hold.
+TEST(PrefsStoreTest, ASaveCutShortAtItsEndIsMovedAsideNeverReadAsGood) {
+    TempFolder folder;
+    const auto whole = folder / "whole.db";
+    {
+        auto store = PrefsStore::OpenFile(whole);
+        // Enough keys for a few pages, the wallet written last so it sits near the end.
+        for (int i = 0; i < 200; ++i) store->SetInt("RemainingPrice" + std::to_string(i), i);
+        store->SetFloat("PlayerSpeed", 6.5f);
+        store->SetInt("TotalCash", 1234);
+    }
+    const std::string bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+
+    for (const size_t cut : {size_t{1}, size_t{2}, size_t{3}, size_t{100}, size_t{4095}, size_t{4096},
+                             size_t{4097}, bytes.size() - 4096}) {
+        SCOPED_TRACE("cut by " + std::to_string(cut) + " bytes");
+        const auto path = folder / ("cut" + std::to_string(cut) + ".db");
+        WriteBytes(path, bytes.substr(0, bytes.size() - cut));
+
+        Log::Capture log;
+        auto store = PrefsStore::OpenFile(path);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1) << testing::PrintToString(folder.Names());
+        const std::string& line = log.Lines()[0].text;
+        EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+        EXPECT_NE(line.find("not a valid store"), std::string::npos) << line;
+        EXPECT_NE(line.find("cut short"), std::string::npos) << line;
+        EXPECT_FALSE(store->HasKey("TotalCash"));
+        EXPECT_TRUE(store->Keys().empty());
+        const auto aside = path.filename().string() + ".corrupt-";
+        const std::vector<std::string> names = folder.Names();
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& name) { return name.starts_with(aside); }),
+                  1);
+    }
+
+    // Bytes added behind the last page disagree with the header just the same.
+    const auto grown = folder / "grown.db";
+    WriteBytes(grown, bytes + std::string(10, '\0'));
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(grown);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_NE(log.Lines()[0].text.find("header counts"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_FALSE(store->HasKey("TotalCash"));
+
+    // The whole file still reads as it was written.
+    Log::Capture clean;
+    EXPECT_EQ(PrefsStore::OpenFile(whole)->GetInt("TotalCash", 0), 1234);
+    EXPECT_EQ(clean.Count(LogLevel::Error), 0);
+}
 
 TEST(PrefsStoreTest, AnEmptyFileIsAFreshStore) {
     TempFolder folder;
