@@ -60,6 +60,7 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     PrefsStore& Prefs() const;
+    PrefsStore* PrefsIfAny() const { return prefs; }  // nullptr for a scene built without a store
     Time& GetTime() { return time; }
     const Time& GetTime() const { return time; }
     Random& GetRandom() { return random; }

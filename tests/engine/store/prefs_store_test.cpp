@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <regex>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/store/store_test_files.h"
@@ -167,6 +168,41 @@ TEST(PrefsStoreTest, FlushPutsPendingChangesOnDiskBeforeItReturns) {
     EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
     store->Flush();  // nothing pending: a no-op
     EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
+}
+
+// The flusher commits whole frames: what the current frame wrote waits for its EndFrame, while
+// closing the store writes everything, so a store no loop drives (a tool, a test) loses nothing.
+TEST(PrefsStoreTest, OnlyEndedFramesReachTheFileButClosingWritesEverything) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    const std::string query = "SELECT key || '=' || value FROM prefs ORDER BY key";
+    auto onDisk = [&] { return RawQuery(path, query); };
+    auto waitFor = [&](const std::vector<std::string>& rows) {
+        for (int i = 0; i < 400 && onDisk() != rows; ++i) std::this_thread::sleep_for(5ms);
+        return onDisk();
+    };
+
+    auto store = PrefsStore::OpenFile(path, 1ms);
+    store->SetInt("TotalCash", 10);
+    store->SetInt("RemainingPrice3", 90);
+    store->EndFrame();
+    EXPECT_EQ(waitFor({"RemainingPrice3=90", "TotalCash=10"}),
+              (std::vector<std::string>{"RemainingPrice3=90", "TotalCash=10"}));
+
+    // Half a frame: many flusher periods pass and the file keeps the last whole frame.
+    store->SetInt("TotalCash", 5);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"RemainingPrice3=90", "TotalCash=10"}));
+    store->SetInt("RemainingPrice3", 85);
+    store->EndFrame();
+    EXPECT_EQ(waitFor({"RemainingPrice3=85", "TotalCash=5"}),
+              (std::vector<std::string>{"RemainingPrice3=85", "TotalCash=5"}));
+
+    // No frame ends again: closing writes the rest.
+    store->SetInt("TotalCash", 1);
+    store.reset();
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"RemainingPrice3=85", "TotalCash=1"}));
 }
 
 // How to make each kind of file that is no valid store.
