@@ -1,6 +1,12 @@
 #pragma once
 // The engine's log: one process-wide sink of text lines. Lines go to stderr; tests capture
 // them to assert on what was said.
+//
+// A line that repeats the one before it (same level, same text) is folded: the first is written
+// at once, the repeats only counted, and "… repeated N times" is written when the count reaches
+// 10, 100, 1000, ... and when another line (or EndRepeats) ends the run, so a value refused
+// every frame shows up without flooding the log. Captures see the same folded lines; a capture
+// starting or ending ends the run, so it always sees the first line written while it lives.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +22,11 @@ public:
     static void Error(std::string_view line) { Write(LogLevel::Error, line); }
     static void Write(LogLevel level, std::string_view line);
 
-    // Error lines written since the process started (the simulation report counts them).
+    // Error lines written since the process started, folded repeats included (the simulation
+    // report counts them).
     static int ErrorCount();
+    // Writes the count of a run of repeats still open (at exit, and for tests).
+    static void EndRepeats();
     // Silences stderr (benchmarks, quiet simulation runs); captures still see every line.
     static void SetEcho(bool echo);
 
@@ -43,6 +52,12 @@ public:
         std::vector<Line> lines;
         Capture* outer = nullptr;
     };
+
+private:
+    // Both under the sink's lock.
+    static void Emit(LogLevel level, std::string_view line);
+    static void EmitRepeats();
+    static void EndRepeatsLocked();
 };
 
 }  // namespace engine

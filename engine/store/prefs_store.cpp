@@ -1,6 +1,8 @@
 #include "engine/store/prefs_store.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -89,6 +91,14 @@ void PrefsStore::SetInt(std::string_view key, int32_t value) {
     Set(key, value);
 }
 void PrefsStore::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        // Read back, it would stall whatever uses it; the last good value stays.
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        Log::Error("save key \"" + std::string(key) + "\": refused to write " + text +
+                   ", not a finite number; keeping the value before it");
+        return;
+    }
     Set(key, value);
 }
 

@@ -52,7 +52,9 @@ public:
     // the default: the bits of one kind are never read as the other.
     int32_t GetInt(std::string_view key, int32_t defaultValue) const;
     float GetFloat(std::string_view key, float defaultValue) const;
-    // Writing a key with the other kind replaces its value and kind.
+    // Writing a key with the other kind replaces its value and kind. A float that is not finite
+    // (NaN, inf) is refused with an error naming the key, and the key keeps its value; read
+    // back, it would stall whatever uses it. Loading skips such rows the same way.
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
     bool HasKey(std::string_view key) const;

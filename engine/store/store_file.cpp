@@ -229,14 +229,23 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row, const std::string& kind, s
         return static_cast<int32_t>(value);
     }
     if (kind == kFloatKind) {
-        // SQLite keeps a NaN as NULL.
-        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+        // Nothing the game keeps is endless or undefined: such a value would stall whatever
+        // reads it (a speed the physics refuses every step). SQLite keeps a NaN as NULL.
+        if (type == SQLITE_NULL) {
+            problem = "a float key holding NaN, not a finite number";
+            return std::nullopt;
+        }
         if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
             problem = "a float key holding a " + TypeName(type) + " value";
             return std::nullopt;
         }
         const double value = sqlite3_column_double(row, 2);
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        if (!std::isfinite(value)) {
+            problem =
+                std::string("a float key holding ") + (value > 0 ? "inf" : "-inf") + ", not a finite number";
+            return std::nullopt;
+        }
+        if (std::fabs(value) > std::numeric_limits<float>::max()) {
             char text[32];
             std::snprintf(text, sizeof text, "%g", value);
             problem = std::string("the number ") + text + " is out of float range";
@@ -331,10 +340,8 @@ std::string StoreFile::Write(std::span<const Row> rows) {
             const float real = std::get<float>(value);
             sqlite3_bind_text(statement, 2, kFloatKind, -1, SQLITE_STATIC);
             // A float is exactly representable as a double, so REAL keeps it bit for bit.
-            if (std::isnan(real))
-                sqlite3_bind_null(statement, 3);
-            else
-                sqlite3_bind_double(statement, 3, static_cast<double>(real));
+            // PrefsStore never hands over a non-finite one.
+            sqlite3_bind_double(statement, 3, static_cast<double>(real));
         }
         const int rc = Run(statement);
         sqlite3_clear_bindings(statement);

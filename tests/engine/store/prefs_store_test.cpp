@@ -117,8 +117,6 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         {"smallestSubnormal", std::numeric_limits<float>::denorm_min()},
         {"largest", std::numeric_limits<float>::max()},
         {"lowest", std::numeric_limits<float>::lowest()},
-        {"infinity", std::numeric_limits<float>::infinity()},
-        {"minusInfinity", -std::numeric_limits<float>::infinity()},
         {"integral", 16777216.0f},
         {"thirdOfPi", 1.04719758f},
     };
@@ -131,7 +129,6 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         EXPECT_EQ(store->Path(), path);
         for (const auto& [key, value] : ints) store->SetInt(key, value);
         for (const auto& [key, value] : floats) store->SetFloat(key, value);
-        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     }  // the destructor flushes
 
     Log::Capture log;
@@ -145,8 +142,7 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         EXPECT_EQ(std::bit_cast<uint32_t>(store->GetFloat(key, 42.0f)), std::bit_cast<uint32_t>(value))
             << key;
     }
-    EXPECT_TRUE(std::isnan(store->GetFloat("nan", 0.0f)));
-    EXPECT_EQ(store->Keys().size(), ints.size() + floats.size() + 1);
+    EXPECT_EQ(store->Keys().size(), ints.size() + floats.size());
     EXPECT_EQ(RawQuery(path, "SELECT count(*) FROM prefs WHERE kind = 'float' AND typeof(value) = 'real'"),
               std::vector<std::string>{std::to_string(floats.size())});
 }
@@ -434,6 +430,51 @@ TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
         EXPECT_TRUE(found);
     }
     for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+// A speed of NaN or inf would freeze the player for good: such floats never enter the store,
+// from a write or from the file, and the reader's default is used.
+TEST(PrefsStoreTest, FloatsThatAreNotFiniteAreRefusedOnWriteAndOnLoad) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    {
+        auto store = PrefsStore::OpenFile(path);
+        store->SetFloat("PlayerSpeed", 6.0f);
+        Log::Capture log;
+        for (const float bad : {nan, inf, -inf}) store->SetFloat("PlayerSpeed", bad);
+        store->SetFloat("WorkerSpeed", inf);
+        EXPECT_EQ(store->GetFloat("PlayerSpeed", 5.0f), 6.0f);
+        EXPECT_FALSE(store->HasKey("WorkerSpeed"));
+        ASSERT_EQ(log.Count(LogLevel::Error), 4);
+        EXPECT_NE(log.Lines()[0].text.find("\"PlayerSpeed\""), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[0].text.find("nan"), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[3].text.find("\"WorkerSpeed\""), std::string::npos) << log.Lines()[3].text;
+    }
+    EXPECT_EQ(RawQuery(path, "SELECT value FROM prefs WHERE key = 'PlayerSpeed'"),
+              std::vector<std::string>{"6.0"});
+
+    // An edited file: one error a key, naming it, and the rest of the progress kept.
+    RawQuery(path,
+             "INSERT INTO prefs VALUES ('WorkerSpeed', 'float', NULL);"
+             "INSERT INTO prefs VALUES ('ServeTimeDineIn', 'float', 1e999);"
+             "INSERT INTO prefs VALUES ('WorkingTimeFood', 'float', -1e999);");
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(store->Keys(), std::vector<std::string>{"PlayerSpeed"});
+    EXPECT_EQ(store->GetFloat("ServeTimeDineIn", 0.5f), 0.5f);
+    ASSERT_EQ(log.Count(LogLevel::Error), 3);
+    for (const char* key : {"WorkerSpeed", "ServeTimeDineIn", "WorkingTimeFood"})
+        EXPECT_TRUE(log.Contains("ignoring key \"" + std::string(key) + "\": a float key holding")) << key;
+    EXPECT_TRUE(log.Contains("holding NaN, not a finite number"));
+    EXPECT_TRUE(log.Contains("holding inf, not a finite number"));
+    EXPECT_TRUE(log.Contains("holding -inf, not a finite number"));
+
+    // Memory-only stores refuse them too.
+    auto memory = PrefsStore::InMemory();
+    memory->SetFloat("PlayerSpeed", nan);
+    EXPECT_FALSE(memory->HasKey("PlayerSpeed"));
 }
 
 TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {

@@ -1,0 +1,61 @@
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+std::vector<std::string> Texts(const Log::Capture& capture) {
+    std::vector<std::string> texts;
+    for (const Log::Line& line : capture.Lines()) texts.push_back(line.text);
+    return texts;
+}
+
+TEST(LogTest, ALineRepeatedEveryFrameIsFoldedIntoCountsAtPowersOfTen) {
+    Log::SetEcho(false);
+    const int errorsBefore = Log::ErrorCount();
+    Log::Capture log;
+    for (int frame = 0; frame < 1234; ++frame) Log::Error("physics: MoveTo refused a position on 'Player'");
+    // The first line is there at once; the flood is not.
+    ASSERT_EQ(log.Lines().size(), 4u);
+    Log::Warning("something else");
+    Log::SetEcho(true);
+
+    EXPECT_EQ(Texts(log), (std::vector<std::string>{
+                              "physics: MoveTo refused a position on 'Player'",
+                              "\u2026 repeated 10 times",
+                              "\u2026 repeated 100 times",
+                              "\u2026 repeated 1000 times",
+                              "\u2026 repeated 1233 times",
+                              "something else",
+                          }));
+    EXPECT_EQ(log.Lines()[4].level, LogLevel::Error);
+    EXPECT_EQ(log.Lines()[5].level, LogLevel::Warning);
+    // The count is of what was said, folded or not.
+    EXPECT_EQ(Log::ErrorCount() - errorsBefore, 1234);
+}
+
+TEST(LogTest, OnlyTheSameLevelAndTextFoldAndEveryCaptureSeesItsFirstLine) {
+    Log::SetEcho(false);
+    Log::Info("tick");
+    {
+        Log::Capture log;
+        Log::Info("tick");  // repeats the line before the capture began
+        Log::Info("tick");
+        Log::Warning("tick");
+        Log::Info("tock");
+        Log::Info("tock");
+        EXPECT_EQ(Texts(log), (std::vector<std::string>{"tick", "\u2026 repeated 1 time", "tick", "tock"}));
+    }
+    Log::Capture after;
+    Log::Info("tock");
+    Log::EndRepeats();
+    Log::SetEcho(true);
+    EXPECT_EQ(Texts(after), (std::vector<std::string>{"tock"}));
+}
+
+}  // namespace
+}  // namespace engine
