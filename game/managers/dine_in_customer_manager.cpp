@@ -4,14 +4,15 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
 #include "game/managers/events_manager.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
-#include "game/helpers/sitting_point.h"
 
 namespace game {
 
 void DineInCustomerManager::Describe(engine::TypeBuilder<DineInCustomerManager>& t) {
+    t.OnePerScene();
     t.Field("availableTables", &DineInCustomerManager::availableTables);
     t.Field("customerPrefab", &DineInCustomerManager::customerPrefab, engine::Required);
     t.Field("maxCustomersAtOnce", &DineInCustomerManager::maxCustomersAtOnce);
@@ -63,7 +64,8 @@ void DineInCustomerManager::LateUpdate() {
 }
 
 void DineInCustomerManager::SpawnCustomer() {
-    engine::GameObject& made = scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
+    engine::GameObject& made =
+        scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
     CustomerProfile* customer = made.GetComponent<CustomerProfile>();
     if (!customer) {
         engine::Log::Error("customer template \"" + made.Name() + "\" has no CustomerProfile");

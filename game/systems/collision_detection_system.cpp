@@ -17,6 +17,8 @@
 namespace game {
 
 void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSystem>& t) {
+    // Hears the stations only through a trigger volume of its own object.
+    t.Requires<engine::Collider>();
     t.Field("isForHelper", &CollisionDetectionSystem::isForHelper);
     t.Field("playerStackingSystem", &CollisionDetectionSystem::playerStackingSystem, engine::Required);
 }
@@ -73,7 +75,8 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
         reception->foodStack->isPlayerTriggering = true;
         reception->trayStack->isPlayerTriggering = true;
         StartRoutine("DroppingCoroutineDineIn",
-                     DroppingCoroutineDineIn(reception->foodStack, reception->trayStack, engine::Ref<ReceptionProfile>(reception)));
+                     DroppingCoroutineDineIn(reception->foodStack, reception->trayStack,
+                                             engine::Ref<ReceptionProfile>(reception)));
     }
 }
 
@@ -105,7 +108,8 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
     for (;;) {
         if (!food || !tray || !counter || !food->isPlayerTriggering) co_return;
         if (!counter->cashGenerationSystem) co_return;
-        if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) == ReceptionProfile::ServeResult::OutOfStock)
+        if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) ==
+            ReceptionProfile::ServeResult::OutOfStock)
             co_return;
         co_await engine::Wait(0.05f);
     }

@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/input/virtual_stick.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/helpers.h"
@@ -20,6 +21,10 @@
 namespace game {
 
 void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& t) {
+    t.OnePerObject();
+    t.Requires<engine::RigidBody>();
+    // Without its collider the player walks through the walls.
+    t.Requires<engine::Collider>();
     t.Field("rb", &PlayerMovement::rb, engine::Required);
     t.Field("speed", &PlayerMovement::speed);
     t.Field("turnSpeed", &PlayerMovement::turnSpeed);
