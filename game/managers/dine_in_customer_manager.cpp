@@ -64,13 +64,18 @@ void DineInCustomerManager::LateUpdate() {
 }
 
 void DineInCustomerManager::SpawnCustomer() {
+    // A template that is no customer would leave a useless copy behind on every attempt.
+    engine::GameObject* root = customerPrefab.Get();
+    if (!root || !root->GetComponent<CustomerProfile>()) {
+        if (!templateRefused)
+            engine::Log::Error("customer template \"" + (root ? root->Name() : std::string("(none)")) +
+                               "\" has no CustomerProfile; no customers will come");
+        templateRefused = true;
+        return;
+    }
     engine::GameObject& made =
         scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
     CustomerProfile* customer = made.GetComponent<CustomerProfile>();
-    if (!customer) {
-        engine::Log::Error("customer template \"" + made.Name() + "\" has no CustomerProfile");
-        return;
-    }
     customers.emplace_back(customer);
     customer->SetReachingAndLeavingPos(reachingOffset, exitingPos);
     NextSlot();
