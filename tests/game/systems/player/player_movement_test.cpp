@@ -130,6 +130,23 @@ TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpe
     EXPECT_NEAR(Position().z - at.z, 6.0f, 0.15f);
 }
 
+// Stopping sets the parameter to 0 once but keeps the blend value: from the next frame the
+// walk blend eases down from where it was instead of snapping to standing.
+TEST_F(PlayerMovementTest, StoppingZeroesTheParameterOnceAndTheBlendThenEasesDown) {
+    Build();
+    stick->SetInput({0, 1});
+    Run(1.0);
+    ASSERT_NEAR(Blend(), 1.0f, 0.01f);
+    EventsManager::EnterResourceArea(ResourceType::Player);
+    EXPECT_EQ(Blend(), 0.0f);
+    EXPECT_NEAR(player->animSpeed, 1.0f, 0.01f);
+    scene->Frame(1 / 60.0f);
+    // One frame of easing at 10 a second from 1 towards 0.
+    EXPECT_NEAR(Blend(), 1.0f - 10.0f / 60.0f, 0.02f);
+    Run(1.0);
+    EXPECT_LT(Blend(), 0.01f);
+}
+
 TEST_F(PlayerMovementTest, BoughtSpeedIsSavedAndComesBackOnRestart) {
     Build();
     EventsManager::IncrementSpeedPlayer();
