@@ -13,10 +13,10 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
 #include "app/window/window_loop.h"
-#include "engine/store/prefs_store.h"
 #include "engine/store/settings_file.h"
 #endif
 
