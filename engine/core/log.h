@@ -2,11 +2,13 @@
 // The engine's log: one process-wide sink of text lines. Lines go to stderr; tests capture
 // them to assert on what was said.
 //
-// A line that repeats the one before it (same level, same text) is folded: the first is written
-// at once, the repeats only counted, and "… repeated N times" is written when the count reaches
-// 10, 100, 1000, ... and when another line (or EndRepeats) ends the run, so a value refused
-// every frame shows up without flooding the log. Captures see the same folded lines; a capture
-// starting or ending ends the run, so it always sees the first line written while it lives.
+// A line that comes again while it is still recent (the same level and text, seen within the
+// last 2 s and among the last few distinct lines) is folded: the first is written at once, the
+// repeats only counted, and "… repeated N times: <line>" is written when the count reaches 10,
+// 100, 1000, ... and when the line is forgotten, so a value refused every frame (by one object or
+// a few) shows up without flooding the log. Captures see the same folded lines; a capture
+// starting or ending forgets every line, so it always sees the first line written while it lives.
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +27,7 @@ public:
     // Error lines written since the process started, folded repeats included (the simulation
     // report counts them).
     static int ErrorCount();
-    // Writes the count of a run of repeats still open (at exit, and for tests).
+    // Writes the counts of repeats not written yet and forgets every line (at exit, and for tests).
     static void EndRepeats();
     // Silences stderr (benchmarks, quiet simulation runs); captures still see every line.
     static void SetEcho(bool echo);
@@ -54,9 +56,12 @@ public:
     };
 
 private:
-    // Both under the sink's lock.
+    struct Recent;
+    // All under the sink's lock.
+    static std::span<Recent> RecentLines();
     static void Emit(LogLevel level, std::string_view line);
-    static void EmitRepeats();
+    static void WriteRepeats(Recent& line);
+    static void Forget(Recent& line);
     static void EndRepeatsLocked();
 };
 
