@@ -10,7 +10,9 @@
 #include <regex>
 #include <thread>
 
+#include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/store/store_test_files.h"
 
 namespace engine {
@@ -199,6 +201,22 @@ TEST(PrefsStoreTest, OnlyEndedFramesReachTheFileButClosingWritesEverything) {
     store->SetInt("TotalCash", 1);
     store.reset();
     EXPECT_EQ(onDisk(), (std::vector<std::string>{"RemainingPrice3=85", "TotalCash=1"}));
+}
+
+// The engine's loop ends every frame for the store, so a scene's writes reach the file while it
+// plays, not only when it closes.
+TEST(PrefsStoreTest, TheEngineLoopHandsEveryFrameToTheFlusher) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    auto store = PrefsStore::OpenFile(path, 1ms);
+    Scene scene(*store);
+    store->SetInt("TotalCash", 7);
+    EngineLoop::RunFrames(scene, 1);
+    const std::vector<std::string> expected{"7"};
+    const std::string query = "SELECT value FROM prefs WHERE key = 'TotalCash'";
+    for (int i = 0; i < 400 && RawQuery(path, query) != expected; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(RawQuery(path, query), expected);
 }
 
 // How to make each kind of file that is no valid store.
