@@ -29,8 +29,8 @@ TEST(HeadlessSave, AKilledRunKeepsWhatItsFramesWrote) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         // Far longer than the test waits: only the kill ends it.
-        execl(BREADSHOP_APP, BREADSHOP_APP, "sim", "--seconds", "10000000", "--scene", scene.c_str(), "--save",
-              save.c_str(), "--report", "/dev/null", static_cast<char*>(nullptr));
+        execl(BREADSHOP_APP, BREADSHOP_APP, "sim", "--seconds", "10000000", "--scene", scene.c_str(),
+              "--save", save.c_str(), "--report", "/dev/null", static_cast<char*>(nullptr));
         _exit(127);
     }
     // The wallet writes its keys in the first frame; the store promises them within 0.25 s.
