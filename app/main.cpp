@@ -13,6 +13,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
 #include "app/window/window_loop.h"
@@ -33,6 +34,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
         scene.Frame(engine::EngineLoop::kDefaultFrameTime);
+        scene.Prefs().EndFrame();
         ++result.frames;
     }
     // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0

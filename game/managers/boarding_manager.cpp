@@ -33,6 +33,7 @@ int32_t NextIndex(int32_t index) {
 }  // namespace
 
 void BoardingManager::Describe(engine::TypeBuilder<BoardingManager>& t) {
+    t.OnePerScene();
     t.Field("requiredStates", &BoardingManager::requiredStates, engine::Required);
     t.Field("curState", &BoardingManager::curState);
     t.Field("startingCashAmount", &BoardingManager::startingCashAmount);
