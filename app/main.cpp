@@ -15,7 +15,7 @@
 #include "engine/core/scene.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
-#include "app/window/window_loop.h"
+#include "app/window/window_game.h"
 #include "engine/store/settings_file.h"
 #endif
 
@@ -26,19 +26,16 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
+// Runs the shop headless for `seconds` of simulated time, or until a signal.
 app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     app::RunResult result;
     app::ServeCounter serves;
-    auto start = std::chrono::steady_clock::now();
-    long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
-    for (long i = 0; i < total && !stopRequested.load(); ++i) {
-        scene.Frame(engine::EngineLoop::kDefaultFrameTime);
-        ++result.frames;
-    }
+    const auto start = std::chrono::steady_clock::now();
+    const float frameTime = engine::EngineLoop::kDefaultFrameTime;
+    result.frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested);
     // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
     // to the last digit.
-    result.simulatedSeconds =
-        std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
+    result.simulatedSeconds = std::round(static_cast<double>(result.frames) * frameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.customersServed = serves.Count();
     return result;
@@ -94,11 +91,11 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     run.frames = flags.frames;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
-    app::WindowLoop loop(options, run, stopRequested);
-    int status = loop.Run() ? 0 : 1;
+    app::WindowGame game(options, run);
+    int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
-        nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
-        app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
+        nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
+        app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
