@@ -151,6 +151,19 @@ TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
         << "cash panel";
 }
 
+// A screenshot that cannot be written in full fails the run with one line naming the file.
+TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    auto app = Start("--memory --screenshot /dev/full --frames 2");
+    ASSERT_EQ(app->Wait(25s), std::optional<int>(1)) << ReadFile(log);
+    const std::string output = ReadFile(log);
+    EXPECT_NE(output.find("screenshot /dev/full: cannot write: No space left on device"), std::string::npos)
+        << output;
+    size_t mentions = 0;
+    for (size_t at = output.find("/dev/full"); at != std::string::npos; at = output.find("/dev/full", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << output;
+}
+
 // The first start finds out whether the display draws in software and keeps the finding in the
 // cache folder; the next start asks for no multisampling and opens one window only.
 TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
