@@ -5,9 +5,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "app/run_report.h"
+#include "app/series_recorder.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
@@ -26,23 +29,30 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
-app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
+// `afterFrame`, when given, sees the run as it stands after every frame.
+app::RunResult RunHeadless(engine::Scene& scene, double seconds,
+                           const std::function<void(const app::RunResult&)>& afterFrame = {}) {
     app::RunResult result;
     app::ServeCounter serves;
     auto start = std::chrono::steady_clock::now();
+    auto sofar = [&] {
+        // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
+        // to the last digit.
+        result.simulatedSeconds =
+            std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) /
+            1e6;
+        result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.customersServed = serves.Count();
+        result.carsServed = serves.CarCount();
+        return result;
+    };
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
         scene.Frame(engine::EngineLoop::kDefaultFrameTime);
         ++result.frames;
+        if (afterFrame) afterFrame(sofar());
     }
-    // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
-    // to the last digit.
-    result.simulatedSeconds =
-        std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
-    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.customersServed = serves.Count();
-    result.carsServed = serves.CarCount();
-    return result;
+    return sofar();
 }
 
 void AddCommonOptions(CLI::App& cmd, app::SessionOptions& options, std::string& savePath) {
@@ -151,7 +161,11 @@ int main(int argc, char** argv) {
         ->check(kPositiveSeconds);
     sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
     sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)");
+    std::string simSeries;
+    sim->add_option("--series", simSeries,
+                    "Write the run's time series here: a JSON line a simulated second");
     AddCommonOptions(*sim, simOptions, simSave);
+
 
     try {
         cli.parse(argc, argv);
@@ -178,9 +192,20 @@ int main(int argc, char** argv) {
     try {
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds);
+        // The run's report, at the end and for every line of the series.
+        auto report = [&](const app::RunResult& run) { return app::MakeReport(options, run, errorsBefore); };
+        std::optional<app::SeriesRecorder> series;
+        std::function<void(const app::RunResult&)> afterFrame;
+        if (!simSeries.empty()) {
+            series.emplace(simSeries);
+            afterFrame = [&](const app::RunResult& sofar) {
+                series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
+                                   sofar.simulatedSeconds, [&] { return report(sofar); });
+            };
+        }
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame);
         session.Flush();
-        return app::WriteReport(app::MakeReport(options, run, errorsBefore), simReport) ? 0 : 1;
+        return app::WriteReport(report(run), simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;
