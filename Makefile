@@ -1,7 +1,7 @@
 # Two entry points: `make play` and `make test`. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps release debug asan play test bench clean
+.PHONY: deps release debug asan play test bench balance clean
 
 deps:
 	./scripts/install-deps
@@ -29,6 +29,10 @@ test: debug asan
 
 bench: release
 	./build/release/bench/breadshop_bench
+
+# The standard balance report: 20 seeds of an hour each; open build/balance/index.html.
+balance: release
+	./build/release/app/breadshop balance --seeds 20 --minutes 60 --jobs $(JOBS) --out build/balance
 
 clean:
 	rm -rf build

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/balance_command.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
 #include "app/serve_counter.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
                     "Write the run's time series here: a JSON line a simulated second");
     AddCommonOptions(*sim, simOptions, simSave);
 
+    app::BalanceCommand balance(cli);
 
     try {
         cli.parse(argc, argv);
@@ -190,6 +192,7 @@ int main(int argc, char** argv) {
 
     int errorsBefore = engine::Log::ErrorCount();
     try {
+        if (balance.Parsed()) return balance.Run();
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
         // The run's report, at the end and for every line of the series.
