@@ -62,15 +62,23 @@ struct Figure {
 
 }  // namespace
 
-int BalanceReport::CountUnlockZones(const nlohmann::json& sceneFile) {
+namespace {
+int CountUnlockProfiles(const nlohmann::json& node) {
     int count = 0;
-    if (sceneFile.is_object()) {
-        auto type = sceneFile.find("type");
-        if (type != sceneFile.end() && *type == "UnlockProfile") ++count;
+    if (node.is_object()) {
+        auto type = node.find("type");
+        if (type != node.end() && *type == "UnlockProfile") ++count;
     }
-    if (sceneFile.is_structured())
-        for (const auto& child : sceneFile) count += CountUnlockZones(child);
+    if (node.is_structured())
+        for (const auto& child : node) count += CountUnlockProfiles(child);
     return count;
+}
+}  // namespace
+
+int BalanceReport::CountUnlockZones(const nlohmann::json& sceneFile) {
+    // Templates are copied at run time, not built on the floor: only the scene's objects count.
+    auto objects = sceneFile.is_object() ? sceneFile.find("objects") : sceneFile.end();
+    return sceneFile.is_object() && objects != sceneFile.end() ? CountUnlockProfiles(*objects) : 0;
 }
 
 nlohmann::json BalanceReport::Gather(const std::vector<nlohmann::json>& lines) {

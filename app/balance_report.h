@@ -42,7 +42,8 @@ public:
     // The headline figures as a plain table, for the terminal.
     std::string HeadlineText() const;
 
-    // The unlock zones a scene file holds: its components of type UnlockProfile.
+    // The unlock zones a scene file holds: the components of type UnlockProfile among its
+    // objects (templates aside).
     static int CountUnlockZones(const nlohmann::json& sceneFile);
     // The figures of one run from its series: firstSaleSeconds, onboardingMinutes,
     // wholeShopMinutes, stalled (null when the run is too short to tell) and loggedErrors.

@@ -135,14 +135,17 @@ TEST(BalanceReport, RunFiguresFromTheSeries) {
               100);
 }
 
-TEST(BalanceReport, CountsTheUnlockZonesOfASceneAtAnyDepth) {
-    json scene = {
-        {"objects",
-         {{{"name", "A"}, {"components", {{{"type", "UnlockProfile"}}}}},
-          {{"name", "B"},
-           {"children", {{{"components", {{{"type", "UnlockProfile"}}, {{"type", "Collider"}}}}}}}}}}};
+TEST(BalanceReport, CountsTheUnlockZonesOfASceneAtAnyDepthButNotItsTemplates) {
+    json scene = json::parse(R"({
+        "templates": { "Zone": { "components": [{ "type": "UnlockProfile" }] } },
+        "objects": [
+            { "name": "A", "components": [{ "type": "UnlockProfile" }] },
+            { "name": "B", "children": [{ "name": "C",
+                "components": [{ "type": "UnlockProfile" }, { "type": "Collider" }] }] }
+        ] })");
     EXPECT_EQ(app::BalanceReport::CountUnlockZones(scene), 2);
     EXPECT_EQ(app::BalanceReport::CountUnlockZones(json::object()), 0);
+    EXPECT_EQ(app::BalanceReport::CountUnlockZones(json::array()), 0);
 }
 
 // Two played runs with every figure on target but one: the second seed's first sale.
