@@ -23,18 +23,19 @@ using Clock = std::chrono::steady_clock;
 
 std::string FormatSeconds(double seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", seconds);
+    std::snprintf(text, sizeof text, "%.10g", seconds);
     return text;
 }
 
-// Spawns `args` (no shell) with standard output and error going to `output`; throws naming the
-// executable when it cannot start.
+// Spawns `args` (no shell) reading nothing, with standard output and error going to `output`;
+// throws naming the executable when it cannot start.
 pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
