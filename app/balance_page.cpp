@@ -300,7 +300,10 @@ std::string ServedChart(const nlohmann::json& runs, double minutes) {
          "\" width=\"14\" height=\"10\" fill=\"#c9a227\"/>";
     s += "<text x=\"" + Num(p.x + 192) + "\" y=\"" + Num(p.y + 19) +
          "\">cars (median); line: best seed</text>\n";
-    if (wholeMinutes == 0) s += Note(p.x + 20, p.y + 50, "The runs are shorter than a minute.");
+    if (wholeMinutes == 0)
+        s += Note(p.x + 20, p.y + 50, "The runs are shorter than a minute.");
+    else if (*std::max_element(top.begin(), top.end()) == 0)
+        s += Note(p.x + 20, p.y + 50, "Nobody was served.");
     return s + "</svg>\n";
 }
 
