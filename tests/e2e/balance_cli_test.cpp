@@ -153,8 +153,16 @@ TEST_F(BalanceCli, SmallRunGathersTheRunsReportsIntoTheJsonAndThePage) {
             EXPECT_TRUE(series.contains(field)) << field;
         EXPECT_EQ(run["figures"]["loggedErrors"], report["loggedErrors"]);
         // A run made by hand with the same seed is the run balance made.
-        Outcome alone = App({"sim", "--seconds", "180", "--seed", std::to_string(seed), "--memory",
-                             "--report", (dir / "alone.json").string()});
+        std::vector<std::string> alongside = {"sim",
+                                              "--seconds",
+                                              "180",
+                                              "--seed",
+                                              std::to_string(seed),
+                                              "--memory",
+                                              "--report",
+                                              (dir / "alone.json").string()};
+        if (simHasBot) alongside.push_back("--bot");
+        Outcome alone = App(alongside);
         ASSERT_EQ(alone.status, 0) << alone.output;
         json same = json::parse(std::ifstream(dir / "alone.json"));
         for (const char* field : {"cash", "customersServed", "carsServed", "frames", "loggedErrors"})
