@@ -4,6 +4,7 @@
 #include "engine/engine_types.h"
 #include "game/helpers/prebuilt_dine_in_counter.h"
 #include "game/helpers/sitting_point.h"
+#include "game/helpers/upgrade_tick.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
@@ -19,10 +20,14 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
 #include "game/profiles/food_profile.h"
+#include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/profiles/unlock_profile.h"
+#include "game/profiles/upgrades/machine_upgrade_profile.h"
+#include "game/profiles/upgrades/reception_upgrade_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/collision_detection_system.h"
 #include "game/systems/player/player_animation.h"
@@ -66,8 +71,13 @@ void RegisterGameTypes() {
     r.Register<SinkMachineProfile>("SinkMachineProfile");
     r.Register<CustomerProfile>("CustomerProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
+    r.Register<UnlockProfile>("UnlockProfile");
+    r.Register<MachineUpgradeProfile>("MachineUpgradeProfile");
+    r.Register<ReceptionUpgradeProfile>("ReceptionUpgradeProfile");
+    r.Register<ItemUpgradeProfile>("ItemUpgradeProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
+    r.Register<UpgradeTick>("UpgradeTick");
     r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
 }
 

@@ -1,6 +1,7 @@
 #include "game/managers/boarding_manager.h"
 
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "engine/core/game_object.h"
@@ -39,6 +40,43 @@ void BoardingManager::SetState(BoardingState newState) {
     if (newState == curState) return;
     curState = newState;
     if (curStateIndex < std::numeric_limits<int32_t>::max()) ++curStateIndex;
+    scene().Prefs().SetInt(PrefKeys::TutIndex, curStateIndex);
+}
+
+void BoardingManager::SetNextStateAs(UnlockType newType) {
+    if (curStateIndex < std::numeric_limits<int32_t>::max()) ++curStateIndex;
+    if (curStateIndex < 0 || static_cast<size_t>(curStateIndex) >= requiredStates.size()) {
+        // The script has run out: it is done. The index is not written here.
+        scene().Prefs().SetInt(PrefKeys::TutDone, 1);
+        curState = BoardingState::Complete;
+        engine::Log::Info("Completed missions");
+        return;
+    }
+    switch (newType) {
+        case UnlockType::Door:
+            curState = BoardingState::CreateTable;
+            break;
+        case UnlockType::Table:
+            curState = BoardingState::CreateCounterDineIn;
+            break;
+        case UnlockType::CounterDineIn:
+            curState = BoardingState::CreateMachine;
+            break;
+        case UnlockType::SoupMachine:
+            curState = BoardingState::CreateSink;
+            break;
+        case UnlockType::HrOffice:
+            curState = BoardingState::OPenUpgradeOffice;
+            break;
+        case UnlockType::UpgradeOffice:
+            curState = BoardingState::Complete;
+            break;
+        case UnlockType::Sink:
+            curState = BoardingState::PickSoupForDine;
+            break;
+        default:
+            throw std::out_of_range("newType");
+    }
     scene().Prefs().SetInt(PrefKeys::TutIndex, curStateIndex);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/enumerators/boarding_state.h"
+#include "game/enumerators/unlock_type.h"
 
 namespace game {
 
@@ -27,6 +28,13 @@ public:
     // Advances one step to newState and saves the index; asking for the current state does
     // nothing. Callers test curState first.
     void SetState(BoardingState newState);
+
+    // Advances one step after an unlock zone of type newType has been paid off; the type alone
+    // picks the next mission. CounterDriveThru and PackageMachine are no missions and throw
+    // std::out_of_range after the step is counted. This covers the mission order and its
+    // saved index only; the highlight camera, captions and mission objects come with the rest
+    // of the onboarding.
+    void SetNextStateAs(UnlockType newType);
 
     static void Describe(engine::TypeBuilder<BoardingManager>& t);
 };

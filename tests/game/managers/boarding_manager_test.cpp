@@ -59,5 +59,28 @@ TEST_F(BoardingManagerTest, AFinishedOrUnreadableScriptKeepsTheScenesState) {
     EXPECT_TRUE(log.Contains("TutIndex"));
 }
 
+// An unlock advances one step to the mission its type leads to, whatever the current one; a
+// type that is no mission throws after counting the step; past the last entry the script is done.
+TEST_F(BoardingManagerTest, UnlocksAdvanceByTheZonesTypeAndFinishPastTheLastMission) {
+    BoardingManager* b = &Make();
+    b->SetNextStateAs(UnlockType::Table);
+    EXPECT_EQ(b->curState, BoardingState::CreateCounterDineIn);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 1);
+    b->SetNextStateAs(UnlockType::Sink);
+    EXPECT_EQ(b->curState, BoardingState::PickSoupForDine);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 2);
+    EXPECT_THROW(b->SetNextStateAs(UnlockType::CounterDriveThru), std::out_of_range);
+    EXPECT_EQ(b->curState, BoardingState::PickSoupForDine);
+    EXPECT_EQ(b->curStateIndex, 3);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 2);
+
+    prefs->SetInt("TutIndex", 6);
+    b = &Make();
+    b->SetNextStateAs(UnlockType::UpgradeOffice);
+    EXPECT_EQ(b->curState, BoardingState::Complete);
+    EXPECT_EQ(prefs->GetInt("TutDone", 0), 1);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 6) << "the end branch does not write the index";
+}
+
 }  // namespace
 }  // namespace game
