@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
@@ -29,6 +30,7 @@ void OnSignal(int) {
 app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     app::RunResult result;
     app::ServeCounter serves;
+    app::SpendCounter spends;
     auto start = std::chrono::steady_clock::now();
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
@@ -41,6 +43,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
         std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.customersServed = serves.Count();
+    result.cashSpent = spends.Spent();
     return result;
 }
 
@@ -99,6 +102,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     if (flags.WantsReport()) {
         nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
         app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
+        app::AddProgressFields(report, loop.GetSession().GetScene());
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -113,6 +117,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
+    app::AddProgressFields(report, session.GetScene());
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
@@ -179,7 +184,9 @@ int main(int argc, char** argv) {
         app::Session session(options);
         app::RunResult run = RunHeadless(session.GetScene(), simSeconds);
         session.Flush();
-        return app::WriteReport(app::MakeReport(options, run, errorsBefore), simReport) ? 0 : 1;
+        nlohmann::json report = app::MakeReport(options, run, errorsBefore);
+        app::AddProgressFields(report, session.GetScene());
+        return app::WriteReport(report, simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

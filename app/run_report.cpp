@@ -35,6 +35,7 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     auto* wallet = game::CashManager::Instance.Get();
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
+    report["cashSpent"] = run.cashSpent;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
     return report;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON report of a run: `sim` writes it, and so does a timed or reported run in the window,
 // which adds where the player stands and how long its frames took.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,10 +19,11 @@ struct RunResult {
     long frames = 0;
     double wallSeconds = 0;
     long customersServed = 0;
+    int64_t cashSpent = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed and loggedErrors (errors
-// logged since the count `errorsBefore` was taken).
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, cashSpent and
+// loggedErrors (errors logged since the count `errorsBefore` was taken).
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median

@@ -66,6 +66,7 @@ WindowLoop::WindowLoop(const SessionOptions& sessionOptions, const WindowRunOpti
                        const std::atomic<bool>& stopRequested)
     : sessionOptions(sessionOptions), options(options), stopRequested(stopRequested) {
     session = std::make_unique<Session>(sessionOptions);
+    spends.Track();
     settings = engine::SettingsFile::Load(options.settingsPath);
     if (options.timeFrames && options.seconds > 0)
         curFrameMs.reserve(
@@ -153,6 +154,7 @@ bool WindowLoop::Run() {
     curResult.simulatedSeconds = std::round(simulated * 1e6) / 1e6;
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     curResult.customersServed = serves.Count();
+    curResult.cashSpent = spends.Spent();
     return ok;
 }
 
@@ -307,6 +309,7 @@ void WindowLoop::ResetProgress() {
         again.fresh = false;
         session = std::make_unique<Session>(again);
     }
+    spends.Track();
     curCamera.Reset();
     curScreenSize = glm::ivec2(0);
     router.SetScene(GetScene());

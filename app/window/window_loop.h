@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
@@ -94,6 +95,7 @@ private:
     InputRouter router;
     PauseMenu menu;
     ServeCounter serves;  // outlives a progress reset: it counts the whole run
+    SpendCounter spends;  // likewise
 
     engine::Ref<engine::Camera> curCamera;
     glm::ivec2 curScreenSize{0};
