@@ -14,6 +14,8 @@ class VirtualCamera;
 
 class VirtualCameraRegistry : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     explicit VirtualCameraRegistry(Scene& scene) : SceneSystem(scene) {}
 
     void Add(VirtualCamera& camera);

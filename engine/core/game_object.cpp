@@ -4,7 +4,10 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name) : owner(&scene), name(std::move(name)), xform(*this) {}
+GameObject::GameObject(Scene& scene, std::string name) : owner(&scene), name(std::move(name)), xform(*this) {
+    scene.Objects().Add(*this);
+    scene.Objects().Add(xform);
+}
 
 GameObject::~GameObject() {
     // Components go before the transform so that their destructors still see a whole object.
@@ -32,6 +35,7 @@ std::string GameObject::Path() const {
 Component& GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.owner = this;
+    owner->Objects().Add(c);
     components.push_back(std::move(component));
     owner->OnComponentAttached(c);
     return c;

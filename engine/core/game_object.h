@@ -79,6 +79,7 @@ private:
     bool activeSelf = true;
     bool isTemplate = false;
     bool destroyQueued = false;
+    bool destroying = false;  // its destruction has begun; a callback asking again is ignored
     Transform xform;
     std::vector<std::unique_ptr<Component>> components;
 };

@@ -1,53 +1,78 @@
 #include "engine/core/object.h"
 
-#include <vector>
+#include <atomic>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+// Tables that live at the same time, at most. A table takes the cell of its serial number modulo
+// this; serials are never reused (until 2^32 scenes have been made in one process).
+constexpr uint32_t kMaxTables = 4096;
 
-// Slot 0 is never handed out. Everything runs on the main thread, so no lock.
-std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots(1);
-    return slots;
-}
-std::vector<uint32_t>& FreeSlots() {
-    static std::vector<uint32_t> free;
-    return free;
-}
+std::atomic<ObjectTable*> tableCells[kMaxTables];
+std::atomic<uint32_t> lastSerial{0};
 }  // namespace
 
-Object::Object() {
-    auto& slots = Slots();
-    auto& free = FreeSlots();
+ObjectTable::ObjectTable() : slots(1) {
+    for (uint32_t tries = 0; tries < kMaxTables; ++tries) {
+        uint32_t s = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (s == 0) continue;
+        ObjectTable* empty = nullptr;
+        if (tableCells[s % kMaxTables].compare_exchange_strong(empty, this, std::memory_order_acq_rel)) {
+            serial = s;
+            return;
+        }
+    }
+    throw std::length_error("more than " + std::to_string(kMaxTables) + " scenes at once");
+}
+
+ObjectTable::~ObjectTable() {
+    for (Slot& slot : slots)
+        if (slot.object) {
+            slot.object->table = nullptr;
+            slot.object->id = {};
+        }
+    tableCells[serial % kMaxTables].store(nullptr, std::memory_order_release);
+}
+
+void ObjectTable::Add(Object& object) {
+    if (object.table) return;
     uint32_t index;
-    if (!free.empty()) {
-        index = free.back();
-        free.pop_back();
+    if (!freeSlots.empty()) {
+        index = freeSlots.back();
+        freeSlots.pop_back();
     } else {
         index = static_cast<uint32_t>(slots.size());
         slots.emplace_back();
     }
-    slots[index].object = this;
-    id = {index, slots[index].generation};
+    slots[index].object = &object;
+    object.id = {index, slots[index].generation, serial};
+    object.table = this;
+}
+
+void ObjectTable::Remove(Object& object) {
+    Slot& slot = slots[object.id.index];
+    slot.object = nullptr;
+    if (++slot.generation == 0) slot.generation = 1;
+    freeSlots.push_back(object.id.index);
+    object.table = nullptr;
+}
+
+Object* ObjectTable::Find(ObjectId id) const {
+    if (id.table != serial || id.index == 0 || id.index >= slots.size()) return nullptr;
+    const Slot& slot = slots[id.index];
+    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 Object::~Object() {
-    auto& slot = Slots()[id.index];
-    slot.object = nullptr;
-    ++slot.generation;
-    if (slot.generation == 0) slot.generation = 1;
-    FreeSlots().push_back(id.index);
+    if (table) table->Remove(*this);
 }
 
 Object* Object::Resolve(ObjectId id) {
-    auto& slots = Slots();
-    if (id.index == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& slot = slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
+    if (id.table == 0) return nullptr;
+    const ObjectTable* table = tableCells[id.table % kMaxTables].load(std::memory_order_acquire);
+    return table ? table->Find(id) : nullptr;
 }
 
 }  // namespace engine

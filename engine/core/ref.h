@@ -1,6 +1,7 @@
 #pragma once
 // Ref<T>: a checked weak handle to a scene object. It reads as empty once the object it names
-// has been destroyed, so "if the tray still exists" is `if (tray)`.
+// has been destroyed (or its scene has), so "if the tray still exists" is `if (tray)`. A Ref
+// made from an object that is not in a scene yet (a component before it is attached) is empty.
 #include <type_traits>
 
 #include "engine/core/object.h"

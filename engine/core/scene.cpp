@@ -1,6 +1,10 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/core/type_registry.h"
@@ -16,6 +20,18 @@ template <class T>
 void NullOut(std::vector<T*>& list, const T* item) {
     for (auto& p : list)
         if (p == item) p = nullptr;
+}
+
+// Queues hold ids of one kind each, so the casts are safe once the id resolves.
+Component* ResolveComponent(ObjectId id) {
+    return static_cast<Component*>(Object::Resolve(id));
+}
+GameObject* ResolveObject(ObjectId id) {
+    return static_cast<GameObject*>(Object::Resolve(id));
+}
+
+bool IdLess(const ObjectId& a, const ObjectId& b) {
+    return std::tie(a.table, a.index, a.generation) < std::tie(b.table, b.index, b.generation);
 }
 }  // namespace
 
@@ -33,20 +49,25 @@ PrefsStore& Scene::Prefs() const {
 
 Scene::~Scene() {
     tearingDown = true;
-    for (Component* c : components)
-        if (c && c->live) {
+    // Callbacks may add components (or destroy some at once): walk by index, skipping the gone.
+    for (size_t i = 0; i < components.size(); ++i)
+        if (Component* c = components[i]; c && c->live) {
             c->live = false;
             routines.StopAll(*c);
             Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
         }
-    for (Component* c : components)
-        if (c && c->awoken) Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
+    for (size_t i = 0; i < components.size(); ++i)
+        if (Component* c = components[i]; c && c->awoken) {
+            c->awoken = false;
+            Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        }
     components.clear();
     pendingStart.clear();
     pendingWake.clear();
     roots.clear();
     // Objects go before the systems: components let go of what they hold in them.
     objects.clear();
+    orderedSystems.clear();
     systemByType.clear();
     systems.clear();
 }
@@ -61,6 +82,8 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     objects.push_back(std::move(object));
     if (parent) {
         o.isTemplate = parent->gameObject().isTemplate;
+        // A child made under an object that is going goes with it, never woken.
+        o.destroyQueued = parent->gameObject().destroyQueued;
         o.xform.parent = parent;
         parent->children.push_back(&o.xform);
     } else {
@@ -88,7 +111,7 @@ void Scene::OnComponentAttached(Component& c) {
     components.push_back(&c);
     if (c.owner->isTemplate) return;
     if (buildDepth > 0) {
-        pendingWake.push_back(&c);
+        pendingWake.push_back(c.Id());
         return;
     }
     Refresh(c);
@@ -98,7 +121,7 @@ void Scene::OnActiveChanged(GameObject& object) {
     if (object.isTemplate) return;
     if (buildDepth > 0) {
         // The scope's end looks at every component created in it; older ones need a look too.
-        for (auto& c : object.components) pendingWake.push_back(c.get());
+        for (auto& c : object.components) pendingWake.push_back(c->Id());
         for (Transform* t : object.xform.Children()) OnActiveChanged(t->gameObject());
         return;
     }
@@ -108,7 +131,7 @@ void Scene::OnActiveChanged(GameObject& object) {
 void Scene::OnEnabledChanged(Component& c) {
     if (c.owner->isTemplate) return;
     if (buildDepth > 0) {
-        pendingWake.push_back(&c);
+        pendingWake.push_back(c.Id());
         return;
     }
     Refresh(c);
@@ -127,10 +150,13 @@ void Scene::OnParentChanged(GameObject& object) {
 void Scene::Refresh(Component& c) {
     GameObject& o = *c.owner;
     if (o.isTemplate || tearingDown) return;
+    // A callback may destroy the component or its object at once: look again after each.
+    const ObjectId id = c.Id();
     bool active = o.ActiveInHierarchy() && !o.destroyQueued;
     if (active && !c.awoken) {
         c.awoken = true;
         Invoke(c, "Awake", [&c] { c.Awake(); });
+        if (Object::Resolve(id) != &c) return;
         active = o.ActiveInHierarchy() && !o.destroyQueued;
     }
     bool shouldLive = active && c.enabled && !c.destroyQueued;
@@ -141,42 +167,56 @@ void Scene::Refresh(Component& c) {
     c.live = shouldLive;
     if (shouldLive) {
         Invoke(c, "OnEnable", [&c] { c.OnEnable(); });
+        if (Object::Resolve(id) != &c) return;
         if (!c.started && !c.startQueued) {
             c.startQueued = true;
-            pendingStart.push_back(&c);
+            pendingStart.push_back(id);
         }
     } else {
         Invoke(c, "OnDisable", [&c] { c.OnDisable(); });
+        if (Object::Resolve(id) != &c) return;
         if (!o.ActiveInHierarchy() || c.destroyQueued || o.destroyQueued) routines.StopAll(c);
     }
 }
 
 void Scene::RefreshTree(GameObject& object) {
-    // Callbacks may add components or children; walk by index and over a copy of the children.
-    for (size_t i = 0; i < object.components.size(); ++i) Refresh(*object.components[i]);
-    std::vector<Transform*> children = object.xform.Children();
-    for (Transform* t : children) RefreshTree(t->gameObject());
+    // Callbacks may add components or children, or destroy objects at once: walk the components
+    // by index and the children by id over a copy, and stop once the object itself has gone.
+    const ObjectId id = object.Id();
+    for (size_t i = 0; i < object.components.size(); ++i) {
+        Refresh(*object.components[i]);
+        if (Object::Resolve(id) != &object) return;
+    }
+    std::vector<ObjectId> children;
+    children.reserve(object.xform.ChildCount());
+    for (Transform* t : object.xform.Children()) children.push_back(t->gameObject().Id());
+    for (ObjectId child : children)
+        if (GameObject* g = ResolveObject(child)) RefreshTree(*g);
 }
 
 void Scene::WakePending() {
     // Wake in scene order, whatever order the scope touched things in.
-    std::vector<Component*> pending;
+    std::vector<ObjectId> pending;
     pending.swap(pendingWake);
-    std::sort(pending.begin(), pending.end());
+    std::sort(pending.begin(), pending.end(), IdLess);
     pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-    std::vector<Component*> ordered;
+    std::vector<ObjectId> ordered;
     ordered.reserve(pending.size());
     for (Component* c : components)
-        if (c && std::binary_search(pending.begin(), pending.end(), c)) ordered.push_back(c);
-    for (Component* c : ordered) Refresh(*c);
+        if (c && std::binary_search(pending.begin(), pending.end(), c->Id(), IdLess))
+            ordered.push_back(c->Id());
+    // A callback may destroy one still to wake: each is resolved in turn.
+    for (ObjectId id : ordered)
+        if (Component* c = ResolveComponent(id)) Refresh(*c);
     if (!pendingWake.empty() && buildDepth == 0) WakePending();
 }
 
 void Scene::RunStarts() {
     while (!pendingStart.empty()) {
-        std::vector<Component*> batch;
+        std::vector<ObjectId> batch;
         batch.swap(pendingStart);
-        for (Component* c : batch) {
+        for (ObjectId id : batch) {
+            Component* c = ResolveComponent(id);
             if (!c) continue;
             c->startQueued = false;
             if (!c->live || c->started) continue;
@@ -186,8 +226,62 @@ void Scene::RunStarts() {
     }
 }
 
+const char* SystemPhaseName(SystemPhase phase) {
+    switch (phase) {
+        case SystemPhase::FixedStep:
+            return "FixedStep";
+        case SystemPhase::BeforeUpdate:
+            return "BeforeUpdate";
+        case SystemPhase::AfterRoutines:
+            return "AfterRoutines";
+        case SystemPhase::AfterLateUpdate:
+            return "AfterLateUpdate";
+        case SystemPhase::None:
+            return "None";
+    }
+    return "?";
+}
+
+void Scene::AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type) {
+    auto key = [](const SystemOrder& o) { return std::make_pair(o.phase, o.priority); };
+    auto at =
+        std::upper_bound(orderedSystems.begin(), orderedSystems.end(), order,
+                         [&](const SystemOrder& o, const SceneSystem* s) { return key(o) < key(s->order); });
+    if (order.phase != SystemPhase::None && at != orderedSystems.begin() &&
+        key((*std::prev(at))->order) == key(order))
+        throw std::logic_error(std::string("scene systems ") + typeid(**std::prev(at)).name() + " and " +
+                               type.name() + " both declare priority " + std::to_string(order.priority) +
+                               " in phase " + SystemPhaseName(order.phase));
+    SceneSystem* s = system.get();
+    s->order = order;
+    orderedSystems.insert(at, s);
+    systemByType[type] = s;
+    systems.push_back(std::move(system));
+}
+
+template <class F>
+void Scene::RunSystems(SystemPhase phase, F&& call) {
+    // By index: a system attached during a hook joins this pass when it sorts after the one
+    // running, and waits for the next when it sorts before.
+    for (size_t i = 0; i < orderedSystems.size(); ++i) {
+        SceneSystem* s = orderedSystems[i];
+        if (s->order.phase != phase) continue;
+        call(*s);
+        if (orderedSystems[i] != s)
+            i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
+                                    orderedSystems.begin());
+    }
+}
+
 void Scene::NotifyLoaded() {
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->OnLoaded();
+    // Every system, whatever its phase, in frame order.
+    for (size_t i = 0; i < orderedSystems.size(); ++i) {
+        SceneSystem* s = orderedSystems[i];
+        s->OnLoaded();
+        if (orderedSystems[i] != s)
+            i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
+                                    orderedSystems.begin());
+    }
 }
 
 GameObject& Scene::CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
@@ -242,7 +336,7 @@ GameObject& Scene::Instantiate(const Prefab& prefab, const glm::vec3& position, 
 void Scene::Destroy(GameObject& object) {
     if (object.destroyQueued) return;
     QueueDestroy(object);
-    destroyObjects.push_back(&object);
+    destroyObjects.push_back(object.Id());
 }
 
 void Scene::QueueDestroy(GameObject& object) {
@@ -253,49 +347,67 @@ void Scene::QueueDestroy(GameObject& object) {
 void Scene::Destroy(Component& component) {
     if (component.destroyQueued) return;
     component.destroyQueued = true;
-    destroyComponents.push_back(&component);
+    destroyComponents.push_back(component.Id());
 }
 
 void Scene::ReleaseComponent(Component& c) {
     routines.StopAll(c);
     NullOut(components, &c);
-    NullOut(pendingStart, &c);
-    NullOut(pendingWake, &c);
     componentsDirty = true;
 }
 
-void Scene::DestroyNow(GameObject& object) {
-    // Disable the whole subtree, then tell it it is going, then free it.
-    std::vector<GameObject*> tree;
-    std::vector<GameObject*> stack{&object};
+void Scene::CollectTree(std::vector<GameObject*>& tree, GameObject& root) {
+    // Depth first, the last child first; an object already in the list is not added again.
+    std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        tree.push_back(o);
-        for (Transform* t : o->xform.Children()) stack.push_back(&t->gameObject());
+        if (!o->destroying) {
+            o->destroying = true;
+            o->destroyQueued = true;
+            tree.push_back(o);
+        }
+        for (Transform* t : o->xform.Children())
+            if (!t->gameObject().destroying) stack.push_back(&t->gameObject());
     }
-    for (GameObject* o : tree)
-        for (auto& c : o->components)
-            if (c->live) {
-                c->live = false;
-                routines.StopAll(*c);
-                Invoke(*c, "OnDisable", [&c] { c->OnDisable(); });
-            }
-    for (GameObject* o : tree)
-        for (auto& c : o->components)
-            if (c->awoken) {
-                c->awoken = false;
-                Invoke(*c, "OnDestroy", [&c] { c->OnDestroy(); });
-            }
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    // A callback of this destruction asking for it again (or for part of the tree) is ignored.
+    if (object.destroying) return;
+    // Disable the whole subtree, then tell it it is going, then free it. The callbacks may add
+    // components or children to the tree: walk by index, and take in newcomers (and tell them)
+    // until the tree stays as it is.
+    std::vector<GameObject*> tree;
+    CollectTree(tree, object);
+    for (size_t told = 0; told < tree.size();) {
+        const size_t end = tree.size();
+        for (size_t i = told; i < end; ++i)
+            for (size_t k = 0; k < tree[i]->components.size(); ++k)
+                if (Component* c = tree[i]->components[k].get(); c->live) {
+                    c->live = false;
+                    routines.StopAll(*c);
+                    Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
+                }
+        for (size_t i = told; i < end; ++i)
+            for (size_t k = 0; k < tree[i]->components.size(); ++k)
+                if (Component* c = tree[i]->components[k].get(); c->awoken) {
+                    c->awoken = false;
+                    Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
+                }
+        told = end;
+        for (size_t i = 0; i < end; ++i)
+            for (Transform* t : tree[i]->xform.Children())
+                if (!t->gameObject().destroying) CollectTree(tree, t->gameObject());
+    }
     // Detach before releasing: detaching inside a build scope queues the tree's components for
-    // a wake-up, and the release must clear those entries too.
+    // a wake-up, which finds them gone.
     object.xform.SetParent(nullptr, false);
     for (GameObject* o : tree)
         for (auto& c : o->components) ReleaseComponent(*c);
     roots.erase(std::remove(roots.begin(), roots.end(), &object), roots.end());
     for (auto& [name, root] : templates)
         if (root == &object) root.Reset();
-    for (GameObject* o : tree) NullOut(destroyObjects, o);
     std::sort(tree.begin(), tree.end());
     objects.erase(std::remove_if(objects.begin(), objects.end(),
                                  [&](const std::unique_ptr<GameObject>& p) {
@@ -305,6 +417,7 @@ void Scene::DestroyNow(GameObject& object) {
 }
 
 void Scene::DestroyImmediate(GameObject& object) {
+    if (object.destroying) return;
     QueueDestroy(object);
     DestroyNow(object);
     templates.erase(std::remove_if(templates.begin(), templates.end(), [](auto& t) { return !t.second; }),
@@ -312,37 +425,38 @@ void Scene::DestroyImmediate(GameObject& object) {
 }
 
 void Scene::FlushDestroyed() {
+    // The queues hold ids: a component or object that has gone since it was queued (with its
+    // object, or by DestroyImmediate) is skipped. Callbacks may queue more; the loops run dry.
     while (!destroyComponents.empty()) {
-        std::vector<Component*> batch;
+        std::vector<ObjectId> batch;
         batch.swap(destroyComponents);
-        for (Component* c : batch) {
-            GameObject& o = *c->owner;
-            if (c->live) {
+        for (ObjectId id : batch) {
+            Component* c = ResolveComponent(id);
+            if (c && c->live) {
                 c->live = false;
                 Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
+                c = ResolveComponent(id);
             }
-            if (c->awoken) Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
+            if (c && c->awoken) {
+                c->awoken = false;
+                Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
+                c = ResolveComponent(id);
+            }
+            if (!c) continue;
             ReleaseComponent(*c);
-            auto& list = o.components;
+            auto& list = c->owner->components;
             list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
         }
     }
     while (!destroyObjects.empty()) {
-        std::vector<GameObject*> batch;
+        std::vector<ObjectId> batch;
         batch.swap(destroyObjects);
-        for (GameObject* o : batch) {
-            // A child queued on its own may already have gone with its parent.
-            if (o) {
-                NullOut(destroyObjects, o);
-                DestroyNow(*o);
-            }
-        }
-        destroyObjects.erase(std::remove(destroyObjects.begin(), destroyObjects.end(), nullptr), destroyObjects.end());
+        // A child queued on its own may already have gone with its parent.
+        for (ObjectId id : batch)
+            if (GameObject* o = ResolveObject(id)) DestroyNow(*o);
     }
     if (componentsDirty) {
         components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
-        pendingStart.erase(std::remove(pendingStart.begin(), pendingStart.end(), nullptr), pendingStart.end());
-        pendingWake.erase(std::remove(pendingWake.begin(), pendingWake.end(), nullptr), pendingWake.end());
         componentsDirty = false;
     }
 }
@@ -381,7 +495,7 @@ void Scene::Frame(float deltaTime) {
         for (size_t i = 0; i < components.size(); ++i)
             if (Component* c = components[i]; c && c->live && c->started)
                 Invoke(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
-        for (size_t i = 0; i < systems.size(); ++i) systems[i]->FixedStep(time.fixedDeltaTime);
+        RunSystems(SystemPhase::FixedStep, [this](SceneSystem& s) { s.FixedStep(time.fixedDeltaTime); });
     }
     if (steps == kMaxFixedSteps) fixedAccumulator = 0;
     time.deltaTime = frameDelta;
@@ -390,7 +504,7 @@ void Scene::Frame(float deltaTime) {
     RunStarts();
 
     // Systems before Update.
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->BeforeUpdate(frameDelta);
+    RunSystems(SystemPhase::BeforeUpdate, [frameDelta](SceneSystem& s) { s.BeforeUpdate(frameDelta); });
 
     // Update. Components created during the pass wait for their Start next frame.
     size_t count = components.size();
@@ -400,8 +514,8 @@ void Scene::Frame(float deltaTime) {
     // Routines whose wait is over.
     routines.ResumeDue();
 
-    // Tweens and delayed calls.
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterRoutines();
+    // Systems after the routines: tweens and delayed calls.
+    RunSystems(SystemPhase::AfterRoutines, [](SceneSystem& s) { s.AfterRoutines(); });
 
     // LateUpdate.
     count = components.size();
@@ -409,7 +523,8 @@ void Scene::Frame(float deltaTime) {
         if (Component* c = components[i]; c && c->live && c->started)
             Invoke(*c, "LateUpdate", [c] { c->LateUpdate(); });
 
-    for (size_t i = 0; i < systems.size(); ++i) systems[i]->AfterLateUpdate();
+    // Systems after LateUpdate.
+    RunSystems(SystemPhase::AfterLateUpdate, [](SceneSystem& s) { s.AfterLateUpdate(); });
 
     // Deferred destruction.
     FlushDestroyed();

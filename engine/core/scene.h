@@ -8,19 +8,28 @@
 // until it is first activated. Inside a BuildScope (scene loading, template copies, test
 // fixtures) the calls wait until the outermost scope closes, so every field is set first.
 //
-// A frame, in order:
-//   1. Fixed steps of fixedDeltaTime from an accumulator: FixedUpdate, then the systems' step
-//      (physics and its trigger callbacks).
-//   2. Start of components that became live and have not started.
-//   3. Systems before Update (navigation).
-//   4. Update.
-//   5. Routines whose wait is over.
-//   6. Systems after the routines (tweens, delayed calls).
-//   7. LateUpdate.
-//   8. Systems after LateUpdate.
-//   9. Deferred destruction.
-// Components run in scene order (the order they were created). A callback that throws is
-// logged with its component and callback name, and play goes on.
+// A frame (Scene::Frame), in order. This is the one place the order is written; each system
+// declares its phase and priority in its class (scene_system.h), and runs by priority whatever
+// order the systems were attached in.
+//   1. The clocks advance by the frame's time.
+//   2. Start of components that became live since the last frame and have not started.
+//   3. Fixed steps of fixedDeltaTime from an accumulator (at most 8 a frame; a frame further
+//      behind drops the rest), each: FixedUpdate, then the FixedStep systems:
+//      PhysicsSystem (100: the physics step, then its trigger callbacks).
+//   4. Start of components that became live during the fixed steps.
+//   5. BeforeUpdate systems: SdkPump (100: the SDK's callbacks), NavSystem (200: the agents
+//      move), EventSystem (300: the pointer fed since the last frame, button clicks).
+//   6. Update. Components that became live during steps 5-10 start at step 2 of the next frame.
+//   7. Routines whose wait is over.
+//   8. AfterRoutines systems: Tweens (100: tweens and delayed calls).
+//   9. LateUpdate.
+//  10. AfterLateUpdate systems: Audio (100: playing sources advance and stop).
+//  11. Deferred destruction: components passed to Destroy, then objects; what has gone since it
+//      was queued is skipped.
+// Systems of phase None (MeshRendererSystem, ParticleEffectSystem, Screen, Haptics, ObjectPool,
+// VirtualCameraRegistry) have no frame hook. Components run in scene order (the order they were
+// created). A callback that throws is logged with its component and callback name, and play
+// goes on.
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +69,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     PrefsStore& Prefs() const;
+    // The slots behind the ids of this scene's objects. Engine parts that own an Object of their
+    // own (a system's handle target) register it here.
+    ObjectTable& Objects() { return objectTable; }
     Time& GetTime() { return time; }
     const Time& GetTime() const { return time; }
     Random& GetRandom() { return random; }
@@ -92,7 +104,8 @@ public:
     GameObject& Instantiate(const Prefab& prefab, const glm::vec3& position, const glm::quat& rotation,
                             Transform* parent = nullptr);
 
-    // Takes effect at the end of the frame.
+    // Takes effect at the end of the frame; what has gone by then (with its object, or through
+    // DestroyImmediate) is skipped.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
     // Removes an object and its tree at once, for loaders and tools taking back what they built.
@@ -109,10 +122,13 @@ public:
     const std::vector<GameObject*>& Roots() const { return roots; }
     size_t ObjectCount() const { return objects.size(); }
 
+    // The scene's system of type T, attached on first use.
     template <class T>
     T& System();
     template <class T>
     T* FindSystem() const;
+    // Every attached system in frame order: by phase, then priority.
+    const std::vector<SceneSystem*>& Systems() const { return orderedSystems; }
     void NotifyLoaded();
 
     // One frame of `deltaTime` real seconds (scaled by time.timeScale for game time).
@@ -136,11 +152,17 @@ private:
     void RunStarts();
     void QueueDestroy(GameObject& object);
     void FlushDestroyed();
+    void CollectTree(std::vector<GameObject*>& tree, GameObject& root);
     void DestroyNow(GameObject& object);
     void ReleaseComponent(Component& component);
+    void AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type);
+    template <class F>
+    void RunSystems(SystemPhase phase, F&& call);
     GameObject& CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
 
+    // First, so that it outlives every object of the scene.
+    ObjectTable objectTable;
     PrefsStore* prefs;
     Time time;
     Random random;
@@ -149,13 +171,15 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
-    std::vector<Component*> components;  // scene order
-    std::vector<Component*> pendingWake;
-    std::vector<Component*> pendingStart;
-    std::vector<GameObject*> destroyObjects;
-    std::vector<Component*> destroyComponents;
+    std::vector<Component*> components;  // scene order; a released component leaves a null
+    // Queues hold ids, resolved when they are worked off: what has gone since is skipped.
+    std::vector<ObjectId> pendingWake;
+    std::vector<ObjectId> pendingStart;
+    std::vector<ObjectId> destroyObjects;
+    std::vector<ObjectId> destroyComponents;
     std::vector<std::pair<std::string, Ref<GameObject>>> templates;
-    std::vector<std::unique_ptr<SceneSystem>> systems;
+    std::vector<std::unique_ptr<SceneSystem>> systems;  // in the order attached
+    std::vector<SceneSystem*> orderedSystems;           // by phase, then priority
     std::unordered_map<std::type_index, SceneSystem*> systemByType;
     int buildDepth = 0;
     bool componentsDirty = false;
@@ -183,11 +207,14 @@ std::vector<T*> Scene::FindObjectsOfType(bool includeInactive) const {
 
 template <class T>
 T& Scene::System() {
+    static_assert(std::is_same_v<decltype(T::kOrder), const SystemOrder>,
+                  "a scene system declares its place in the frame: static constexpr SystemOrder kOrder");
+    static_assert(HooksMatchPhase<T>(),
+                  "a scene system overrides the hook of the phase it declares, and no other");
     if (T* s = FindSystem<T>()) return *s;
     auto system = std::make_unique<T>(*this);
     T& ref = *system;
-    systemByType[std::type_index(typeid(T))] = system.get();
-    systems.push_back(std::move(system));
+    AddSystem(std::move(system), T::kOrder, std::type_index(typeid(T)));
     return ref;
 }
 

@@ -3,12 +3,22 @@
 // Subscribing swaps in a new list in one compare-and-swap, so a raise always works on the list
 // as it was when the raise began: a listener that subscribes or unsubscribes during a raise
 // changes the next raise, not this one.
+//
+// A target that is a scene object (a component attached to an object) is held by its id: once it
+// has been destroyed it is never called, even when it did not unsubscribe (its OnDisable never
+// ran, or forgot), and even when it dies during a raise that began with it. Dead listeners leave
+// the list at its next change. Any other target is held by address and must unsubscribe before
+// it goes.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
+
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -42,12 +52,16 @@ public:
     void Raise(Args... args) const {
         std::shared_ptr<const List> snapshot = listeners.load();
         if (!snapshot) return;
-        for (const Listener& l : *snapshot) l.call(l, args...);
+        for (const Listener& l : *snapshot)
+            if (l.Alive()) l.call(l, args...);
     }
 
+    // Listeners that would be called now (dead ones are not counted).
     size_t ListenerCount() const {
         auto snapshot = listeners.load();
-        return snapshot ? snapshot->size() : 0;
+        if (!snapshot) return 0;
+        return static_cast<size_t>(
+            std::count_if(snapshot->begin(), snapshot->end(), [](auto& l) { return l.Alive(); }));
     }
 
 private:
@@ -58,9 +72,12 @@ private:
 
     struct Listener {
         void* target;
+        ObjectId id;  // of a scene object target, zero for any other
         FnBytes fn;
         const std::type_info* type;
         void (*call)(const Listener&, Args...);
+        bool Alive() const { return id == ObjectId{} || Object::Resolve(id) != nullptr; }
+        // Dead listeners are pruned before a match is looked for, so live addresses are unique.
         bool SameAs(const Listener& o) const { return target == o.target && *type == *o.type && fn == o.fn; }
     };
     using List = std::vector<Listener>;
@@ -68,7 +85,9 @@ private:
     template <class T>
     static Listener Make(T* target, void (T::*fn)(Args...)) {
         static_assert(sizeof(fn) == sizeof(FnBytes), "member function pointers of unexpected size");
-        Listener l{target, {}, &typeid(T), &Call<T>};
+        Listener l{target, {}, {}, &typeid(T), &Call<T>};
+        if constexpr (std::is_base_of_v<Object, T>)
+            if (target) l.id = static_cast<const Object*>(target)->Id();
         std::memcpy(l.fn.data(), &fn, sizeof fn);
         return l;
     }
@@ -85,6 +104,7 @@ private:
         std::shared_ptr<const List> current = listeners.load();
         for (;;) {
             auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
+            std::erase_if(*next, [](const Listener& l) { return !l.Alive(); });
             change(*next);
             if (listeners.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
         }

@@ -25,6 +25,8 @@ namespace engine {
 
 class Audio : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::AfterLateUpdate, 100};
     explicit Audio(Scene& scene);
     ~Audio() override;
 

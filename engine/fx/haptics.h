@@ -11,6 +11,8 @@ class Scene;
 
 class Haptics : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     explicit Haptics(Scene& scene) : SceneSystem(scene) {}
 
     static Haptics& Of(Scene& scene);

@@ -14,6 +14,8 @@ class ParticleEffect;
 
 class ParticleEffectSystem : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     explicit ParticleEffectSystem(Scene& scene) : SceneSystem(scene) {}
 
     static ParticleEffectSystem& Of(Scene& scene) { return scene.System<ParticleEffectSystem>(); }

@@ -15,6 +15,8 @@ class MeshRenderer;
 
 class MeshRendererSystem : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     explicit MeshRendererSystem(Scene& scene) : SceneSystem(scene) {}
 
     static MeshRendererSystem& Of(Scene& scene) { return scene.System<MeshRendererSystem>(); }

@@ -15,6 +15,8 @@ class NavAgent;
 
 class NavSystem : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::BeforeUpdate, 200};
     explicit NavSystem(Scene& scene) : SceneSystem(scene) {}
 
     NavWorld& World() { return world; }

@@ -31,6 +31,8 @@ struct RaycastHit;
 
 class PhysicsSystem final : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::FixedStep, 100};
     explicit PhysicsSystem(Scene& scene);
     ~PhysicsSystem() override;
 

@@ -17,6 +17,8 @@ namespace engine {
 
 class ObjectPool : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     explicit ObjectPool(Scene& scene) : SceneSystem(scene) {}
 
     static ObjectPool& Of(Scene& scene);

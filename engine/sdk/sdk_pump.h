@@ -11,6 +11,8 @@ class SdkApp;
 
 class SdkPump : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::BeforeUpdate, 100};
     explicit SdkPump(Scene& scene);
 
     static SdkPump& Of(Scene& scene);

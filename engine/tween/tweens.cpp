@@ -35,7 +35,9 @@ void RunCallback(const std::function<void()>& fn, const char* what, const Ref<Tr
 }
 }  // namespace
 
-Tweens::Tweens(Scene& scene) : SceneSystem(scene), lifeline(*this) {}
+Tweens::Tweens(Scene& scene) : SceneSystem(scene), lifeline(*this) {
+    scene.Objects().Add(lifeline);
+}
 
 Tweens::~Tweens() = default;
 

@@ -31,6 +31,8 @@ namespace engine {
 
 class Tweens : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::AfterRoutines, 100};
     static constexpr Ease kDefaultEase = Ease::OutQuad;
 
     explicit Tweens(Scene& scene);

@@ -25,6 +25,8 @@ class Scene;
 
 class EventSystem : public SceneSystem {
 public:
+    // Its place in the frame (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::BeforeUpdate, 300};
     explicit EventSystem(Scene& scene);
     static EventSystem& Of(Scene& scene);
 

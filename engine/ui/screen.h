@@ -26,6 +26,8 @@ struct ScreenRect {
 
 class Screen : public SceneSystem {
 public:
+    // No frame hook (see scene.h).
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     static constexpr glm::vec2 kReferenceSize{540.0f, 960.0f};
 
     explicit Screen(Scene& scene) : SceneSystem(scene) {}

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
@@ -14,7 +16,10 @@
 #include "engine/fx/audio_recipes.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/io/scene_loader.h"
+#include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
+#include "engine/ui/fill_image.h"
+#include "engine/ui/label.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/audio_manager.h"
@@ -138,13 +143,13 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
         EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
     }
 
-    // Built and ready on a fresh save: customers come, both tables take guests, the sink starts
+    // Built and ready on a fresh save: customers come, all four tables take guests, the sink starts
     // with clean trays on its shelf, and the queue's first slot is the one called to the counter.
     auto* customers = game::DineInCustomerManager::Instance.Get();
     EXPECT_TRUE(customers->startSystem);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
     EXPECT_FALSE(customers->customers.empty());
-    EXPECT_EQ(customers->availableTables.size(), 2u);
+    EXPECT_EQ(customers->availableTables.size(), 4u);
     EXPECT_TRUE(customers->IsPlaceAvailableAtTable());
     EXPECT_GE(customers->startZOffset, 2.5f);
     EXPECT_LT(customers->startZOffset - customers->customerPlacingOffset, 2.5f);
@@ -228,6 +233,99 @@ TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBack
     EXPECT_TRUE(washed->cleanTray->ActiveSelf());
     EXPECT_FALSE(washed->dirtyTray->ActiveSelf());
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// A collider's footprint on the floor, in world x and z, through its object's whole transform.
+struct Footprint {
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    bool Contains(glm::vec2 p, float margin = 0) const {
+        return p.x > lo.x - margin && p.x < hi.x + margin && p.y > lo.y - margin && p.y < hi.y + margin;
+    }
+    bool Overlaps(const Footprint& o) const {
+        return lo.x < o.hi.x && o.lo.x < hi.x && lo.y < o.hi.y && o.lo.y < hi.y;
+    }
+};
+
+Footprint FootprintOf(const engine::Collider& c) {
+    Footprint f;
+    const glm::mat4& toWorld = c.transform().LocalToWorld();
+    const glm::vec3 half =
+        c.shape == engine::ShapeKind::Box ? c.size * 0.5f : glm::vec3(c.radius, 0, c.radius);
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f}) {
+            glm::vec3 p(toWorld * glm::vec4(c.center + glm::vec3(sx * half.x, 0, sz * half.z), 1));
+            f.lo = glm::min(f.lo, glm::vec2(p.x, p.z));
+            f.hi = glm::max(f.hi, glm::vec2(p.x, p.z));
+        }
+    return f;
+}
+
+// The layout the pay zones and the later road, cars and workers rely on: every zone shows a
+// price the pay-in steps divide evenly and a fill, stands apart from the other zones, the
+// first four fit the first-run grant, nothing solid or triggering reaches into the road strip
+// outside the left wall, and the worker spawns stand on open floor.
+TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
+    engine::GameObject* zones = scene->Find("Zones");
+    ASSERT_NE(zones, nullptr);
+    std::vector<std::pair<std::string, Footprint>> triggers;
+    std::map<std::string, int32_t> prices;
+    for (engine::Transform* child : zones->transform().Children()) {
+        engine::GameObject& zone = child->gameObject();
+        const std::string name = zone.Name();
+        SCOPED_TRACE(name);
+        auto* trigger = zone.GetComponent<engine::Collider>();
+        ASSERT_NE(trigger, nullptr);
+        EXPECT_TRUE(trigger->isTrigger);
+        triggers.emplace_back(name, FootprintOf(*trigger));
+        auto* price = Get<engine::Label>(zone.Path() + "/Canvas/Price");
+        auto* fill = Get<engine::FillImage>(zone.Path() + "/Canvas/Fill");
+        ASSERT_TRUE(price && fill);
+        EXPECT_TRUE(price->worldSpace && fill->worldSpace);
+        EXPECT_GE(price->fontSize, 0.5f) << "too small to read from the follow camera";
+        ASSERT_EQ(price->text.rfind('$', 0), 0u) << price->text;
+        const int32_t amount = std::stoi(price->text.substr(1));
+        // Twenty equal steps: a price off the grid would charge more than it says at the last one.
+        EXPECT_TRUE(amount >= 20 && amount % 20 == 0) << amount;
+        prices[name] = amount;
+        if (name.rfind("Unlock", 0) == 0) EXPECT_NE(scene->Find(zone.Path() + "/CashPoint"), nullptr);
+    }
+    for (const char* name :
+         {"UnlockTableA", "UnlockTableB", "UnlockTableC", "UnlockTableD", "UnlockCounterDineIn",
+          "UnlockCounterDriveThru", "UnlockBreadMachine", "UnlockBreadMachine2", "UnlockSink",
+          "UnlockHrOffice", "UnlockUpgradeOffice", "UnlockDoor", "UpgradeBreadMachine",
+          "UpgradeBreadMachine2", "UpgradeSink", "UpgradeCounterDineIn", "UpgradeCounterDriveThru"})
+        EXPECT_EQ(prices.count(name), 1u) << name;
+    for (size_t i = 0; i < triggers.size(); ++i)
+        for (size_t j = i + 1; j < triggers.size(); ++j)
+            EXPECT_FALSE(triggers[i].second.Overlaps(triggers[j].second))
+                << triggers[i].first << " and " << triggers[j].first;
+
+    const int32_t firstFour = prices["UnlockTableA"] + prices["UnlockCounterDineIn"] +
+                              prices["UnlockBreadMachine"] + prices["UnlockSink"];
+    EXPECT_LE(firstFour, game::CashManager::Instance->startingCash);
+
+    const float roadEdge = -9.5f;
+    std::vector<Footprint> solids;
+    for (engine::Collider* c : scene->FindObjectsOfType<engine::Collider>(true)) {
+        const Footprint f = FootprintOf(*c);
+        EXPECT_GE(f.lo.x, roadEdge - 1e-3f) << c->gameObject().Path() << " reaches into the road strip";
+        if (!c->isTrigger) solids.push_back(f);
+    }
+    engine::GameObject* window = scene->Find("Road/Window");
+    ASSERT_NE(window, nullptr);
+    EXPECT_LT(window->transform().Position().x, roadEdge);
+
+    engine::GameObject* spawns = scene->Find("WorkerSpawns");
+    ASSERT_NE(spawns, nullptr);
+    EXPECT_GE(spawns->transform().Children().size(), 5u);
+    for (engine::Transform* spawn : spawns->transform().Children()) {
+        const glm::vec3 at = spawn->Position();
+        EXPECT_TRUE(at.x > -9 && at.x < 15 && at.z > -7 && at.z < 13)
+            << spawn->gameObject().Path() << " is outside";
+        for (const Footprint& solid : solids)
+            EXPECT_FALSE(solid.Contains({at.x, at.z}, 0.6f))
+                << spawn->gameObject().Path() << " stands in a solid";
+    }
 }
 
 }  // namespace

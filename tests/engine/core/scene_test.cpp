@@ -113,6 +113,95 @@ TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
                                      "P.OnDestroy", "K.OnDestroy"));
 }
 
+// Adds a component to its own object when it is disabled (its OnDisable grows the list that the
+// destroy walk is going through).
+class GrowsOnDisable : public Component {
+public:
+    void OnDisable() override {
+        added = true;
+        gameObject().AddComponent<Recorder>();
+    }
+    static inline bool added = false;
+};
+
+TEST(SceneLifecycle, ComponentQueuedForDestroyWhoseObjectGoesAtOnceIsSkippedAtTheFlush) {
+    JournalScope j;
+    Scene scene;
+    GameObject& o = scene.CreateObject("O");
+    Recorder& r = o.AddComponent<Recorder>();
+    Ref<Recorder> ref(r);
+    scene.Frame(kShortFrame);
+    j.lines.clear();
+    scene.Destroy(r);
+    scene.DestroyImmediate(o);
+    EXPECT_FALSE(ref);
+    scene.Frame(kShortFrame);  // the queued component is gone: the flush skips it
+    EXPECT_THAT(j.lines, ElementsAre("O.OnDisable", "O.OnDestroy"));
+    EXPECT_EQ(scene.ObjectCount(), 0u);
+}
+
+TEST(SceneLifecycle, ComponentQueuedTwiceOverIsToldOnceAndTheFlushGoesOn) {
+    JournalScope j;
+    Scene scene;
+    GameObject& a = scene.CreateObject("A");
+    Recorder& ra = a.AddComponent<Recorder>();
+    GameObject& b = scene.CreateObject("B");
+    Recorder& rb = b.AddComponent<Recorder>();
+    scene.Frame(kShortFrame);
+    j.lines.clear();
+    scene.Destroy(ra);
+    scene.Destroy(a);
+    scene.Destroy(rb);
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate", "A.OnDisable",
+                                     "A.OnDestroy", "B.OnDisable", "B.OnDestroy"));
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+    EXPECT_TRUE(b.Components().empty());
+}
+
+TEST(SceneLifecycle, ComponentAddedInOnDisableWhileItsObjectIsDestroyedGoesWithIt) {
+    for (bool immediate : {false, true}) {
+        SCOPED_TRACE(immediate ? "DestroyImmediate" : "Destroy");
+        JournalScope j;
+        Scene scene;
+        GameObject& o = scene.CreateObject("O");
+        o.AddComponent<GrowsOnDisable>();
+        o.AddComponent<Recorder>();
+        GrowsOnDisable::added = false;
+        scene.Frame(kShortFrame);
+        j.lines.clear();
+        if (immediate) {
+            scene.DestroyImmediate(o);
+        } else {
+            scene.Destroy(o);
+            scene.Frame(kShortFrame);
+        }
+        EXPECT_TRUE(GrowsOnDisable::added);
+        EXPECT_EQ(scene.ObjectCount(), 0u);
+        // The late comer was never woken, so it is only taken away; the first ones were told.
+        std::vector<std::string> told(j.lines.end() - 2, j.lines.end());
+        EXPECT_THAT(told, ElementsAre("O.OnDisable", "O.OnDestroy"));
+    }
+}
+
+TEST(SceneLifecycle, ReusedSlotLeavesTheOldRefEmpty) {
+    Scene scene;
+    GameObject& first = scene.CreateObject("First");
+    Ref<GameObject> old(first);
+    const ObjectId oldId = first.Id();
+    scene.DestroyImmediate(first);
+    GameObject& second = scene.CreateObject("Second");
+    Ref<GameObject> fresh(second);
+    // The freed slots are handed out again, with a new generation.
+    bool reused = second.Id().index == oldId.index || second.transform().Id().index == oldId.index;
+    EXPECT_TRUE(reused);
+    EXPECT_FALSE(old);
+    EXPECT_EQ(old.Get(), nullptr);
+    EXPECT_EQ(Object::Resolve(oldId), nullptr);
+    EXPECT_FALSE(old == fresh);
+    EXPECT_EQ(fresh.Get(), &second);
+}
+
 class Thrower : public Component {
 public:
     void Update() override { throw std::out_of_range("state 7"); }

@@ -113,6 +113,7 @@ public:
 
 class LoadWatcher : public SceneSystem {
 public:
+    static constexpr SystemOrder kOrder{SystemPhase::None, 0};
     using SceneSystem::SceneSystem;
     int loadedCount = 0;
     int ovensAwakeAtLoad = -1;
