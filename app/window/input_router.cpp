@@ -41,6 +41,47 @@ constexpr StickKey kStickKeys[] = {StickKey::W,  StickKey::A,    StickKey::S,   
 uint8_t Bit(StickKey key) {
     return static_cast<uint8_t>(1u << static_cast<unsigned>(key));
 }
+
+// Arrows only: WASD still held from walking must not wander through a panel.
+std::optional<engine::UiCommand> UiCommandOf(Key key) {
+    switch (key) {
+        case Key::Up:
+            return engine::UiCommand::Up;
+        case Key::Down:
+            return engine::UiCommand::Down;
+        case Key::Left:
+            return engine::UiCommand::Left;
+        case Key::Right:
+            return engine::UiCommand::Right;
+        case Key::Enter:
+        case Key::Space:
+            return engine::UiCommand::Submit;
+        case Key::Escape:
+            return engine::UiCommand::Cancel;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<engine::UiCommand> UiCommandOf(engine::GamepadButton button) {
+    using engine::GamepadButton;
+    switch (button) {
+        case GamepadButton::DPadUp:
+            return engine::UiCommand::Up;
+        case GamepadButton::DPadDown:
+            return engine::UiCommand::Down;
+        case GamepadButton::DPadLeft:
+            return engine::UiCommand::Left;
+        case GamepadButton::DPadRight:
+            return engine::UiCommand::Right;
+        case GamepadButton::A:
+            return engine::UiCommand::Submit;
+        case GamepadButton::B:
+            return engine::UiCommand::Cancel;
+        default:
+            return std::nullopt;
+    }
+}
 }  // namespace
 
 void InputRouter::SetScene(engine::Scene& scene) {
@@ -103,7 +144,28 @@ InputRouter::Pad* InputRouter::FindPad(int id, bool add) {
     return nullptr;  // more pads than slots: the extra ones are not read
 }
 
-void InputRouter::Handle(const engine::WindowEvent& event) {
+bool InputRouter::TakeKey(const engine::WindowEvent& event) {
+    if (curSuspended || curScene == nullptr) return false;
+    std::optional<engine::UiCommand> command = UiCommandOf(event.key);
+    if (!command) return false;
+    std::optional<StickKey> arrow = StickKeyOf(event.key);
+    if (event.repeat) {
+        if (!arrow || (curUiKeys & Bit(*arrow)) == 0) return false;
+        engine::EventSystem::Of(*curScene).FeedCommand(*command);
+        return true;
+    }
+    if (!engine::EventSystem::Of(*curScene).FeedCommand(*command)) return false;
+    if (arrow) curUiKeys = static_cast<uint8_t>(curUiKeys | Bit(*arrow));
+    return true;
+}
+
+bool InputRouter::TakeGamepadButton(const engine::WindowEvent& event) {
+    if (curSuspended || curScene == nullptr) return false;
+    std::optional<engine::UiCommand> command = UiCommandOf(event.gamepadButton);
+    return command && engine::EventSystem::Of(*curScene).FeedCommand(*command);
+}
+
+bool InputRouter::Handle(const engine::WindowEvent& event) {
     using engine::WindowEventType;
     switch (event.type) {
         case WindowEventType::MouseDown:
@@ -129,9 +191,11 @@ void InputRouter::Handle(const engine::WindowEvent& event) {
             break;
         case WindowEventType::KeyDown:
         case WindowEventType::KeyUp: {
+            if (event.type == WindowEventType::KeyDown && TakeKey(event)) return true;
             std::optional<StickKey> key = StickKeyOf(event.key);
             if (!key || event.repeat) break;
             const bool down = event.type == WindowEventType::KeyDown;
+            if (!down) curUiKeys = static_cast<uint8_t>(curUiKeys & ~Bit(*key));
             curKeys =
                 down ? static_cast<uint8_t>(curKeys | Bit(*key)) : static_cast<uint8_t>(curKeys & ~Bit(*key));
             if (!curSuspended)
@@ -153,9 +217,12 @@ void InputRouter::Handle(const engine::WindowEvent& event) {
         case WindowEventType::GamepadRemoved:
             if (Pad* pad = FindPad(event.gamepadId, false)) *pad = Pad{};
             break;
+        case WindowEventType::GamepadButtonDown:
+            return TakeGamepadButton(event);
         default:
             break;
     }
+    return false;
 }
 
 void InputRouter::BeforeFrame() {
@@ -181,6 +248,7 @@ void InputRouter::Resume() {
 }
 
 void InputRouter::ReleaseAll() {
+    curUiKeys = 0;
     curDeviceDown = false;
     curHeldOver = false;
     curFinger = -1;

@@ -4,6 +4,11 @@
 // the stick's keys, and the most deflected gamepad left stick to its pad axes. Pointer
 // positions arrive in window points and go on in screen pixels.
 //
+// While a modal panel of the scene is shown (an upgrade sheet), the arrow keys and the d-pad
+// move its selection, Enter, Space and A press the selected button and Escape and B its close
+// button, through the EventSystem: those keys then neither steer nor reach the window's own
+// handling (Escape does not pause). A held arrow repeats only if its press went to the panel.
+//
 // While suspended (the pause menu) nothing reaches the scene and a drag in progress is let go.
 // On resume the keys still held are handed over, and a press that began during the pause is
 // ignored until it lifts, so closing the menu with a click does not start the stick.
@@ -29,7 +34,8 @@ public:
         curPixelScale = pixelsPerPoint > 0.0f ? pixelsPerPoint : 1.0f;
     }
 
-    void Handle(const engine::WindowEvent& event);
+    // Returns true when the scene's UI took the event, which then must not act elsewhere.
+    bool Handle(const engine::WindowEvent& event);
     // Once a frame, before the scene's frame: the gamepad's reading.
     void BeforeFrame();
 
@@ -47,6 +53,8 @@ private:
     static constexpr size_t kMaxPads = 4;
 
     engine::VirtualStick* Stick();
+    bool TakeKey(const engine::WindowEvent& event);
+    bool TakeGamepadButton(const engine::WindowEvent& event);
     void PointerChanged(bool down, glm::vec2 points);
     void PointerMoved(glm::vec2 points);
     void Forward(bool down);
@@ -63,7 +71,8 @@ private:
     bool curHeldOver = false;     // down since before the scene could hear it
     glm::vec2 curPosition{0.0f};  // screen pixels
     std::int64_t curFinger = -1;
-    uint8_t curKeys = 0;  // bit per engine::StickKey
+    uint8_t curKeys = 0;    // bit per engine::StickKey
+    uint8_t curUiKeys = 0;  // the arrows, by StickKey bit, whose press went to the UI
     std::array<Pad, kMaxPads> curPads;
 };
 

@@ -163,6 +163,8 @@ void WindowLoop::PollEvents() {
     engine::WindowEvent event;
     while (window->PollEvent(event)) {
         ui->HandleEvent(event);
+        // An open upgrade sheet takes its keys first: Escape closes it rather than pausing.
+        if (router.Handle(event)) continue;
         switch (event.type) {
             case WindowEventType::Quit:
                 curQuit = true;
@@ -181,7 +183,6 @@ void WindowLoop::PollEvents() {
             default:
                 break;
         }
-        router.Handle(event);
     }
 }
 

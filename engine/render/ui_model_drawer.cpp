@@ -23,7 +23,9 @@
 namespace engine {
 namespace {
 
-constexpr float kRounding = 16.0f;       // reference pixels, screen panels and buttons
+constexpr float kRounding = 16.0f;    // reference pixels, screen panels and buttons
+constexpr float kFocusMargin = 6.0f;  // reference pixels the focus halo stands out by
+constexpr glm::vec4 kFocusColour{1.0f, 0.82f, 0.25f, 1.0f};
 constexpr float kWorldRounding = 0.25f;  // of the shorter side, world fills
 constexpr int kCornerSegments = 6;
 constexpr int kCircleSegments = 48;
@@ -193,6 +195,7 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
     curStick = nullptr;
     const EventSystem* events = scene.FindSystem<EventSystem>();
     const Button* held = events != nullptr && events->IsPointerDown() ? events->Pressed() : nullptr;
+    const GameObject* focused = events != nullptr && events->FocusVisible() ? events->Selected() : nullptr;
     const glm::vec2 pointer = events != nullptr ? events->PointerPosition() : glm::vec2(-1.0f);
     const float near = camera != nullptr ? NearOf(*camera) : 0.0f;
     int order = 0;
@@ -250,8 +253,8 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         const FillImage* screenFill = fill && !fill->worldSpace ? fill : nullptr;
         if (button || screenLabel || screenFill) {
             const float textScale = std::min(own.scale.x, own.scale.y);
-            curScreenItems.push_back(
-                {&object, screenLabel, screenFill, button, drawn, textScale, node.alpha, pressed});
+            curScreenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha,
+                                      pressed, button != nullptr && &object == focused});
         }
         if (stick != nullptr && stick->IsActiveAndEnabled()) {
             curStick = stick;
@@ -352,6 +355,13 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
     ui.PushOpacity(item.alpha);
     UiRect textRect = rect;
     if (item.button != nullptr) {
+        if (item.focused) {
+            // A halo around the face and its lip: where Enter or A would press.
+            const float margin = kFocusMargin * unit;
+            const float lip = UiPass::ButtonLip(rect.size.y);
+            ui.Panel({rect.position - margin, rect.size + glm::vec2(2.0f * margin, 2.0f * margin + lip)},
+                     kFocusColour, rounding + margin);
+        }
         glm::vec4 colour = item.fill != nullptr ? item.fill->colour : DefaultButtonColour;
         if (!item.button->IsInteractable()) colour = Greyed(colour);
         textRect = ui.ButtonFace(rect, colour, UiPass::ButtonLip(rect.size.y), item.pressed, rounding);

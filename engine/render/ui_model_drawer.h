@@ -13,7 +13,8 @@
 // own scale (a button's click pulse) scales what it and everything under it draw, about its
 // pivot; hit testing keeps the unscaled rect. Drawing never clicks: a button looks pressed while
 // the EventSystem holds it pressed under the pointer, and the EventSystem does the clicking. A
-// button's face takes the colour of the FillImage on its object.
+// button's face takes the colour of the FillImage on its object. The button that keys or the
+// gamepad selected (EventSystem::FocusVisible) stands in a gold halo.
 //
 // Layout is in screen pixels (Screen, which the app keeps at the drawable size); the UiPass
 // draws in window points. Once warmed to the scene's UI a frame allocates nothing.
@@ -75,6 +76,7 @@ private:
         float scale;      // of text and rounding
         float alpha;
         bool pressed;
+        bool focused;  // selected by keys or the gamepad
     };
     // What an object carries, by the dynamic type of each component.
     enum Kind : std::uint8_t {

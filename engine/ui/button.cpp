@@ -7,6 +7,7 @@ namespace engine {
 
 void Button::Describe(TypeBuilder<Button>& t) {
     t.Field("interactable", &Button::interactable);
+    t.Field("cancel", &Button::cancel);
     t.Field("onClick", &Button::onClick);
 }
 

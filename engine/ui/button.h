@@ -14,6 +14,8 @@ namespace engine {
 class Button : public Component {
 public:
     bool interactable = true;
+    // Pressed by Escape or B while its modal panel is shown: the panel's close button.
+    bool cancel = false;
     std::vector<ButtonCall> onClick;
 
     bool IsInteractable() const;

@@ -11,6 +11,15 @@
 // that catches touches decides. Buttons and RectLayouts marked raycastTarget catch touches,
 // unless a panel group above lets touches through (blocksRaycasts false). A button that is not
 // interactable, or a raycast target, still takes the touch: what lies under it is not hit.
+//
+// Keys and the gamepad reach a modal panel group (PanelGroup::modal) while it is shown: the app
+// turns arrows or the d-pad, Enter or A, and Escape or B into UiCommands and feeds them here.
+// Up, Down, Left and Right move the selection to the nearest button of the top-most modal panel
+// that way and Submit clicks the selected button; while no button of the panel is marked as
+// selected (FocusVisible), the first command only marks one: the pointer's pick, else the
+// panel's first button that is not a cancel button. Cancel clicks the panel's cancel button
+// (Button::cancel) and unmarks the selection. They
+// are handled in order with the pointer's edges, at the start of the next frame.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -21,7 +30,10 @@ namespace engine {
 
 class Button;
 class GameObject;
+class PanelGroup;
 class Scene;
+
+enum class UiCommand { Up, Down, Left, Right, Submit, Cancel };
 
 class EventSystem : public SceneSystem {
 public:
@@ -49,13 +61,32 @@ public:
     // The interactable button that a press at `position` lands on, or nullptr.
     Button* HitTest(glm::vec2 position);
 
+    // Returns true when the UI takes the command: a modal panel is shown (for Cancel, one with a
+    // cancel button to press), so the caller must not also steer, pause or go back with it.
+    bool FeedCommand(UiCommand command);
+    // The top-most modal panel group that is shown and interactable, or nullptr.
+    PanelGroup* ModalPanel();
+    // The selection was last moved by a command rather than the pointer: the drawer marks it.
+    bool FocusVisible() const { return curFocusVisible; }
+
     void BeforeUpdate(float dt) override;
 
 private:
+    // A pointer edge, or a command when `command` is set.
     struct PointerEdge {
         bool down;
         glm::vec2 position;
+        bool isCommand = false;
+        UiCommand command = UiCommand::Submit;
     };
+    struct Candidate {
+        Button* button;
+        glm::vec2 centre;
+    };
+    // The interactable buttons shown in `panel`, in draw order; the cancel buttons only, if asked.
+    void CollectButtons(PanelGroup& panel, bool cancelOnly);
+    void HandleCommand(UiCommand command);
+    void Select(Button* button, bool focus);
     // More edges than this between two frames are input noise; the rest are dropped.
     static constexpr size_t kMaxQueuedEdges = 32;
 
@@ -68,6 +99,8 @@ private:
     glm::vec2 curPosition{0};
     Ref<GameObject> curSelected;
     Ref<Button> curPressed;
+    bool curFocusVisible = false;
+    std::vector<Candidate> curCandidates;
 };
 
 }  // namespace engine

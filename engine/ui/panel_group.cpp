@@ -19,6 +19,7 @@ void PanelGroup::Describe(TypeBuilder<PanelGroup>& t) {
     t.Field("alpha", &PanelGroup::alpha);
     t.Field("interactable", &PanelGroup::interactable);
     t.Field("blocksRaycasts", &PanelGroup::blocksRaycasts);
+    t.Field("modal", &PanelGroup::modal);
 }
 
 float PanelGroup::ClampedAlpha() const {

@@ -15,6 +15,9 @@ public:
     float alpha = 1.0f;          // 0..1
     bool interactable = true;    // buttons inside respond
     bool blocksRaycasts = true;  // elements inside catch touches; false lets them through
+    // A sheet over the game: while it is shown and interactable, the keys and the gamepad move
+    // and press its buttons (EventSystem::FeedCommand) instead of steering.
+    bool modal = false;
 
     float EffectiveAlpha() const { return AlphaOf(gameObject()); }
     bool EffectiveInteractable() const { return InteractableOf(gameObject()); }

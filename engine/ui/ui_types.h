@@ -6,9 +6,11 @@
 //   RectLayout    anchor, pivot, offset and size of a screen-space element
 //   Label         text, on screen or in the world
 //   FillImage     a shape filled 0..1, on screen or in the world
-//   PanelGroup    opacity, interactable and touch-catching flags for a subtree
+//   PanelGroup    opacity, interactable and touch-catching flags for a subtree; a modal one
+//                 takes the keys and the gamepad while shown
 //   Button        a click bound to operations of components in the scene (ButtonCall)
-//   EventSystem   the primary pointer, the selected object, hit testing
+//   EventSystem   the primary pointer, the selected object, hit testing, and the key and
+//                 gamepad commands that move and press the selection of a modal panel
 //   UiTree        the draw-order walk shared by the renderer and hit testing
 #include "engine/ui/button.h"
 #include "engine/ui/event_system.h"

@@ -18,8 +18,12 @@
 #include "engine/io/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/panel_group.h"
+#include "engine/ui/rect_layout.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/audio_manager.h"
@@ -287,7 +291,9 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
         // Twenty equal steps: a price off the grid would charge more than it says at the last one.
         EXPECT_TRUE(amount >= 20 && amount % 20 == 0) << amount;
         prices[name] = amount;
-        if (name.rfind("Unlock", 0) == 0) EXPECT_NE(scene->Find(zone.Path() + "/CashPoint"), nullptr);
+        if (name.rfind("Unlock", 0) == 0) {
+            EXPECT_NE(scene->Find(zone.Path() + "/CashPoint"), nullptr);
+        }
     }
     for (const char* name :
          {"UnlockTableA", "UnlockTableB", "UnlockTableC", "UnlockTableD", "UnlockCounterDineIn",
@@ -326,6 +332,79 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
             EXPECT_FALSE(solid.Contains({at.x, at.z}, 0.6f))
                 << spawn->gameObject().Path() << " stands in a solid";
     }
+}
+
+// The two office sheets: hidden at start, three rows each (caption, five ticks, a price button
+// and its blocker), and a close button. Walking into the upgrade office shows only its sheet and
+// stops the baker; a click on the close button, through the event system as a finger would,
+// hides both and lets the baker walk again.
+TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
+    struct Sheet {
+        const char* path;
+        const char* title;
+        std::vector<std::pair<const char*, const char*>> rows;
+    };
+    const Sheet sheets[] = {
+        {"Hud/PlayerPanel",
+         "UPGRADES",
+         {{"PlayerSpeed", "MOVE SPEED"}, {"PlayerLimit", "CAPACITY"}, {"AddProfits", "PROFITS"}}},
+        {"Hud/WorkerPanel",
+         "HR",
+         {{"WorkerSpeed", "MOVE SPEED"}, {"WorkerLimit", "CAPACITY"}, {"AddWorker", "EMPLOYEE"}}},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.path);
+        auto* group = Get<engine::PanelGroup>(sheet.path);
+        ASSERT_NE(group, nullptr);
+        EXPECT_FALSE(group->Visible());
+        EXPECT_FALSE(group->interactable);
+        EXPECT_FALSE(group->blocksRaycasts);
+        EXPECT_TRUE(group->modal) << "keys and the gamepad would not reach it";
+        const std::string base = std::string(sheet.path) + "/Sheet/";
+        EXPECT_EQ(Get<engine::Label>(base + "Title")->text, sheet.title);
+        auto* close = Get<engine::Button>(base + "Close");
+        EXPECT_TRUE(close->cancel) << "Escape would not close it";
+        ASSERT_EQ(close->onClick.size(), 1u);
+        EXPECT_EQ(close->onClick[0].component, "EventsManager");
+        EXPECT_EQ(close->onClick[0].operation, "CloseUpgradePanel");
+        for (auto [row, caption] : sheet.rows) {
+            const std::string at = base + row;
+            EXPECT_EQ(Get<engine::Label>(at + "/Caption")->text, caption);
+            for (int i = 0; i < 5; ++i) {
+                const std::string tick = at + "/Ticks/Tick" + std::to_string(i);
+                ASSERT_NE(scene->Find(tick + "/Done"), nullptr) << tick;
+                ASSERT_NE(scene->Find(tick + "/UnDone"), nullptr) << tick;
+            }
+            EXPECT_EQ(scene->Find(at + "/Ticks/Tick5"), nullptr);
+            Get<engine::Button>(at + "/Buy");
+            EXPECT_EQ(Get<engine::Label>(at + "/Buy/Price")->text.rfind('$', 0), 0u);
+            // The blocker covers the button, so a touch on it presses nothing.
+            auto* blocker = Get<engine::RectLayout>(at + "/Blocker");
+            EXPECT_TRUE(blocker->raycastTarget);
+        }
+    }
+
+    auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
+    auto* workerSheet = Get<engine::PanelGroup>("Hud/WorkerPanel");
+    player->transform().SetPosition(scene->Find("UpgradeOffice/Area")->transform().Position());
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_TRUE(playerSheet->Visible());
+    EXPECT_FALSE(workerSheet->Visible());
+    EXPECT_EQ(player->curSpeed, 0);
+
+    engine::EventSystem& events = engine::EventSystem::Of(*scene);
+    const glm::vec2 onClose =
+        engine::RectLayout::RectOf(*scene->Find("Hud/PlayerPanel/Sheet/Close")).Centre();
+    events.FeedPointer(true, onClose);
+    stick->FeedPointer(true, onClose);
+    Frame();
+    events.FeedPointer(false, onClose);
+    stick->FeedPointer(false, onClose);
+    Frame();
+    EXPECT_FALSE(playerSheet->Visible());
+    EXPECT_FALSE(workerSheet->Visible());
+    EXPECT_GT(player->curSpeed, 0);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 
 }  // namespace

@@ -471,6 +471,49 @@ TEST_F(UiModelDrawerTest, ButtonsLookPressedWhileHeldAndOnlyTheEventSystemClicks
     EXPECT_LT(std::abs(grey.y - grey.x), (green.y - green.x) / 3) << "most of its colour is gone";
 }
 
+// Keys and the gamepad select a button of a modal sheet: it stands in a gold halo just around
+// its face, the halo follows the selection, and the pointer's next press takes it away.
+TEST_F(UiModelDrawerTest, TheButtonKeysSelectStandsInAHaloUntilThePointerIsUsed) {
+    Open();
+    const glm::vec4 gold{1.0f, 0.82f, 0.25f, 1.0f};
+    GameObject& sheet = Element("Sheet", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {500.0f, 600.0f});
+    {
+        auto build = scene.Build();
+        sheet.AddComponent<PanelGroup>().modal = true;
+    }
+    Button* buttons[2];
+    for (int i = 0; i < 2; ++i) {
+        GameObject& object =
+            Element(i == 0 ? "First" : "Second", {0.5f, 0.0f}, {0.5f, 0.0f},
+                    {0.0f, 100.0f + 220.0f * static_cast<float>(i)}, {240.0f, 96.0f}, &sheet);
+        AddFill(object, Green, {0, 0, 0, 0});
+        auto build = scene.Build();
+        buttons[i] = &object.AddComponent<Button>();
+    }
+    EventSystem& events = EventSystem::Of(scene);
+    EXPECT_EQ(Matching(Shot(), gold, 30).count, 0) << "no halo before a key";
+
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(events.FeedCommand(UiCommand::Down));
+        scene.Frame(1.0f / 60.0f);
+        ASSERT_EQ(events.Selected(), &buttons[i]->gameObject());
+        const ScreenRect rect = buttons[i]->gameObject().GetComponent<RectLayout>()->Rect();
+        const Ink halo = Matching(Shot(), gold, 30);
+        ASSERT_GT(halo.count, 500);
+        const float margin = 6.0f * Screen::Of(scene).Scale();
+        EXPECT_NEAR(halo.lo.x, rect.min.x - margin, 3.0f);
+        EXPECT_NEAR(halo.hi.x, rect.Max().x + margin, 3.0f);
+        EXPECT_NEAR(halo.lo.y, rect.min.y - margin, 3.0f);
+        EXPECT_GT(halo.hi.y, rect.Max().y + margin) << "it wraps the lip below the face too";
+        EXPECT_LT(halo.hi.y, rect.Max().y + margin + 0.12f * rect.size.y);
+    }
+    events.FeedPointer(true, {20.0f, 20.0f});
+    events.FeedPointer(false, {20.0f, 20.0f});
+    scene.Frame(1.0f / 60.0f);
+    EXPECT_EQ(Matching(Shot(), gold, 30).count, 0);
+}
+
 // An object's scale (a click pulse) shrinks what it and its children draw about its pivot.
 TEST_F(UiModelDrawerTest, AnObjectsScaleShrinksItsDrawingAboutItsPivot) {
     Open();

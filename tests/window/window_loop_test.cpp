@@ -93,7 +93,7 @@ protected:
 
     PrivateDisplay display;
     fixtures::TempFolder folder;
-    const std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
+    std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
 };
@@ -181,6 +181,39 @@ TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
         nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
     EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
         << ReadFile(log);
+}
+
+// The player starts in an office, whose sheet holds them still. Escape, or an arrow onto the
+// close button and Return, close the sheet (not the pause menu: w walks right after), and the
+// arrows pressed while it is open walk nobody.
+TEST_F(WindowLoopTest, KeysCloseAnOfficeSheetInsteadOfPausingAndThenTheBakerWalks) {
+    struct Case {
+        const char* name;
+        const char* keys;
+        bool walks;
+    } cases[] = {
+        {"nothing closes it", "", false},
+        {"Escape", "Escape", true},
+        {"up to the close button and Return", "Up Return", true},
+    };
+    scenePath = BREADSHOP_TEST_DATA "/scenes/window_office.json";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ChildProcess> app;
+        const unsigned long window = StartWindow(app, "--memory --seconds 20 --report " + reportPath);
+        ASSERT_NE(window, 0u);
+        std::this_thread::sleep_for(500ms);
+        HoldKey("Left", 600ms);  // shows the focus on the price button, and walks nobody
+        if (*c.keys) Xdo(std::string("key --delay 150 ") + c.keys);
+        std::this_thread::sleep_for(300ms);
+        HoldKey("w", 1000ms);
+        Close(*app, window);
+        const glm::vec3 p = PlayerPosition();
+        if (c.walks)
+            EXPECT_GT(p.z, 1.0f) << "the sheet stayed open or the game paused";
+        else
+            EXPECT_LT(glm::length(p), 0.2f) << "the open sheet let the player walk";
+    }
 }
 
 TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {

@@ -186,5 +186,123 @@ TEST_F(EventSystemTest, AButtonThatTurnsNonInteractableWhileHeldIsNotClicked) {
     EXPECT_EQ(Clicks(ok), 0);
 }
 
+// A modal sheet like the shop's upgrade sheets, 500 x 620 in the middle of the screen: a close
+// button in its top right corner, then three price buttons in a column, the middle one greyed.
+class ModalSheetTest : public EventSystemTest {
+public:
+    ModalSheetTest() {
+        auto build = scene.Build();
+        sheet = &scene.CreateObject("Sheet");
+        RectLayout& r = sheet->AddComponent<RectLayout>();
+        r.size = {500, 620};
+        r.raycastTarget = true;
+        sheetGroup = &sheet->AddComponent<PanelGroup>();
+        sheetGroup->modal = true;
+        close = &MakeButton(*sheet, "Close", {1, 0}, {-48, 48}, {68, 68});
+        close->cancel = true;
+        for (int i = 0; i < 3; ++i)
+            rows.push_back(&MakeButton(*sheet, ("Row" + std::to_string(i)).c_str(), {1, 0},
+                                       {-112, 191.0f + 164.0f * static_cast<float>(i)}, {156, 96}));
+        rows[1]->interactable = false;
+    }
+
+    std::string SelectedName() const {
+        GameObject* o = events.Selected();
+        return o ? o->Name() : "none";
+    }
+    // Feeds each command and runs a frame; returns the selection after each.
+    std::vector<std::string> Run(std::initializer_list<UiCommand> commands) {
+        std::vector<std::string> names;
+        for (UiCommand c : commands) {
+            EXPECT_TRUE(events.FeedCommand(c));
+            scene.Frame(kFrame);
+            names.push_back(SelectedName());
+        }
+        return names;
+    }
+
+    GameObject* sheet;
+    PanelGroup* sheetGroup;
+    Button* close;
+    std::vector<Button*> rows;
+};
+
+TEST_F(ModalSheetTest, ArrowsMoveTheSelectionAlongTheSheetAndSubmitPressesIt) {
+    using C = UiCommand;
+    // The first key only shows the focus, on the first row rather than the close button; the
+    // greyed row is passed over; past the last row the selection comes round to the top, and
+    // from the top to the bottom; nothing lies left.
+    EXPECT_EQ(Run({C::Down, C::Down, C::Down, C::Up, C::Left, C::Up}),
+              (std::vector<std::string>{"Row0", "Row2", "Close", "Row2", "Row2", "Row0"}));
+    EXPECT_TRUE(events.FocusVisible());
+    EXPECT_EQ(Clicks(close), 0);
+    EXPECT_EQ(Clicks(rows[0]), 0);
+    Run({C::Submit});
+    EXPECT_EQ(Clicks(rows[0]), 1);
+
+    // The pointer takes the selection and hides the mark; the next key marks what the pointer
+    // picked, and only the one after presses it.
+    const glm::vec2 onRow2 = RectLayout::RectOf(rows[2]->gameObject()).Centre();
+    Tap(onRow2);
+    EXPECT_EQ(Clicks(rows[2]), 1);
+    EXPECT_FALSE(events.FocusVisible());
+    EXPECT_EQ(Run({C::Submit}), (std::vector<std::string>{"Row2"}));
+    EXPECT_TRUE(events.FocusVisible());
+    EXPECT_EQ(Clicks(rows[2]), 1);
+    Run({C::Submit});
+    EXPECT_EQ(Clicks(rows[2]), 2);
+
+    // Closed with Cancel, the sheet keeps its selection unmarked: Submit marks before it presses.
+    Run({C::Cancel});
+    EXPECT_EQ(Clicks(close), 1);
+    EXPECT_FALSE(events.FocusVisible());
+    Run({C::Submit});
+    EXPECT_EQ(Clicks(rows[2]), 2);
+
+    // A press on nothing clears it: Submit then only selects again.
+    Tap({5, 5});
+    EXPECT_EQ(Run({C::Submit}), (std::vector<std::string>{"Row0"}));
+    EXPECT_EQ(Clicks(rows[0]), 1);
+    EXPECT_EQ(Clicks(close), 1);
+}
+
+TEST_F(ModalSheetTest, OnlyAShownModalSheetTakesCommandsAndCancelPressesItsCloseButton) {
+    struct Case {
+        const char* name;
+        void (*set)(ModalSheetTest&);
+    } cases[] = {
+        {"not modal", [](ModalSheetTest& t) { t.sheetGroup->modal = false; }},
+        {"faded out", [](ModalSheetTest& t) { t.sheetGroup->alpha = 0; }},
+        {"not interactable", [](ModalSheetTest& t) { t.sheetGroup->interactable = false; }},
+        {"inactive", [](ModalSheetTest& t) { t.sheet->SetActive(false); }},
+        {"its group switched off", [](ModalSheetTest& t) { t.sheetGroup->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(*this);
+        for (UiCommand command : {UiCommand::Down, UiCommand::Submit, UiCommand::Cancel})
+            EXPECT_FALSE(events.FeedCommand(command));
+        scene.Frame(kFrame);
+        EXPECT_EQ(events.Selected(), nullptr);
+        sheetGroup->modal = true;
+        sheetGroup->alpha = 1;
+        sheetGroup->interactable = true;
+        sheet->SetActive(true);
+        sheetGroup->SetEnabled(true);
+    }
+
+    EXPECT_TRUE(events.FeedCommand(UiCommand::Cancel));
+    scene.Frame(kFrame);
+    EXPECT_EQ(Clicks(close), 1);
+    // Without a close button to press, Escape is left to the app (its pause menu).
+    close->interactable = false;
+    EXPECT_FALSE(events.FeedCommand(UiCommand::Cancel));
+    close->interactable = true;
+    close->cancel = false;
+    EXPECT_FALSE(events.FeedCommand(UiCommand::Cancel));
+    scene.Frame(kFrame);
+    EXPECT_EQ(Clicks(close), 1);
+}
+
 }  // namespace
 }  // namespace engine
