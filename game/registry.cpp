@@ -2,7 +2,6 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
-#include "game/helpers/prebuilt_dine_in_counter.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/upgrade_tick.h"
 #include "game/managers/audio_manager.h"
@@ -78,7 +77,6 @@ void RegisterGameTypes() {
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
     r.Register<UpgradeTick>("UpgradeTick");
-    r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
 }
 
 }  // namespace game

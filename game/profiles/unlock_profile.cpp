@@ -35,7 +35,8 @@ constexpr std::string_view kUnlockOrder = "UnlockOrder";
 
 void UnlockProfile::Describe(engine::TypeBuilder<UnlockProfile>& t) {
     // Zones with the same prefsId share their stored progress: both are stated in the scene.
-    t.Field("type", &UnlockProfile::type, engine::Required);
+    // "type" names the component in a scene file, so the field goes by unlockType there.
+    t.Field("unlockType", &UnlockProfile::type, engine::Required);
     t.Field("prefsId", &UnlockProfile::prefsId, engine::Required);
     t.Field("itemPrice", &UnlockProfile::itemPrice, engine::Required, &Prices::CheckZonePrice);
     t.Field("priceFiller", &UnlockProfile::priceFiller);

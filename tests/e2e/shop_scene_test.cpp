@@ -57,14 +57,30 @@ protected:
     void SetUp() override {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
-        scene = std::make_unique<engine::Scene>(*prefs);
         errorsBefore = engine::Log::ErrorCount();
+        Load();
+    }
+
+    // The shop on the current store: the first start, or a restart.
+    void Load() {
+        scene.reset();
+        scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         player = Get<game::PlayerMovement>("Player");
         carry = Get<game::StackingSystem>("Player");
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
         ASSERT_NE(stick, nullptr);
+        elapsed = 0;
     }
+
+    // A restart of a save whose zones with these ids are paid, as paying them stores it.
+    void RestartWithPaid(std::initializer_list<int> zoneIds) {
+        for (int id : zoneIds) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
+        prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);
+        Load();
+    }
+    // The first table, the dine-in counter, the first bread machine and the sink.
+    static constexpr std::initializer_list<int> kFirstFour = {0, 1, 2, 3};
 
     template <class T>
     T* Get(const std::string& path) {
@@ -147,9 +163,19 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
         EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
     }
 
-    // Built and ready on a fresh save: customers come, all four tables take guests, the sink starts
-    // with clean trays on its shelf, and the queue's first slot is the one called to the counter.
+    // A fresh save holds only the zones: no station stands and no customer comes.
     auto* customers = game::DineInCustomerManager::Instance.Get();
+    EXPECT_FALSE(customers->startSystem);
+    EXPECT_TRUE(customers->customers.empty());
+    for (const char* station : {"TableA", "Counter", "BreadMachine", "Sink", "HrOffice", "UpgradeOffice"})
+        EXPECT_FALSE(scene->Find(station)->ActiveSelf()) << station;
+
+    // With the first four paid, and all tables: customers come, the four tables take guests, the
+    // sink starts with clean trays on its shelf, and the queue's first slot is the one called to
+    // the counter.
+    RestartWithPaid({0, 1, 2, 3, 4, 8, 10});
+    for (int i = 0; i < 10; ++i) Frame();
+    customers = game::DineInCustomerManager::Instance.Get();
     EXPECT_TRUE(customers->startSystem);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
     EXPECT_FALSE(customers->customers.empty());
@@ -177,6 +203,7 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
 // the sink's shelf onto the counter, the front customer served, the cash collected; then the
 // guest eats and leaves, and the dirty tray goes back through the sink.
 TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBackClean) {
+    RestartWithPaid(kFirstFour);
     auto* machine = Get<game::SoupMachineProfile>("BreadMachine");
     auto* counter = Get<game::ReceptionProfile>("Counter");
     auto* counterCash = Get<game::CashGenerationSystem>("CounterCash");
@@ -384,6 +411,8 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
         }
     }
 
+    // Both offices built.
+    RestartWithPaid({6, 7});
     auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
     auto* workerSheet = Get<engine::PanelGroup>("Hud/WorkerPanel");
     player->transform().SetPosition(scene->Find("UpgradeOffice/Area")->transform().Position());
