@@ -33,6 +33,7 @@ void CounterUpgradeBase::Describe(engine::TypeBuilder<CounterUpgradeBase>& t) {
             &Prices::CheckNotNegative);
     t.Field("priceText", &CounterUpgradeBase::priceText);
     t.Field("priceFiller", &CounterUpgradeBase::priceFiller);
+    t.Field("zoneDisplay", &CounterUpgradeBase::zoneDisplay);
 }
 
 void CounterUpgradeBase::LoadPrices() {
@@ -67,6 +68,12 @@ void CounterUpgradeBase::LoadPrices() {
 void CounterUpgradeBase::Start() {
     CashManager = game::CashManager::Instance;
     AudioManager = game::AudioManager::Instance;
+}
+
+void CounterUpgradeBase::Update() {
+    if (!zoneDisplay) return;
+    const bool built = StationIsBuilt();
+    if (zoneDisplay->ActiveSelf() != built) zoneDisplay->SetActive(built);
 }
 
 game::CashManager* CounterUpgradeBase::Wallet() const {
