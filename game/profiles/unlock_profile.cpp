@@ -111,6 +111,8 @@ void UnlockProfile::OnTriggerEnter(engine::Collider& other) {
     isPlayerTriggering = true;
     engine::Ref<engine::Transform> from =
         player->cashSpawnPos ? player->cashSpawnPos : engine::Ref<engine::Transform>(player->transform());
+    // One routine a visit: a second entry without a leave must not pay twice as fast.
+    StopRoutine("StartTakingCashFromPlayer");
     StartRoutine("StartTakingCashFromPlayer", StartTakingCashFromPlayer(from));
 }
 

@@ -101,6 +101,8 @@ void CounterUpgradeBase::OnTriggerEnter(engine::Collider& other) {
     if (!StationIsBuilt()) return;
     engine::Ref<engine::Transform> from =
         player->cashSpawnPos ? player->cashSpawnPos : engine::Ref<engine::Transform>(player->transform());
+    // One routine a visit: a second entry without a leave must not pay twice as fast.
+    StopRoutine(kRoutine);
     StartRoutine(kRoutine, StartTakingCashFromPlayer(from));
 }
 

@@ -207,6 +207,17 @@ TEST_F(UnlockProfileTest, TheWalletRunningOutTakesWhatIsLeftAndEndsTheVisit) {
     EXPECT_EQ(zone->curRemainingPrice, 145);
 }
 
+// A second entry report without a leave (a collider switched on again over the player) keeps
+// one routine: the price still goes down one step at a time.
+TEST_F(UnlockProfileTest, ASecondEntryWithoutALeavePaysNoFaster) {
+    Build(200, 1000);
+    Stay(2);
+    zone->OnTriggerEnter(*player->GetComponent<engine::Collider>());
+    EXPECT_EQ(wallet->totalCash, 970) << "the new routine's first step";
+    Step(3);
+    EXPECT_EQ(wallet->totalCash, 940);
+}
+
 TEST_F(UnlockProfileTest, WorkersAndCustomersNeverPay) {
     Build(200, 1000);
     Step();
