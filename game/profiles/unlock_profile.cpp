@@ -21,6 +21,7 @@
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/systems/player/player_movement.h"
 
@@ -195,8 +196,9 @@ void UnlockProfile::UnlockTheCounter() {
                 manager->startSystem = true;
             break;
         case UnlockType::CounterDriveThru:
-            // The drive-thru side reads this flag when it is created.
             prefs.SetInt(PrefKeys::HasCounterDriveThru, 1);
+            if (DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get())
+                road->startSystem = true;
             break;
         default:
             break;

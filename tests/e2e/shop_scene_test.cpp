@@ -343,6 +343,8 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
     std::vector<Footprint> solids;
     for (engine::Collider* c : scene->FindObjectsOfType<engine::Collider>(true)) {
         const Footprint f = FootprintOf(*c);
+        // The road's own markers are the only volumes that belong in the strip.
+        if (c->gameObject().Path().rfind("Road/", 0) == 0) continue;
         EXPECT_GE(f.lo.x, roadEdge - 1e-3f) << c->gameObject().Path() << " reaches into the road strip";
         if (!c->isTrigger) solids.push_back(f);
     }
