@@ -58,6 +58,12 @@ struct ShopWindow {
     std::unique_ptr<engine::UiPass> ui;
     engine::UiModelDrawer uiDrawer;
     std::unique_ptr<engine::PrefsStore> prefs;
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
 
     bool Open(benchmark::State& state) {
@@ -76,6 +82,7 @@ struct ShopWindow {
         ui = std::make_unique<engine::UiPass>(*window);
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         engine::Screen::Of(*scene).SetSize(glm::vec2(window->DrawableSize()));

@@ -103,7 +103,7 @@ void UnlockProfile::SetFill() {
 }
 
 void UnlockProfile::SetPriceText() {
-    if (priceText) priceText->SetText("$" + std::to_string(curRemainingPrice));
+    if (priceText) priceText->SetText(Prices::DollarText(curRemainingPrice));
 }
 
 void UnlockProfile::OnTriggerEnter(engine::Collider& other) {

@@ -91,7 +91,7 @@ void CounterUpgradeBase::SetFill() {
 }
 
 void CounterUpgradeBase::SetPriceText() {
-    if (priceText) priceText->SetText("$" + std::to_string(CurRemainingPrice));
+    if (priceText) priceText->SetText(Prices::DollarText(CurRemainingPrice));
 }
 
 void CounterUpgradeBase::OnTriggerEnter(engine::Collider& other) {
