@@ -1,10 +1,12 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/progress_report.h"
@@ -14,9 +16,11 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
-#include "app/window/window_loop.h"
+#include "app/window/window_game.h"
+#include "engine/render/window.h"
 #include "engine/store/settings_file.h"
 #endif
 
@@ -27,20 +31,17 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
+// Runs the shop headless for `seconds` of simulated time, or until a signal.
 app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
-    auto start = std::chrono::steady_clock::now();
-    long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
-    for (long i = 0; i < total && !stopRequested.load(); ++i) {
-        scene.Frame(engine::EngineLoop::kDefaultFrameTime);
-        ++result.frames;
-    }
+    const auto start = std::chrono::steady_clock::now();
+    const float frameTime = engine::EngineLoop::kDefaultFrameTime;
+    result.frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested);
     // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
     // to the last digit.
-    result.simulatedSeconds =
-        std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
+    result.simulatedSeconds = std::round(static_cast<double>(result.frames) * frameTime * 1e6) / 1e6;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.customersServed = serves.Count();
     result.cashSpent = spends.Spent();
@@ -48,11 +49,35 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
     return result;
 }
 
+// Help and version go to standard output like a report: a failed write there fails the run too.
+int CheckedStdout(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "breadshop: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+// An empty value is never meant: `--save ''` would fall back to the default save, `--seed ''` to 0.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "expected a value, got an empty one" : ""; },
+    "");
+
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 10 &&
+            std::stoull(text) <= 4294967295ull)
+            return {};
+        return "expected a whole number from 0 to 4294967295, got \"" + text + "\"";
+    },
+    "SEED");
+
 void AddCommonOptions(CLI::App& cmd, app::SessionOptions& options, std::string& savePath) {
-    auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)");
+    auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)")
+                     ->check(kNotEmpty);
     cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")
         ->excludes(save);
-    cmd.add_option("--scene", options.scenePath, "Scene file to play")->check(CLI::ExistingFile);
+    cmd.add_option("--scene", options.scenePath, "Scene file to play")
+        ->check(kNotEmpty)
+        ->check(CLI::ExistingFile);
     cmd.add_flag("--fresh", options.fresh, "Start from scratch; the old save is kept beside the new one");
 }
 
@@ -92,18 +117,23 @@ struct PlayFlags {
 
 int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsBefore) {
 #ifdef BREADSHOP_HAS_WINDOW
+    // SDL would otherwise fall back to a driver that shows nothing and play on unseen.
+    if (!engine::Window::HasDisplay()) {
+        std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+        return 1;
+    }
     app::WindowRunOptions run;
     run.seconds = flags.seconds;
     run.screenshotPath = flags.screenshotPath;
     run.frames = flags.frames;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
-    app::WindowLoop loop(options, run, stopRequested);
-    int status = loop.Run() ? 0 : 1;
+    app::WindowGame game(options, run);
+    int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
-        nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
-        app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
-        app::AddProgressFields(report, loop.GetSession().GetScene());
+        nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
+        app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
+        app::AddProgressFields(report, game.GetSession().GetScene());
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -135,13 +165,17 @@ int main(int argc, char** argv) {
     std::string playSave;
     PlayFlags play;
     auto* playSeconds = cli.add_option("--seconds", play.seconds, "Quit after this many seconds of play")
+                            ->check(kNotEmpty)
                             ->check(kPositiveSeconds);
     cli.add_option("--report", play.reportPath,
-                   "Write the JSON report here when the game ends (with --seconds: default standard output)");
+                   "Write the JSON report here when the game ends (with --seconds: default standard output)")
+        ->check(kNotEmpty);
     auto* screenshot = cli.add_option("--screenshot", play.screenshotPath,
                                       "Draw --frames frames, write the last as a PNG here, quit")
+                           ->check(kNotEmpty)
                            ->excludes(playSeconds);
     cli.add_option("--frames", play.frames, "Frames to draw before the screenshot (default 60)")
+        ->check(kNotEmpty)
         ->check(kFrameCount)
         ->needs(screenshot);
     AddCommonOptions(cli, playOptions, playSave);
@@ -153,19 +187,23 @@ int main(int argc, char** argv) {
     double simSeconds = 0;
     sim->add_option("--seconds", simSeconds, "Simulated seconds to run (60 frames a second)")
         ->required()
+        ->check(kNotEmpty)
         ->check(kPositiveSeconds);
-    sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
-    sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)");
+    sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers")
+        ->check(kNotEmpty)
+        ->check(kSeed);
+    sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)")
+        ->check(kNotEmpty);
     AddCommonOptions(*sim, simOptions, simSave);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "breadshop: %s (see --help)\n", e.what());
         return 2;

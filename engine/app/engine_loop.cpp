@@ -2,18 +2,35 @@
 
 #include <cmath>
 
+#include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
+
 namespace engine {
 
-void EngineLoop::RunFrames(Scene& scene, long frames, float frameTime) {
-    for (long i = 0; i < frames; ++i) scene.Frame(frameTime);
+long EngineLoop::RunFrames(Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop) {
+    long run = 0;
+    for (; run < frames; ++run) {
+        if (stop != nullptr && stop->load()) break;
+        // Step: one frame of the scene.
+        scene.Frame(frameTime);
+        // End: the frame is whole.
+        EndFrame(scene);
+    }
+    return run;
 }
 
-long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime) {
+long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime, const std::atomic<bool>* stop) {
+    return RunFrames(scene, FramesIn(seconds, frameTime), frameTime, stop);
+}
+
+long EngineLoop::FramesIn(double seconds, float frameTime) {
     if (!(seconds > 0) || !(frameTime > 0)) return 0;
-    // Count frames up front: summing frame times would drift by a frame over long runs.
-    long frames = static_cast<long>(std::llround(seconds / frameTime));
-    RunFrames(scene, frames, frameTime);
-    return frames;
+    return static_cast<long>(std::llround(seconds / frameTime));
+}
+
+void EngineLoop::EndFrame(Scene& scene) {
+    // The store commits only whole frames: a kill never keeps half of one.
+    if (PrefsStore* store = scene.PrefsIfAny()) store->EndFrame();
 }
 
 }  // namespace engine
