@@ -54,7 +54,7 @@ void CounterUpgradeBase::LoadPrices() {
         upgradePrice = scenePrice;
     }
     CurRemainingPrice = prefs.GetInt(curKey, upgradePrice);
-    const int32_t sane = std::clamp(CurRemainingPrice, 1, upgradePrice);
+    const int32_t sane = std::clamp(CurRemainingPrice, 1, std::max(1, upgradePrice));
     if (sane != CurRemainingPrice) {
         engine::Log::Warning(gameObject().Path() + ": stored \"" + curKey + "\" " +
                              std::to_string(CurRemainingPrice) + " is outside 1.." +
