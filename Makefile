@@ -1,7 +1,7 @@
 # Two entry points: `make play` and `make test`. Both install what they need first.
 JOBS ?= $(shell nproc)
 
-.PHONY: deps release debug asan play test bench format format-check clean
+.PHONY: deps release debug asan play test bench balance format format-check clean
 
 deps:
 	./scripts/install-deps
@@ -38,6 +38,10 @@ format:
 
 format-check:
 	./scripts/check-format
+
+# The standard balance report: 20 seeds of an hour each; open build/balance/index.html.
+balance: release
+	./build/release/app/breadshop balance --seeds 20 --minutes 60 --jobs $(JOBS) --out build/balance
 
 clean:
 	rm -rf build

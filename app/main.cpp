@@ -7,10 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "app/balance_command.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
+#include "app/series_recorder.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
@@ -31,22 +35,30 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
-// Runs the shop headless for `seconds` of simulated time, or until a signal.
-app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
+// Runs the shop headless for `seconds` of simulated time, or until a signal. `afterFrame`, when
+// given, sees the run as it stands after every frame.
+app::RunResult RunHeadless(engine::Scene& scene, double seconds,
+                           const std::function<void(const app::RunResult&)>& afterFrame = {}) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
     const float frameTime = engine::EngineLoop::kDefaultFrameTime;
-    result.frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested);
-    // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
-    // to the last digit.
-    result.simulatedSeconds = std::round(static_cast<double>(result.frames) * frameTime * 1e6) / 1e6;
-    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.customersServed = serves.Count();
-    result.cashSpent = spends.Spent();
-    result.carsServed = serves.CarCount();
-    return result;
+    auto sofar = [&](long frames) {
+        result.frames = frames;
+        // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
+        // to the last digit.
+        result.simulatedSeconds = std::round(static_cast<double>(frames) * frameTime * 1e6) / 1e6;
+        result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.customersServed = serves.Count();
+        result.cashSpent = spends.Spent();
+        result.carsServed = serves.CarCount();
+        return result;
+    };
+    engine::EngineLoop::AfterFrame watch;
+    if (afterFrame) watch = [&](long frames) { afterFrame(sofar(frames)); };
+    const long frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested, watch);
+    return sofar(frames);
 }
 
 // Help and version go to standard output like a report: a failed write there fails the run too.
@@ -194,7 +206,13 @@ int main(int argc, char** argv) {
         ->check(kSeed);
     sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)")
         ->check(kNotEmpty);
+    std::string simSeries;
+    sim->add_option("--series", simSeries,
+                    "Write the run's time series here: a JSON line a simulated second")
+        ->check(kNotEmpty);
     AddCommonOptions(*sim, simOptions, simSave);
+
+    app::BalanceCommand balance(cli);
 
     try {
         cli.parse(argc, argv);
@@ -219,13 +237,27 @@ int main(int argc, char** argv) {
 
     int errorsBefore = engine::Log::ErrorCount();
     try {
+        if (balance.Parsed()) return balance.Run();
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds);
+        // The run's report, at the end and for every line of the series.
+        auto report = [&](const app::RunResult& run) {
+            nlohmann::json r = app::MakeReport(options, run, errorsBefore);
+            app::AddProgressFields(r, session.GetScene());
+            return r;
+        };
+        std::optional<app::SeriesRecorder> series;
+        std::function<void(const app::RunResult&)> afterFrame;
+        if (!simSeries.empty()) {
+            series.emplace(simSeries);
+            afterFrame = [&](const app::RunResult& sofar) {
+                series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
+                                   sofar.simulatedSeconds, [&] { return report(sofar); });
+            };
+        }
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame);
         session.Flush();
-        nlohmann::json report = app::MakeReport(options, run, errorsBefore);
-        app::AddProgressFields(report, session.GetScene());
-        return app::WriteReport(report, simReport) ? 0 : 1;
+        return app::WriteReport(report(run), simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

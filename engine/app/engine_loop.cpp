@@ -7,20 +7,24 @@
 
 namespace engine {
 
-long EngineLoop::RunFrames(Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop) {
+long EngineLoop::RunFrames(Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop,
+                           const AfterFrame& afterFrame) {
     long run = 0;
-    for (; run < frames; ++run) {
+    while (run < frames) {
         if (stop != nullptr && stop->load()) break;
         // Step: one frame of the scene.
         scene.Frame(frameTime);
         // End: the frame is whole.
         EndFrame(scene);
+        ++run;
+        if (afterFrame) afterFrame(run);
     }
     return run;
 }
 
-long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime, const std::atomic<bool>* stop) {
-    return RunFrames(scene, FramesIn(seconds, frameTime), frameTime, stop);
+long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime, const std::atomic<bool>* stop,
+                            const AfterFrame& afterFrame) {
+    return RunFrames(scene, FramesIn(seconds, frameTime), frameTime, stop, afterFrame);
 }
 
 long EngineLoop::FramesIn(double seconds, float frameTime) {

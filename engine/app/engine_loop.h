@@ -7,6 +7,7 @@
 //
 // The windowed loop (windowed_loop.h) ends its frames with the same EndFrame.
 #include <atomic>
+#include <functional>
 
 #include "engine/core/scene.h"
 
@@ -16,13 +17,16 @@ class EngineLoop {
 public:
     static constexpr float kDefaultFrameTime = 1.0f / 60.0f;
 
+    // Called after each frame's end with the frames run so far (a run's time series watches it).
+    using AfterFrame = std::function<void(long framesRun)>;
+
     // Runs `frames` frames of `frameTime` seconds each, fewer when `stop` turns true; returns the
     // frames run.
     static long RunFrames(Scene& scene, long frames, float frameTime = kDefaultFrameTime,
-                          const std::atomic<bool>* stop = nullptr);
+                          const std::atomic<bool>* stop = nullptr, const AfterFrame& afterFrame = {});
     // Runs whole frames until `seconds` of simulated time have passed; returns the frames run.
     static long RunSeconds(Scene& scene, double seconds, float frameTime = kDefaultFrameTime,
-                           const std::atomic<bool>* stop = nullptr);
+                           const std::atomic<bool>* stop = nullptr, const AfterFrame& afterFrame = {});
     // The frames of `seconds`, counted up front: summing frame times drifts by a frame over long
     // runs.
     static long FramesIn(double seconds, float frameTime = kDefaultFrameTime);
