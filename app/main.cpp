@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/balance_command.h"
+#include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
 #include "app/serve_counter.h"
@@ -40,6 +41,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds,
                            const std::function<void(const app::RunResult&)>& afterFrame = {}) {
     app::RunResult result;
     app::ServeCounter serves;
+    app::SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
     const float frameTime = engine::EngineLoop::kDefaultFrameTime;
     auto sofar = [&](long frames) {
@@ -49,6 +51,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds,
         result.simulatedSeconds = std::round(static_cast<double>(frames) * frameTime * 1e6) / 1e6;
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.customersServed = serves.Count();
+        result.cashSpent = spends.Spent();
         result.carsServed = serves.CarCount();
         return result;
     };
@@ -142,6 +145,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     if (flags.WantsReport()) {
         nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
         app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
+        app::AddProgressFields(report, game.GetSession().GetScene());
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -156,6 +160,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
+    app::AddProgressFields(report, session.GetScene());
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
@@ -236,7 +241,11 @@ int main(int argc, char** argv) {
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
         // The run's report, at the end and for every line of the series.
-        auto report = [&](const app::RunResult& run) { return app::MakeReport(options, run, errorsBefore); };
+        auto report = [&](const app::RunResult& run) {
+            nlohmann::json r = app::MakeReport(options, run, errorsBefore);
+            app::AddProgressFields(r, session.GetScene());
+            return r;
+        };
         std::optional<app::SeriesRecorder> series;
         std::function<void(const app::RunResult&)> afterFrame;
         if (!simSeries.empty()) {

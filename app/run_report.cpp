@@ -49,6 +49,7 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     auto* wallet = game::CashManager::Instance.Get();
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
+    report["cashSpent"] = run.cashSpent;
     report["carsServed"] = run.carsServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
     auto* roster = game::WorkersManager::Instance.Get();

@@ -1,6 +1,7 @@
 #pragma once
 // The JSON report of a run: `sim` writes it, and so does a timed or reported run in the window,
 // which adds where the player stands and how long its frames took.
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,12 +19,13 @@ struct RunResult {
     long frames = 0;
     double wallSeconds = 0;
     long customersServed = 0;
+    int64_t cashSpent = 0;
     long carsServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, loggedErrors
-// (errors logged since the count `errorsBefore` was taken), workers (hired), jobsDone (loading
-// and dropping runs the workers completed) and onboarding.
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, cashSpent,
+// loggedErrors (errors logged since the count `errorsBefore` was taken), workers (hired),
+// jobsDone (loading and dropping runs the workers completed) and onboarding.
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions

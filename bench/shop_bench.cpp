@@ -50,6 +50,12 @@ double StatusKb(const char* key) {
 struct ShopWindow {
     std::unique_ptr<engine::WindowPlatform> platform;
     std::unique_ptr<engine::PrefsStore> prefs;
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
 
     ~ShopWindow() {
@@ -70,6 +76,7 @@ struct ShopWindow {
         }
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         engine::Screen::Of(*scene).SetSize(glm::vec2(platform->DrawableSize()));

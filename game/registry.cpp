@@ -6,10 +6,10 @@
 #include "game/helpers/btn_animator.h"
 #include "game/helpers/camera_look.h"
 #include "game/helpers/door_helper.h"
-#include "game/helpers/prebuilt_dine_in_counter.h"
 #include "game/helpers/sdk_init.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/texture_animate.h"
+#include "game/helpers/upgrade_tick.h"
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
@@ -31,10 +31,14 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
 #include "game/profiles/food_profile.h"
+#include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/profiles/unlock_profile.h"
+#include "game/profiles/upgrades/machine_upgrade_profile.h"
+#include "game/profiles/upgrades/reception_upgrade_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/collision_detection_system.h"
 #include "game/systems/player/player_animation.h"
@@ -84,10 +88,14 @@ void RegisterGameTypes() {
     r.Register<CustomerProfile>("CustomerProfile");
     r.Register<CarProfile>("CarProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
+    r.Register<UnlockProfile>("UnlockProfile");
+    r.Register<MachineUpgradeProfile>("MachineUpgradeProfile");
+    r.Register<ReceptionUpgradeProfile>("ReceptionUpgradeProfile");
+    r.Register<ItemUpgradeProfile>("ItemUpgradeProfile");
     r.Register<CounterHandlerProfile>("CounterHandlerProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
-    r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
+    r.Register<UpgradeTick>("UpgradeTick");
     r.Register<WaypointMarker>("WaypointMarker");
     r.Register<ArrowPointer>("ArrowPointer");
     r.Register<SdkInit>("SdkInit");

@@ -32,6 +32,7 @@ std::filesystem::path SoundRecipesPath() {
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
     : sessionOptions(sessionOptions), options(options) {
     session = std::make_unique<Session>(sessionOptions);
+    spends.Track();
     settings = engine::SettingsFile::Load(options.settingsPath);
 }
 
@@ -74,6 +75,7 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     result.wallSeconds = loop.WallSeconds();
     result.customersServed = serves.Count();
     result.carsServed = serves.CarCount();
+    result.cashSpent = spends.Spent();
     frameMs = loop.FrameMs();
     return ok;
 }
@@ -238,6 +240,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
         again.fresh = false;
         session = std::make_unique<Session>(again);
     }
+    spends.Track();
     router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
     loop.SceneReplaced();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
@@ -82,6 +83,7 @@ private:
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
+    SpendCounter spends;                          // likewise
 
     RunResult result;
     std::vector<float> frameMs;

@@ -58,6 +58,23 @@ public:
         return *this;
     }
 
+    // A scene field with a rule on its value: `check` returns what is wrong with a loaded value,
+    // or an empty text. A broken rule fails the load with the file, object and field.
+    template <class F, class Owner, class Check>
+    TypeBuilder& Field(std::string name, F Owner::*member, unsigned flags, Check check) {
+        static_assert(std::is_invocable_r_v<std::string, Check, const F&>,
+                      "the check reads the value, returns a text");
+        Field(std::move(name), member, flags);
+        FieldInfo& f = fields.back();
+        f.load = [member, check, inner = std::move(f.load)](void* owner, const nlohmann::json& j,
+                                                            LoadContext& ctx) {
+            inner(owner, j, ctx);
+            std::string problem = check(static_cast<const T*>(owner)->*member);
+            if (!problem.empty()) ctx.Fail(problem);
+        };
+        return *this;
+    }
+
     // Fields of a base class that is described on its own.
     template <class Base>
     TypeBuilder& Inherit() {

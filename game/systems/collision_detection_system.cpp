@@ -143,7 +143,9 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
                                                                   engine::Ref<StackingHandler> tray,
                                                                   engine::Ref<ReceptionProfile> counter) {
     for (;;) {
-        if (!food || !tray || !counter || !food->isPlayerTriggering) co_return;
+        // A cashier hired while the player stands here takes over: the two never serve at one
+        // counter.
+        if (!food || !tray || !counter || !food->isPlayerTriggering || counter->hasAHelper) co_return;
         if (!counter->cashGenerationSystem) co_return;
         if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) ==
             ReceptionProfile::ServeResult::OutOfStock)

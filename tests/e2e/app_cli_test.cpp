@@ -236,6 +236,31 @@ TEST_F(AppCli, ReportsTheOnboarding) {
     EXPECT_TRUE(nlohmann::json::parse(std::ifstream(report))["onboarding"].is_null());
 }
 
+// The report names the built zones in the order they were paid, on this run and after a
+// restart, with the upgrade levels and what the run spent.
+TEST_F(AppCli, SimReportsTheZonesInTheOrderPaidAndWhatWasSpent) {
+    const std::string args = "--scene " + std::string(BREADSHOP_TEST_DATA) +
+                             "/scenes/zones_shop.json --save " + (dir / "save.db").string() + " --report " +
+                             (dir / "report.json").string();
+    const nlohmann::json paidOrder =
+        nlohmann::json::parse(R"([{"type": "Sink", "id": 9}, {"type": "Table", "id": 2}])");
+    Outcome o = RunApp("sim --seconds 3 " + args);
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    EXPECT_EQ(r["unlocked"], paidOrder);
+    EXPECT_EQ(r["cashSpent"], 200);
+    EXPECT_EQ(r["cash"], 300);
+    EXPECT_EQ(r["upgrades"]["rows"]["AddProfits"], 0);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
+
+    o = RunApp("sim --seconds 1 " + args);
+    ASSERT_EQ(o.status, 0) << o.output;
+    r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    EXPECT_EQ(r["unlocked"], paidOrder) << "the file lists the slower zone first";
+    EXPECT_EQ(r["cashSpent"], 0);
+    EXPECT_EQ(r["cash"], 300);
+}
+
 // The drive-thru fixture's oven bakes onto the window's shelf and its cashier serves: the report
 // counts the cars, and the window's pile holds their pay.
 TEST_F(AppCli, SimCountsTheDriveThruCarsServed) {

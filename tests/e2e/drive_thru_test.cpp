@@ -51,7 +51,9 @@ protected:
     void SetUp() override {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
-        // What the drive-thru counter's paid-off unlock zone stores.
+        // What the paid-off zones store: every zone of the shop, the drive-thru counter's too.
+        for (int id = 0; id < 12; ++id) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
+        prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);
         prefs->SetInt(game::PrefKeys::HasCounterDriveThru, 1);
         scene = std::make_unique<engine::Scene>(*prefs);
         errorsBefore = engine::Log::ErrorCount();

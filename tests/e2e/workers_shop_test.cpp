@@ -57,6 +57,9 @@ protected:
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
         prefs->SetInt("WorkersCount", workers);
+        // Every zone of the shop paid, as paying them stores it.
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
         if (helpers) {
             prefs->SetInt("HasHelperDineIn", 1);
             prefs->SetInt("HasHelper0", 1);

@@ -201,6 +201,28 @@ TEST_F(CollisionDetectionSystemTest, PlayerAtACounterWithoutAHelperServesTheQueu
     EXPECT_EQ(table->sittingPoints[2]->curCustomer.Get(), Customers()[2]);
 }
 
+// A cashier hired while the player serves at the counter takes over: the player's loop ends,
+// and from then on only the cashier's timer serves (servingTime 100 s: one attempt at once, the
+// next long after the test).
+TEST_F(CollisionDetectionSystemTest, ACashierHiredWhileThePlayerServesEndsThePlayersLoop) {
+    BuildShop(4, false);
+    Stock(*counter.food, 6);
+    Stock(*counter.tray, 6);
+    ASSERT_TRUE(RunUntilFrontWaits());
+    testing::ServeCounter served;
+    AtCounter();
+    ASSERT_EQ(served.count, 1);
+    CollisionDetectionSystem& trigger = *player->gameObject().GetComponent<CollisionDetectionSystem>();
+    ASSERT_TRUE(trigger.IsRoutineRunning("DroppingCoroutineDineIn"));
+
+    counter.reception->UpgradeTheItem();
+    Run(0.1);
+    EXPECT_FALSE(trigger.IsRoutineRunning("DroppingCoroutineDineIn"));
+    Run(5);
+    EXPECT_LE(served.count, 2) << "customers kept coming up, but only the cashier's one attempt may serve";
+    EXPECT_EQ(counter.food->soupsMade.size(), 6u - static_cast<size_t>(served.count));
+}
+
 // With stock but every seat booked the sign shows and the run keeps trying; it serves as soon as a
 // carrier frees a seat, and hides the sign when a stack runs out.
 TEST_F(CollisionDetectionSystemTest, WithNoFreeSeatTheSignShowsUntilASeatFreesOrAStackRunsOut) {

@@ -1,11 +1,14 @@
 #include "game/systems/resource_system.h"
 
-#include <vector>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/ui/panel_group.h"
+#include "game/helpers/extension_methods.h"
 #include "game/managers/events_manager.h"
+#include "game/managers/ui_manager.h"
 #include "support/station_scene.h"
 
 namespace game {
@@ -39,6 +42,13 @@ protected:
         MakeArea("PlayerOffice", kPlayerOffice, ResourceType::Player);
         player = &MakePlayer(kOutside).gameObject();
         worker = &MakeWorkerBody(kOutside);
+        UIManager& ui = GetScene().CreateObject("UI").AddComponent<UIManager>();
+        ui.workerUpgradePanel = workerPanel =
+            &GetScene().CreateObject("WorkerPanel").AddComponent<engine::PanelGroup>();
+        ui.playerUpgradePanel = playerPanel =
+            &GetScene().CreateObject("PlayerPanel").AddComponent<engine::PanelGroup>();
+        ExtensionMethods::HideCanvas(*workerPanel);
+        ExtensionMethods::HideCanvas(*playerPanel);
     }
 
     void MakeArea(const char* name, glm::vec3 at, ResourceType type) {
@@ -59,6 +69,8 @@ protected:
 
     engine::GameObject* player = nullptr;
     engine::GameObject* worker = nullptr;
+    engine::PanelGroup* workerPanel = nullptr;
+    engine::PanelGroup* playerPanel = nullptr;
 };
 
 TEST_F(ResourceSystemTest, OnlyThePlayerWalkingInOpensItsOffice) {
@@ -101,6 +113,31 @@ TEST_F(ResourceSystemTest, TheBlockLiftsAfterThreeRealSeconds) {
     WaitReal(0.6);
     Walk(*player, kWorkerOffice);
     EXPECT_THAT(entries.seen, ElementsAre(ResourceType::Worker));
+}
+
+// The upgrade office opens only the player panel and the player stands still while it is
+// open; the close control hides both panels and gives the player its speed back.
+TEST_F(ResourceSystemTest, ThePlayerOfficeOpensOnlyThePlayerPanelAndStopsThePlayerUntilClosed) {
+    PlayerMovement& movement = *player->GetComponent<PlayerMovement>();
+    WaitReal(0.1);
+    ASSERT_GT(movement.curSpeed, 0);
+    Walk(*player, kPlayerOffice);
+    EXPECT_EQ(playerPanel->alpha, 1);
+    EXPECT_TRUE(playerPanel->interactable);
+    EXPECT_EQ(workerPanel->alpha, 0);
+    EXPECT_FALSE(workerPanel->interactable);
+    EXPECT_EQ(movement.curSpeed, 0);
+
+    EventsManager::CloseUpgradePanel();
+    EXPECT_EQ(playerPanel->alpha, 0);
+    EXPECT_EQ(workerPanel->alpha, 0);
+    EXPECT_EQ(movement.curSpeed, movement.speed);
+
+    Walk(*player, kOutside);
+    WaitReal(3);
+    Walk(*player, kWorkerOffice);
+    EXPECT_EQ(workerPanel->alpha, 1);
+    EXPECT_EQ(playerPanel->alpha, 0);
 }
 
 }  // namespace

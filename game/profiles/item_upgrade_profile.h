@@ -1,0 +1,60 @@
+#pragma once
+// One row of an office's upgrade panel: sells one kind of upgrade in as many levels as it has
+// ticks. A purchase takes the price, fills the next tick, raises the upgrade's event and
+// multiplies the price by priceIncrementMultiplier. The blocker covers the row whenever the
+// wallet cannot pay, also while the panel is hidden.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+#include "game/enumerators/item_upgrade_type.h"
+
+namespace engine {
+class GameObject;
+class Label;
+}  // namespace engine
+
+namespace game {
+
+class AudioManager;
+class CashManager;
+class UpgradeTick;
+
+class ItemUpgradeProfile : public engine::Component {
+public:
+    ItemUpgradeType upgradeType = ItemUpgradeType::PlayerSpeed;
+    int32_t itemPrice = 0;
+    float priceIncrementMultiplier = 0;
+    engine::Ref<engine::Label> priceText;
+    engine::Ref<engine::Label> typeText;
+    engine::Ref<engine::GameObject> blocker;
+    std::vector<engine::Ref<UpgradeTick>> upgradeTicks;
+    engine::Ref<CashManager> cashManager;
+    engine::Ref<AudioManager> audioManager;
+    int32_t level = 0;
+    bool isAffordable = false;
+    bool isMaxLevel = false;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Start() override;
+
+    // Bound to the row's buy control in the scene.
+    void PurchaseUpgrade();
+    void CheckAffordability();
+    void SetText();
+    void SetName();
+
+    static void Describe(engine::TypeBuilder<ItemUpgradeProfile>& t);
+
+private:
+    CashManager* Wallet() const;
+    void TestAffordability();
+    void ShowMaxIfDone();
+    void ShowBlocker(bool show);
+};
+
+}  // namespace game
