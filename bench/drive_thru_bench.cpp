@@ -34,6 +34,7 @@ struct BusyRoad {
     // and the dine-in counter's customers.
     void PayEveryZone() {
         for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("TutDone", 1);  // past the onboarding, which hides what it has not reached
         prefs->SetInt("HasCounterDineIn", 1);
     }
     std::unique_ptr<engine::Scene> scene;

@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt(game::PrefKeys::TutDone, 1);  // a shop past its onboarding
         // What the paid-off zones store: every zone of the shop, the drive-thru counter's too.
         for (int id = 0; id < 12; ++id) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
         prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);

@@ -59,6 +59,8 @@ protected:
     void SetUp() override {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        // The shop itself, not its onboarding, which would hide all but one zone at a time.
+        prefs->SetInt(game::PrefKeys::TutDone, 1);
         errorsBefore = engine::Log::ErrorCount();
         Load();
     }
@@ -419,6 +421,7 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
     RestartWithPaid({6, 7});
     auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
     auto* workerSheet = Get<engine::PanelGroup>("Hud/WorkerPanel");
+    Frame();  // the first frame puts the baker at the start point
     player->transform().SetPosition(scene->Find("UpgradeOffice/Area")->transform().Position());
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_TRUE(playerSheet->Visible());

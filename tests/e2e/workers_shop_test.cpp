@@ -56,6 +56,7 @@ protected:
     void Load(int workers, bool helpers) {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("TutDone", 1);  // a shop past its onboarding
         prefs->SetInt("WorkersCount", workers);
         // Every zone of the shop paid, as paying them stores it.
         for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);

@@ -1,0 +1,399 @@
+// A new player in the shipped shop: from a fresh store, a scripted stick follows the onboarding's
+// fifteen missions to the end, earning the later zones' prices by running the shop the way the
+// missions taught; a restart then skips the script.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/io/scene_loader.h"
+#include "engine/sdk/publisher_sdk.h"
+#include "engine/store/prefs_store.h"
+#include "engine/ui/label.h"
+#include "game/helpers/arrow_pointer.h"
+#include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
+#include "game/helpers/waypoint_marker.h"
+#include "game/managers/boarding_manager.h"
+#include "game/managers/cash_manager.h"
+#include "game/managers/events_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/machines/sink_machine_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/registry.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+using game::BoardingState;
+
+std::string AssetsDir() {
+    const char* assets = std::getenv("BREADSHOP_ASSETS");
+    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
+}
+
+class OnboardingShop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameTypes();
+        // The shop starts the SDK; keep its events out of the user's data folder.
+        sdk.DisableLogFile();
+        engine::PublisherSdk::Use(&sdk);
+        prefs = engine::PrefsStore::InMemory();
+        errorsBefore = engine::Log::ErrorCount();
+    }
+    void TearDown() override {
+        scene.reset();
+        engine::PublisherSdk::Use(nullptr);
+    }
+
+    void Load() {
+        scene.reset();
+        scene = std::make_unique<engine::Scene>(*prefs);
+        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        boarding = game::BoardingManager::Instance.Get();
+        ASSERT_NE(boarding, nullptr);
+        player = &Find("Player");
+        carry = player->GetComponent<game::StackingSystem>();
+        stick = scene->FindObjectOfType<engine::VirtualStick>(true);
+        wallet = game::CashManager::Instance.Get();
+        ASSERT_TRUE(carry && stick && wallet);
+    }
+
+    engine::GameObject& Find(const std::string& path) {
+        engine::GameObject* o = scene->Find(path);
+        if (!o) throw std::runtime_error("the shop has no object " + path);
+        return *o;
+    }
+    template <class T>
+    T& Get(const std::string& path) {
+        T* c = Find(path).GetComponent<T>();
+        if (!c) throw std::runtime_error(path + " lacks the component asked for");
+        return *c;
+    }
+    glm::vec3 At() const { return player->transform().Position(); }
+    std::string Caption() { return Get<engine::Label>("Hud/Mission").Text(); }
+
+    void Frame() {
+        scene->Frame(kFrame);
+        seconds += kFrame;
+    }
+
+    // The player turns the stick's reading by 45 degrees (the camera's diagonal): turn it back.
+    static glm::vec2 StickFor(glm::vec3 d) {
+        const float c = std::cos(glm::radians(45.0f));
+        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
+    }
+
+    // Every helper below returns false after noting in `failure` what did not happen.
+    bool Fail(const std::string& what) {
+        std::ostringstream why;
+        why << what << " (at " << seconds << " s; mission " << engine::EnumToString(boarding->curState)
+            << ", baker at (" << At().x << ", " << At().z << "), carrying " << carry->GetStackedItemsCount()
+            << ", wallet " << wallet->totalCash << ", oven " << Oven().soupsMade.size() << ", kind "
+            << engine::EnumToString(carry->playerContents) << ")";
+        failure = why.str();
+        return false;
+    }
+
+    // Steers along `route` to its last point, letting go within `radius` of it.
+    bool Walk(std::vector<glm::vec3> route, float radius = 0.3f, float limit = 30) {
+        for (size_t i = 0; i < route.size(); ++i) {
+            const glm::vec3 target = route[i];
+            const float close = i + 1 == route.size() ? radius : 0.5f;
+            for (float t = 0;; t += kFrame) {
+                const glm::vec3 d(target.x - At().x, 0, target.z - At().z);
+                if (glm::length(d) < close) break;
+                if (t > limit) {
+                    stick->SetInput({0, 0});
+                    return Fail("did not reach (" + std::to_string(target.x) + ", " +
+                                std::to_string(target.z) + ")");
+                }
+                stick->SetInput(StickFor(d));
+                Frame();
+            }
+        }
+        stick->SetInput({0, 0});
+        Frame();
+        return true;
+    }
+    // Stands still until `done`; `what` names the wait when it does not come within `limit`.
+    bool Wait(const std::string& what, const std::function<bool()>& done, float limit) {
+        for (float t = 0; t < limit; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done() || Fail(what);
+    }
+    void Idle(float limit) {
+        for (float t = 0; t < limit; t += kFrame) Frame();
+    }
+
+    // --- the shop's places, and safe ways between them (clear of the counter, the tables and
+    // the cashier's upgrade zone, which takes money from anyone passing through it).
+    const glm::vec3 counterBack{0, 0, 5.7f};
+    const glm::vec3 machineFront{5, 0, 8.4f};
+    const glm::vec3 ovenWait{5, 0, 7.0f};  // outside the oven's trigger
+    const glm::vec3 shelfFront{-2, 0, 10.2f};
+    const glm::vec3 sinkFront{-5.8f, 0, 9.3f};
+    const glm::vec3 sinkExit{-5.8f, 0, 7.0f};  // away from the clean shelf's trigger
+    const glm::vec3 counterCash{3.1f, 0, 5.8f};
+    const glm::vec3 tableCash{-4.5f, 0, 2.7f};
+    const glm::vec3 eastOfCounter{2.3f, 0, 3.0f};
+    const glm::vec3 westOfTables{-6.6f, 0, 3.0f};
+
+    game::StackingHandler& Food() { return *Get<game::ReceptionProfile>("Counter").foodStack; }
+    game::StackingHandler& Trays() { return *Get<game::ReceptionProfile>("Counter").trayStack; }
+    game::StackingHandler& Oven() { return Get<game::StackingHandler>("BreadMachine/Output"); }
+    game::StackingHandler& Shelf() { return Get<game::StackingHandler>("CleanShelf/Stack"); }
+    size_t Carried() const { return carry->GetStackedItemsCount(); }
+    bool Dirty(const char* seat) {
+        return !Get<game::SittingPoint>(std::string("TableA/") + seat).stackingHandler->soupsMade.empty();
+    }
+    // The way round the first table to a seat, from the east of the counter.
+    std::vector<glm::vec3> ToSeat(const char* seat) {
+        const glm::vec3 at = Find(std::string("TableA/") + seat).transform().Position();
+        const glm::vec3 out = glm::normalize(at - Find("TableA").transform().Position()) * 0.6f;
+        return {eastOfCounter, at + out + glm::vec3(0, 0, 1.2f), at + out};
+    }
+
+    bool Collect(const char* pilePath, glm::vec3 at) {
+        auto& pile = Get<game::CashGenerationSystem>(pilePath);
+        if (pile.cashMade.empty()) return true;
+        return Walk({at}, 0.4f) &&
+               Wait(
+                   std::string("collecting ") + pilePath, [&] { return pile.cashMade.empty(); }, 8);
+    }
+
+    // Bread and trays onto the counter when it runs low. A loading run ends when the station runs
+    // dry, so the baker waits outside the oven for a batch before stepping in.
+    bool StockCounter() {
+        // A stray tray picked up on the way goes onto the counter first: a stack holds one kind.
+        if (Carried() > 0 && carry->playerContents == game::PlayerContents::Tray &&
+            (!Walk({counterBack}) || !Wait(
+                                         "dropping a stray tray", [&] { return Carried() == 0; }, 6)))
+            return false;
+        if (Food().soupsMade.size() < 3) {
+            if (!Walk({ovenWait}, 0.4f) ||
+                !Wait(
+                    "a batch of bread", [&] { return Oven().soupsMade.size() >= 4; }, 15) ||
+                !Walk({machineFront}) ||
+                !Wait(
+                    "loading bread", [&] { return Carried() >= 4; }, 6) ||
+                !Walk({counterBack}) ||
+                !Wait(
+                    "dropping bread", [&] { return Carried() == 0; }, 6))
+                return false;
+        }
+        if (Trays().soupsMade.size() < 3 && Shelf().soupsMade.size() >= 2) {
+            if (!Walk({shelfFront}) || !Wait(
+                                           "loading trays", [&] { return Carried() >= 2; }, 6))
+                return false;
+            Wait(
+                "the rest of the trays", [&] { return Shelf().soupsMade.empty() || Carried() >= 4; }, 2);
+            if (!Walk({counterBack}) || !Wait(
+                                            "dropping trays", [&] { return Carried() == 0; }, 6))
+                return false;
+        }
+        return true;
+    }
+
+    // Dirty trays off the first table's seats to the sink, washed there.
+    bool ClearTable() {
+        bool took = false;
+        for (const char* seat : {"SeatE", "SeatW"}) {
+            if (!Dirty(seat)) continue;
+            if (!Walk(ToSeat(seat)) ||
+                !Wait(
+                    std::string("taking the tray at ") + seat, [&] { return !Dirty(seat); }, 6))
+                return false;
+            took = true;
+        }
+        if (!took) return true;
+        auto& sink = Get<game::SinkMachineProfile>("Sink");
+        return Walk({westOfTables, sinkFront}) &&
+               Wait(
+                   "dropping at the sink", [&] { return Carried() == 0; }, 6) &&
+               Wait(
+                   "washing", [&] { return sink.dirtyStack->soupsMade.empty(); }, 20) &&
+               Walk({sinkExit}, 0.5f);
+    }
+
+    // One round of keeping the shop running; the baker serves by standing at the counter until a
+    // cashier does it.
+    bool WorkARound(int& served) {
+        if (!StockCounter()) return false;
+        if (!Get<game::ReceptionProfile>("Counter").hasAHelper) {
+            const int before = served;
+            if (!Walk({counterBack})) return false;
+            Wait(
+                "a serve", [&] { return served > before || Food().IsEmpty() || Trays().IsEmpty(); }, 8);
+        }
+        return Collect("CounterCash", counterCash) && ClearTable() && Collect("TableA/Cash", tableCash);
+    }
+    bool EarnAtLeast(int32_t amount, int& served) {
+        const double until = seconds + 15 * 60;
+        while (wallet->totalCash < amount) {
+            if (seconds > until) return Fail("could not earn " + std::to_string(amount) + " in 15 minutes");
+            const double before = seconds;
+            if (!WorkARound(served)) return false;
+            if (seconds - before < 1) Idle(1);  // nothing to do: let the shop make some
+        }
+        return true;
+    }
+
+    engine::SdkApp sdk;
+    std::unique_ptr<engine::PrefsStore> prefs;
+    std::unique_ptr<engine::Scene> scene;
+    int errorsBefore = 0;
+    double seconds = 0;
+    game::BoardingManager* boarding = nullptr;
+    engine::GameObject* player = nullptr;
+    game::StackingSystem* carry = nullptr;
+    engine::VirtualStick* stick = nullptr;
+    game::CashManager* wallet = nullptr;
+    std::string failure;
+};
+
+class ServeCount {
+public:
+    ServeCount() { game::EventsManager::OnDineInCustomerServed.Subscribe(this, &ServeCount::Note); }
+    ~ServeCount() { game::EventsManager::OnDineInCustomerServed.Unsubscribe(this, &ServeCount::Note); }
+    ServeCount(const ServeCount&) = delete;
+    ServeCount& operator=(const ServeCount&) = delete;
+    int count = 0;
+
+private:
+    void Note() { ++count; }
+};
+
+TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScript) {
+    ServeCount serves;
+    Load();
+    Frame();
+    EXPECT_NEAR(glm::distance(At(), Find("Guide/OnBoard").transform().Position()), 0, 0.05f);
+    EXPECT_EQ(Caption(), "Create A Table!");
+    EXPECT_FALSE(Find("Counter").ActiveSelf()) << "stations wait for their missions";
+    EXPECT_FALSE(Find("Zones/UnlockCounterDineIn").ActiveSelf());
+    EXPECT_FALSE(Find("TableB").ActiveSelf());
+    EXPECT_EQ(Get<game::CashGenerationSystem>("StartCash").cashMade.size(), 20u);
+
+    // Each mission: what the baker does, then the wait for the script to move on. A mission the
+    // step before already finished (serving starts the moment the trays land) is passed.
+    std::vector<std::pair<BoardingState, double>> reached;
+    auto step = [&](BoardingState from, const std::function<bool()>& act) {
+        if (boarding->curState == from && (!act() || !Wait(
+                                                         "the end of " + engine::EnumToString(from),
+                                                         [&] { return boarding->curState != from; }, 30)))
+            return false;
+        reached.emplace_back(boarding->curState, seconds);
+        return true;
+    };
+    auto walk = [&](std::vector<glm::vec3> way) { return [this, way] { return Walk(way); }; };
+    auto nothing = [] { return true; };
+
+    // The first four places, from the wallet's grant; the starting banknotes first.
+    ASSERT_TRUE(Collect("StartCash", Find("StartCash").transform().Position())) << failure;
+    ASSERT_TRUE(step(BoardingState::CreateTable, walk({{-4.5f, 0, 2.0f}}))) << failure;
+    ASSERT_TRUE(step(BoardingState::CreateCounterDineIn, walk({{0, 0, 5.6f}}))) << failure;
+    ASSERT_TRUE(step(BoardingState::CreateMachine, walk({{5, 0, 9.0f}}))) << failure;
+    EXPECT_EQ(Caption(), "Create A Sink!");
+    ASSERT_TRUE(step(BoardingState::CreateSink, walk({{-5.8f, 0, 9.2f}}))) << failure;
+
+    // The first sale.
+    ASSERT_TRUE(step(BoardingState::PickSoupForDine, walk({machineFront}))) << failure;
+    ASSERT_TRUE(Wait(
+        "bread", [&] { return Carried() >= 3; }, 12))
+        << failure;
+    ASSERT_TRUE(step(BoardingState::DropSoupOnDineIn, walk({counterBack}))) << failure;
+    ASSERT_TRUE(Wait(
+        "bread dropped", [&] { return Carried() == 0; }, 6))
+        << failure;
+    ASSERT_TRUE(step(BoardingState::PickATray, walk({shelfFront}))) << failure;
+    ASSERT_TRUE(Wait(
+        "trays", [&] { return Carried() >= 2; }, 6))
+        << failure;
+    ASSERT_TRUE(step(BoardingState::DropTrayOnDineIn, walk({counterBack}))) << failure;
+    ASSERT_TRUE(step(BoardingState::TakeOrderDineIn, nothing)) << failure;
+    EXPECT_EQ(serves.count, 1);
+    ASSERT_TRUE(Collect("CounterCash", counterCash)) << failure;
+
+    // The table, the dishes.
+    ASSERT_TRUE(step(BoardingState::CleanTheTable, [&] {
+        return Wait(
+                   "a dirty tray", [&] { return Dirty("SeatW") || Dirty("SeatE"); }, 40) &&
+               Walk(ToSeat(Dirty("SeatE") ? "SeatE" : "SeatW"));
+    })) << failure;
+    ASSERT_TRUE(step(BoardingState::PickDirtyDishes, walk({westOfTables, sinkFront}))) << failure;
+    ASSERT_TRUE(step(BoardingState::CleanDishes, nothing)) << failure;
+    ASSERT_TRUE(Collect("TableA/Cash", tableCash)) << failure;
+
+    // The cashier and the two offices, each paid from what the shop earns.
+    ASSERT_TRUE(Find("Zones/UpgradeCounterDineIn").ActiveSelf());
+    ASSERT_TRUE(EarnAtLeast(300, serves.count)) << failure;
+    ASSERT_TRUE(step(BoardingState::HireCashier, walk({eastOfCounter, {-1.2f, 0, 3.0f}, {-2.9f, 0, 4.3f}})))
+        << failure;
+    EXPECT_TRUE(Get<game::ReceptionProfile>("Counter").hasAHelper);
+    ASSERT_TRUE(Walk({{-1.2f, 0, 3.0f}, eastOfCounter})) << failure;
+    ASSERT_TRUE(EarnAtLeast(1000, serves.count)) << failure;
+    ASSERT_TRUE(step(BoardingState::OpenHrOffice, walk({{9.5f, 0, 3.5f}, {12.5f, 0, 3.5f}}))) << failure;
+    // The new office opens its sheet under the baker: close it and walk out.
+    auto& movement = *player->GetComponent<game::PlayerMovement>();
+    ASSERT_TRUE(Wait(
+        "the HR sheet", [&] { return movement.curSpeed == 0; }, 3))
+        << failure;
+    game::EventsManager::CloseUpgradePanel();
+    ASSERT_TRUE(Walk({{9.5f, 0, 3.5f}, eastOfCounter})) << failure;
+    engine::Log::Capture log;
+    ASSERT_TRUE(EarnAtLeast(600, serves.count)) << failure;
+    ASSERT_TRUE(
+        step(BoardingState::OPenUpgradeOffice, walk({{9.5f, 0, 3.5f}, {9.5f, 0, -3.5f}, {12.5f, 0, -3.5f}})))
+        << failure;
+    EXPECT_EQ(boarding->curState, BoardingState::Complete);
+
+    // The closing step, in the same frame as the last payment.
+    EXPECT_TRUE(boarding->tutorialShown);
+    EXPECT_TRUE(log.Contains("Completed missions"));
+    EXPECT_EQ(Caption(), "");
+    EXPECT_FALSE(Find("GuideArrow").ActiveSelf());
+    EXPECT_FALSE(Find("Player/Pointer").ActiveSelf());
+    EXPECT_EQ(prefs->GetInt(game::PrefKeys::TutDone, 0), 1);
+    EXPECT_EQ(prefs->GetInt(game::PrefKeys::TutIndex, -1), 15);
+    EXPECT_TRUE(Find("Zones/UnlockTableB").ActiveSelf()) << "the rest of the shop opens";
+    EXPECT_FALSE(Find("TableB").ActiveSelf()) << "its zone hides the table until it is paid";
+    EXPECT_EQ(reached.size(), 15u);
+    EXPECT_EQ(boarding->ReachedMissions().size(), 16u);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    const double total = seconds;
+    RecordProperty("onboardingSeconds", std::to_string(total));
+    RecordProperty("customersServed", std::to_string(serves.count));
+    std::printf("onboarding finished after %.1f simulated seconds, %d customers served\n", total,
+                serves.count);
+    for (const auto& m : boarding->ReachedMissions())
+        std::printf("  %-20s at %6.1f s\n", engine::EnumToString(m.state).c_str(), m.atSeconds);
+
+    // A restart: no script, the baker at the start point, the pointers off.
+    Load();
+    Frame();
+    EXPECT_TRUE(boarding->tutorialShown);
+    EXPECT_NEAR(glm::distance(At(), Find("Guide/Start").transform().Position()), 0, 0.05f);
+    EXPECT_FALSE(Find("GuideArrow").ActiveSelf());
+    EXPECT_FALSE(Get<game::WaypointMarker>("Player").IsEnabled());
+    EXPECT_EQ(Caption(), "");
+    EXPECT_TRUE(Find("Counter").ActiveSelf());
+    EXPECT_TRUE(Find("Zones/UnlockTableB").ActiveSelf());
+    EXPECT_TRUE(Get<game::CashGenerationSystem>("StartCash").cashMade.empty());
+}
+
+}  // namespace
