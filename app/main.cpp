@@ -5,6 +5,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/progress_report.h"
@@ -14,6 +15,8 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "game/bot/autoplay_player.h"
+#include "game/bot/bot_input.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
 #include "app/window/window_loop.h"
@@ -27,13 +30,25 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
-app::RunResult RunHeadless(engine::Scene& scene, double seconds) {
+// What the autoplay player did, for the report of a run it played.
+nlohmann::json BotFields(const game::AutoplayPlayer& bot) {
+    return {{"stuck", bot.Navigator().StuckCount()},
+            {"recoveries", bot.Navigator().Recoveries()},
+            {"taps", bot.Taps()},
+            {"purchasesStarted", bot.PurchasesStarted()}};
+}
+
+app::RunResult RunHeadless(engine::Scene& scene, double seconds, game::AutoplayPlayer* bot = nullptr) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
     auto start = std::chrono::steady_clock::now();
     long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
     for (long i = 0; i < total && !stopRequested.load(); ++i) {
+        if (bot) {
+            game::BotInput hands = game::BotInput::Of(scene);
+            bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
+        }
         scene.Frame(engine::EngineLoop::kDefaultFrameTime);
         ++result.frames;
     }
@@ -84,6 +99,7 @@ struct PlayFlags {
     std::string reportPath;
     std::string screenshotPath;
     int frames = 60;
+    bool bot = false;
 
     // A timed run reports like `sim`: to the file, or to standard output when none is named.
     bool WantsReport() const { return !reportPath.empty() || seconds > 0; }
@@ -95,6 +111,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     run.seconds = flags.seconds;
     run.screenshotPath = flags.screenshotPath;
     run.frames = flags.frames;
+    run.bot = flags.bot;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
     app::WindowLoop loop(options, run, stopRequested);
@@ -103,6 +120,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
         nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
         app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
         app::AddProgressFields(report, loop.GetSession().GetScene());
+        if (const game::AutoplayPlayer* bot = loop.Bot()) report["bot"] = BotFields(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -113,11 +131,15 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     }
     // No window in this build: play headless, a minute unless told otherwise.
     app::Session session(options);
-    app::RunResult run = RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60);
+    std::optional<game::AutoplayPlayer> bot;
+    if (flags.bot) bot.emplace(session.GetScene());
+    app::RunResult run =
+        RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60, bot ? &*bot : nullptr);
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
+    if (bot) report["bot"] = BotFields(*bot);
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
@@ -143,6 +165,8 @@ int main(int argc, char** argv) {
     cli.add_option("--frames", play.frames, "Frames to draw before the screenshot (default 60)")
         ->check(kFrameCount)
         ->needs(screenshot);
+    cli.add_flag("--bot", play.bot,
+                 "Let the autoplay player play, to watch it (a person's input overrides it)");
     AddCommonOptions(cli, playOptions, playSave);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run the shop headless for a number of simulated seconds");
@@ -155,6 +179,8 @@ int main(int argc, char** argv) {
         ->check(kPositiveSeconds);
     sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
     sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)");
+    bool simBot = false;
+    sim->add_flag("--bot", simBot, "The autoplay player plays the run");
     AddCommonOptions(*sim, simOptions, simSave);
 
     try {
@@ -182,10 +208,13 @@ int main(int argc, char** argv) {
     try {
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds);
+        std::optional<game::AutoplayPlayer> bot;
+        if (simBot) bot.emplace(session.GetScene());
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, bot ? &*bot : nullptr);
         session.Flush();
         nlohmann::json report = app::MakeReport(options, run, errorsBefore);
         app::AddProgressFields(report, session.GetScene());
+        if (bot) report["bot"] = BotFields(*bot);
         return app::WriteReport(report, simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());

@@ -20,6 +20,8 @@
 #include "engine/render/window.h"
 #include "engine/store/save_path.h"
 #include "engine/ui/screen.h"
+#include "game/bot/autoplay_player.h"
+#include "game/bot/bot_input.h"
 
 namespace app {
 
@@ -99,12 +101,14 @@ bool WindowLoop::Run() {
     if (!window)
         throw std::runtime_error(
             "cannot open a window (is there a display?); `breadshop sim` runs without one");
-    if (window->SoftwareRenderer() != softwareLastTime) SoftwareRendererHint(true, window->SoftwareRenderer());
+    if (window->SoftwareRenderer() != softwareLastTime)
+        SoftwareRendererHint(true, window->SoftwareRenderer());
     renderer = std::make_unique<engine::Renderer>(*window);
     sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
     uiDrawer = std::make_unique<engine::UiModelDrawer>();
     ui = std::make_unique<engine::UiPass>(*window);
     router.SetScene(GetScene());
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     // Screenshots are a tool and stay silent.
     if (!screenshot) InstallSound(GetScene());
     ApplySettings();
@@ -133,6 +137,10 @@ bool WindowLoop::Run() {
                                                   : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
         if (!menu.IsOpen()) {
             router.BeforeFrame();
+            if (bot) {
+                game::BotInput hands = game::BotInput::Of(GetScene());
+                bot->Step(hands, dt);
+            }
             GetScene().Frame(dt);
             simulated += dt;
             ++curResult.frames;
@@ -299,7 +307,9 @@ void WindowLoop::ResetProgress() {
     engine::Log::Info("reset progress: starting the shop afresh");
     SessionOptions fresh = sessionOptions;
     fresh.fresh = true;
-    // The old store closes first, so its file can be moved aside whole.
+    // The old store closes first, so its file can be moved aside whole; the bot reads the old
+    // scene, so it goes with it.
+    bot.reset();
     session.reset();
     try {
         session = std::make_unique<Session>(fresh);
@@ -311,6 +321,7 @@ void WindowLoop::ResetProgress() {
         session = std::make_unique<Session>(again);
     }
     spends.Track();
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     curCamera.Reset();
     curScreenSize = glm::ivec2(0);
     router.SetScene(GetScene());

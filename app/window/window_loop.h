@@ -33,6 +33,10 @@ class Window;
 struct WindowEvent;
 }  // namespace engine
 
+namespace game {
+class AutoplayPlayer;
+}
+
 namespace app {
 
 struct WindowRunOptions {
@@ -41,6 +45,7 @@ struct WindowRunOptions {
     int frames = 60;
     bool timeFrames = false;             // keep each frame's real duration for the report
     std::filesystem::path settingsPath;  // empty: settings are not remembered
+    bool bot = false;                    // the autoplay player plays; a person's input overrides it
 };
 
 class WindowLoop {
@@ -62,6 +67,8 @@ public:
     const RunResult& Result() const { return curResult; }
     // Milliseconds from each frame's start to the next one's (with timeFrames).
     const std::vector<float>& FrameMs() const { return curFrameMs; }
+    // The autoplay player, when it plays.
+    const game::AutoplayPlayer* Bot() const { return bot.get(); }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -96,6 +103,7 @@ private:
     PauseMenu menu;
     ServeCounter serves;  // outlives a progress reset: it counts the whole run
     SpendCounter spends;  // likewise
+    std::unique_ptr<game::AutoplayPlayer> bot;
 
     engine::Ref<engine::Camera> curCamera;
     glm::ivec2 curScreenSize{0};
