@@ -24,11 +24,15 @@
 #include "engine/io/scene_loader.h"
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
+#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/label.h"
 #include "game/bot/bot_input.h"
+#include "game/helpers/upgrade_tick.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
 #include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/unlock_profile.h"
 #include "game/profiles/upgrades/machine_upgrade_profile.h"
@@ -137,6 +141,30 @@ struct Shop {
         counter.percentIncrement = 50;
         counter.receptionProfile = s.Find("Counter")->GetComponent<game::ReceptionProfile>();
         counter.cashPrefab = note;
+
+        // The upgrade office's move-speed row, its buy button bound to it.
+        engine::GameObject& rowObject = *s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed");
+        game::ItemUpgradeProfile& row = rowObject.AddComponent<game::ItemUpgradeProfile>();
+        row.upgradeType = game::ItemUpgradeType::PlayerSpeed;
+        row.itemPrice = 150;
+        row.priceIncrementMultiplier = 1.5f;
+        row.priceText = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Buy/Price")->GetComponent<engine::Label>();
+        row.typeText = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Caption")->GetComponent<engine::Label>();
+        row.blocker = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Blocker");
+        for (int i = 0; i < 5; ++i) {
+            const std::string tick = "Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick" + std::to_string(i);
+            game::UpgradeTick& t = s.Find(tick)->AddComponent<game::UpgradeTick>();
+            t.done = s.Find(tick + "/Done");
+            t.unDone = s.Find(tick + "/UnDone");
+            row.upgradeTicks.push_back(&t);
+        }
+        engine::ButtonCall buy;
+        buy.target = &rowObject;
+        buy.component = "ItemUpgradeProfile";
+        buy.operation = "PurchaseUpgrade";
+        s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Buy")
+            ->GetComponent<engine::Button>()
+            ->onClick.push_back(buy);
     }
 
     engine::VirtualStick& Stick() const { return *scene->FindObjectOfType<engine::VirtualStick>(true); }
@@ -193,7 +221,12 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
         upgrades += zone->upgradeCount;
     EXPECT_GE(unlocked, 1) << "a zone was bought";
     EXPECT_GE(upgrades, 1) << "a station was upgraded";
-    EXPECT_GE(bot.PurchasesStarted(), unlocked + upgrades);
+    int levels = 0;
+    for (const game::ItemUpgradeProfile* row : shop.scene->FindObjectsOfType<game::ItemUpgradeProfile>(true))
+        levels += row->level;
+    EXPECT_GE(levels, 1) << "an office row was bought by tapping its button";
+    EXPECT_GE(bot.Taps(), 2 * levels) << "each purchase: the row's button, then the close button";
+    EXPECT_GE(bot.PurchasesStarted(), unlocked + upgrades + levels) << "nothing bought by walking over it";
     RecordProperty("stuck", bot.Navigator().StuckCount());
     EXPECT_LE(bot.Navigator().StuckCount(), 4) << "the mesh plans round the furniture";
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
