@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/app/engine_loop.h"
@@ -22,6 +23,10 @@ struct WallCase {
     const char* name;
     bool wallOnMesh;  // the mesh knows the wall and plans round it
 };
+
+void PrintTo(const WallCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class BotNavigatorWall : public testing::GameFixture, public ::testing::WithParamInterface<WallCase> {
 protected:
