@@ -14,6 +14,7 @@
 #include "engine/ui/panel_group.h"
 #include "engine/ui/rect_layout.h"
 #include "game/bot/bot_input.h"
+#include "game/bot/shop_catalog.h"
 #include "game/helpers/helpers.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/boarding_manager.h"
@@ -51,19 +52,10 @@ constexpr float kTaskSeconds = 30.0f;
 constexpr float kIdleSeconds = 1.5f;
 // Between two taps on a panel, so the first has been handled.
 constexpr float kTapSeconds = 0.3f;
+// The index of the shop is rebuilt this often, for objects made during play.
+constexpr float kRefreshSeconds = 5.0f;
 // Notes in a pile worth walking for before anything else: one sale's.
 constexpr size_t kPileWorthASale = 10;
-
-const PlayerMovement* Player(const engine::Scene& scene) {
-    return scene.FindObjectOfType<PlayerMovement>();
-}
-
-template <class T>
-std::vector<const T*> Live(const engine::Scene& scene) {
-    std::vector<const T*> out;
-    for (const T* c : scene.FindObjectsOfType<T>()) out.push_back(c);
-    return out;
-}
 
 size_t Count(const engine::Ref<StackingHandler>& stack) {
     const StackingHandler* s = stack.Get();
@@ -160,30 +152,30 @@ struct ShopView {
     // Onboarding mission, while the script runs.
     std::optional<BoardingState> mission;
 
-    explicit ShopView(const engine::Scene& scene) {
-        player = Player(scene);
+    explicit ShopView(const ShopCatalog& catalog) {
+        player = catalog.First<PlayerMovement>();
         carrier = player ? player->GetComponent<StackingSystem>() : nullptr;
         if (const CashManager* wallet = CashManager::Instance.Get()) cash = wallet->totalCash;
-        for (const ReceptionProfile* r : Live<ReceptionProfile>(scene)) {
+        for (const ReceptionProfile* r : catalog.Live<ReceptionProfile>()) {
             if (!r->GetComponent<DineInCounterProfile>()) continue;
             counter = r;
             counterDrop = &r->gameObject();
             break;
         }
         if (!counterDrop)
-            if (const DineInCounterProfile* d = scene.FindObjectOfType<DineInCounterProfile>())
+            if (const DineInCounterProfile* d = catalog.First<DineInCounterProfile>())
                 counterDrop = &d->gameObject();
-        machines = Live<SoupMachineProfile>(scene);
-        for (const DishCounter* d : Live<DishCounter>(scene)) {
+        machines = catalog.Live<SoupMachineProfile>();
+        for (const DishCounter* d : catalog.Live<DishCounter>()) {
             if (d->toDrop || !d->stack || d->stack->contents != PlayerContents::Tray) continue;
             trayShelf = d;
             break;
         }
-        sink = scene.FindObjectOfType<SinkMachineProfile>();
-        sinkDrop = scene.FindObjectOfType<TrashAreaProfile>();
-        for (const SittingPoint* s : Live<SittingPoint>(scene))
+        sink = catalog.First<SinkMachineProfile>();
+        sinkDrop = catalog.First<TrashAreaProfile>();
+        for (const SittingPoint* s : catalog.Live<SittingPoint>())
             if (Count(s->stackingHandler) > 0) dirtySeats.push_back(s);
-        for (const CashGenerationSystem* p : Live<CashGenerationSystem>(scene))
+        for (const CashGenerationSystem* p : catalog.Live<CashGenerationSystem>())
             if (!p->cashMade.empty()) piles.push_back(p);
         if (const DineInCustomerManager* queue = DineInCustomerManager::Instance.Get()) {
             seatFree = queue->IsPlaceAvailableAtTable();
@@ -237,20 +229,20 @@ const engine::PanelGroup* PanelOf(const ItemUpgradeProfile& row) {
 }
 
 // The office area whose panel holds the row.
-const ResourceSystem* OfficeOf(const engine::Scene& scene, const ItemUpgradeProfile& row) {
+const ResourceSystem* OfficeOf(const ShopCatalog& catalog, const ItemUpgradeProfile& row) {
     const UIManager* ui = UIManager::Instance.Get();
     const engine::PanelGroup* panel = PanelOf(row);
     if (!ui || !panel) return nullptr;
     const ResourceType type =
         panel == ui->playerUpgradePanel.Get() ? ResourceType::Player : ResourceType::Worker;
-    for (const ResourceSystem* area : Live<ResourceSystem>(scene))
+    for (const ResourceSystem* area : catalog.Live<ResourceSystem>())
         if (area->resourceType == type) return area;
     return nullptr;
 }
 
-std::vector<Offer> Offers(const engine::Scene& scene, const ShopView& shop) {
+std::vector<Offer> Offers(const ShopCatalog& catalog, const ShopView& shop) {
     std::vector<Offer> offers;
-    for (const UnlockProfile* zone : Live<UnlockProfile>(scene)) {
+    for (const UnlockProfile* zone : catalog.Live<UnlockProfile>()) {
         if (zone->isUnlocked || !zone->unlockCol || !zone->unlockCol->IsActiveAndEnabled()) continue;
         if (shop.mission && MissionZone(*shop.mission) != zone->type) continue;
         offers.push_back({&zone->gameObject(), nullptr,
@@ -259,7 +251,7 @@ std::vector<Offer> Offers(const engine::Scene& scene, const ShopView& shop) {
     }
     const bool hireCashier = shop.mission == BoardingState::HireCashier;
     if (!shop.mission || hireCashier) {
-        for (const CounterUpgradeBase* zone : Live<CounterUpgradeBase>(scene)) {
+        for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) {
             if (!zone->StationIsBuilt()) continue;
             const bool isCounter = dynamic_cast<const ReceptionUpgradeProfile*>(zone) != nullptr;
             if (hireCashier && !isCounter) continue;
@@ -269,9 +261,9 @@ std::vector<Offer> Offers(const engine::Scene& scene, const ShopView& shop) {
         }
     }
     if (!shop.mission) {
-        for (const ItemUpgradeProfile* row : Live<ItemUpgradeProfile>(scene)) {
+        for (const ItemUpgradeProfile* row : catalog.Live<ItemUpgradeProfile>()) {
             if (row->isMaxLevel) continue;
-            const ResourceSystem* office = OfficeOf(scene, *row);
+            const ResourceSystem* office = OfficeOf(catalog, *row);
             if (!office) continue;
             offers.push_back(
                 {&office->gameObject(), row, row->itemPrice, RowWeight(row->upgradeType), row->level});
@@ -281,9 +273,9 @@ std::vector<Offer> Offers(const engine::Scene& scene, const ShopView& shop) {
 }
 
 // The lowest price per weight among what the wallet covers; the first in scene order on a tie.
-std::optional<Offer> BestOffer(const engine::Scene& scene, const ShopView& shop) {
+std::optional<Offer> BestOffer(const ShopCatalog& catalog, const ShopView& shop) {
     std::optional<Offer> best;
-    for (const Offer& o : Offers(scene, shop)) {
+    for (const Offer& o : Offers(catalog, shop)) {
         if (o.cost > shop.cash) continue;
         if (!best || static_cast<double>(o.cost) / o.weight < static_cast<double>(best->cost) / best->weight)
             best = o;
@@ -293,8 +285,7 @@ std::optional<Offer> BestOffer(const engine::Scene& scene, const ShopView& shop)
 
 // A number that changes whenever a stay at a station achieves something: an item moved, a
 // customer served (stacks shrink), cash collected or paid.
-int64_t Progress(const engine::Scene& scene) {
-    const ShopView shop(scene);
+int64_t Progress(const ShopView& shop) {
     int64_t v = shop.Carried();
     v = v * 131 + static_cast<int64_t>(shop.CounterFood());
     v = v * 131 + static_cast<int64_t>(shop.CounterTrays());
@@ -340,7 +331,7 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
     task = Task{};
     task.job = job;
     task.target = const_cast<engine::GameObject*>(target);
-    const PlayerMovement* player = Player(scene);
+    const PlayerMovement* player = catalog.First<PlayerMovement>();
     if (mustArriveFresh && target && player)
         task.reenter = AreaOf(*target).Contains(player->transform().Position());
     navigator.Reset();
@@ -351,10 +342,10 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
         if (&place == target) return;
         if (const BotArea area = AreaOf(place); area.IsValid()) avoid.push_back(area);
     };
-    for (const UnlockProfile* zone : Live<UnlockProfile>(scene))
+    for (const UnlockProfile* zone : catalog.Live<UnlockProfile>())
         if (!zone->isUnlocked) keepOff(zone->gameObject());
-    for (const CounterUpgradeBase* zone : Live<CounterUpgradeBase>(scene)) keepOff(zone->gameObject());
-    for (const ResourceSystem* office : Live<ResourceSystem>(scene)) keepOff(office->gameObject());
+    for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) keepOff(zone->gameObject());
+    for (const ResourceSystem* office : catalog.Live<ResourceSystem>()) keepOff(office->gameObject());
     navigator.Avoid(avoid);
 }
 
@@ -384,7 +375,7 @@ glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {
 }
 
 void AutoplayPlayer::Decide() {
-    const ShopView shop(scene);
+    const ShopView shop(catalog);
     if (!shop.player || !shop.carrier) {
         Begin(Job::None, nullptr);
         return;
@@ -431,7 +422,7 @@ void AutoplayPlayer::Decide() {
         return true;
     };
     auto buy = [&] {
-        const std::optional<Offer> offer = BestOffer(scene, shop);
+        const std::optional<Offer> offer = BestOffer(catalog, shop);
         if (!offer) return false;
         Begin(offer->row ? Job::Office : Job::Pay, offer->place, true);
         task.row = const_cast<ItemUpgradeProfile*>(offer->row);
@@ -516,7 +507,7 @@ bool AutoplayPlayer::Done() {
     const engine::GameObject* target = task.target.Get();
     if (task.job == Job::None || (task.job != Job::Wait && !target)) return true;
     if (task.elapsed > kTaskSeconds) return true;
-    const ShopView shop(scene);
+    const ShopView shop(catalog);
     const int32_t carried = shop.Carried();
     switch (task.job) {
         case Job::None:
@@ -576,7 +567,7 @@ bool AutoplayPlayer::HandlePanel(BotInput& input) {
     const bool buyIt = row && !task.tapped && row->level == task.startLevel && !row->isMaxLevel &&
                        row->isAffordable && PanelOf(*row) == open;
     const engine::GameObject* press = nullptr;
-    for (const engine::Button* button : scene.FindObjectsOfType<engine::Button>()) {
+    for (const engine::Button* button : catalog.Live<engine::Button>()) {
         if (!IsUnder(button->gameObject(), open->gameObject())) continue;
         if (buyIt) {
             for (const engine::ButtonCall& call : button->onClick)
@@ -595,7 +586,12 @@ bool AutoplayPlayer::HandlePanel(BotInput& input) {
 }
 
 void AutoplayPlayer::Step(BotInput& input, float dt) {
-    const PlayerMovement* player = Player(scene);
+    refreshIn -= dt;
+    if (refreshIn <= 0) {
+        catalog.Refresh(scene);
+        refreshIn = kRefreshSeconds;
+    }
+    const PlayerMovement* player = catalog.First<PlayerMovement>();
     if (!player) return;
     task.elapsed += dt;
     panelWait = std::max(0.0f, panelWait - dt);
@@ -622,7 +618,7 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
         if (task.reenter) {
             world = navigator.Steer(at, OutsideOf(area, at), 0.1f, canMove, dt);
         } else if (area.IsValid() && area.Contains(at, kInsideMargin)) {
-            const int64_t now = Progress(scene);
+            const int64_t now = Progress(ShopView(catalog));
             task.idle = now == task.seen ? task.idle + dt : 0;
             task.seen = now;
             navigator.Steer(at, at, 1.0f, false, dt);

@@ -32,6 +32,7 @@
 #include "engine/core/ref.h"
 #include "game/bot/bot_area.h"
 #include "game/bot/bot_navigator.h"
+#include "game/bot/shop_catalog.h"
 
 namespace engine {
 class GameObject;
@@ -81,6 +82,8 @@ private:
 
     const engine::Scene& scene;
     BotNavigator navigator;
+    ShopCatalog catalog;
+    float refreshIn = 0;
     Task task;
     std::vector<BotArea> avoid;  // the pay zones and offices the current task keeps off
     float decideIn = 0;
