@@ -59,6 +59,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds, game::AutoplayP
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.customersServed = serves.Count();
     result.cashSpent = spends.Spent();
+    result.carsServed = serves.CarCount();
     return result;
 }
 

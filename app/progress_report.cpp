@@ -55,7 +55,8 @@ void AddProgressFields(nlohmann::json& report, engine::Scene& scene) {
     for (const game::ItemUpgradeProfile* row : scene.FindObjectsOfType<game::ItemUpgradeProfile>(true))
         upgrades["rows"][engine::EnumToString(row->upgradeType)] = row->level;
     for (const game::CounterUpgradeBase* zone : scene.FindObjectsOfType<game::CounterUpgradeBase>(true))
-        upgrades["zones"][zone->PrefString()] = zone->upgradeCount;
+        // A zone that never woke (under an object never shown) has no key stem yet.
+        if (!zone->PrefString().empty()) upgrades["zones"][zone->PrefString()] = zone->upgradeCount;
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "game/managers/cash_manager.h"
+#include "game/managers/workers_manager.h"
 #include "game/systems/player/player_movement.h"
 
 namespace app {
@@ -36,7 +37,11 @@ nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, i
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
     report["cashSpent"] = run.cashSpent;
+    report["carsServed"] = run.carsServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
+    auto* roster = game::WorkersManager::Instance.Get();
+    report["workers"] = roster ? static_cast<long>(roster->curWorkers.size()) : 0L;
+    report["jobsDone"] = roster ? roster->JobsDone() : 0L;
     return report;
 }
 

@@ -20,10 +20,12 @@ struct RunResult {
     double wallSeconds = 0;
     long customersServed = 0;
     int64_t cashSpent = 0;
+    long carsServed = 0;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, cashSpent and
-// loggedErrors (errors logged since the count `errorsBefore` was taken).
+// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, cashSpent,
+// loggedErrors (errors logged since the count `errorsBefore` was taken), workers (hired) and
+// jobsDone (loading and dropping runs the workers completed).
 nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median

@@ -1,5 +1,5 @@
 #pragma once
-// Counts the dine-in customers served while it lives, for the simulation report.
+// Counts the dine-in customers and the drive-thru cars served while it lives, for the report.
 namespace app {
 
 class ServeCounter {
@@ -10,11 +10,14 @@ public:
     ServeCounter& operator=(const ServeCounter&) = delete;
 
     long Count() const { return count; }
+    long CarCount() const { return carCount; }
 
 private:
     void OnServed();
+    void OnCarServed();
 
     long count = 0;
+    long carCount = 0;
 };
 
 }  // namespace app

@@ -194,6 +194,6 @@ void BM_PhysicsSceneStepBusyShop(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) scene.Frame(step);
     for (auto _ : state) scene.Frame(step);
 }
-BENCHMARK(BM_PhysicsSceneStepBusyShop)->Args({300, 60})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsSceneStepBusyShop)->Args({300, 60})->Args({3000, 60})->Unit(benchmark::kMillisecond);
 
 }  // namespace

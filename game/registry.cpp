@@ -2,21 +2,24 @@
 
 #include "engine/core/type_registry.h"
 #include "engine/engine_types.h"
-#include "game/helpers/prebuilt_dine_in_counter.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/upgrade_tick.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/managers/ui_manager.h"
+#include "game/managers/workers_manager.h"
+#include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
 #include "game/profiles/food_profile.h"
@@ -34,6 +37,7 @@
 #include "game/systems/player/player_movement.h"
 #include "game/systems/resource_system.h"
 #include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
 
 namespace game {
 
@@ -50,7 +54,9 @@ void RegisterGameTypes() {
     r.Register<ParticleManager>("ParticleManager");
     r.Register<BoardingManager>("BoardingManager");
     r.Register<DineInCustomerManager>("DineInCustomerManager");
+    r.Register<DriveThruCustomerManager>("DriveThruCustomerManager");
     r.Register<UIManager>("UIManager");
+    r.Register<WorkersManager>("WorkersManager");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");
@@ -58,6 +64,7 @@ void RegisterGameTypes() {
     r.Register<CollisionDetectionSystem>("CollisionDetectionSystem");
     r.Register<ResourceSystem>("ResourceSystem");
     r.Register<CashGenerationSystem>("CashGenerationSystem");
+    r.Register<WorkerSystem>("WorkerSystem");
     // Profiles.
     r.Register<StackingHandler>("StackingHandler");
     r.Register<FoodProfile>("FoodProfile");
@@ -70,15 +77,16 @@ void RegisterGameTypes() {
     r.Register<SoupMachineProfile>("SoupMachineProfile");
     r.Register<SinkMachineProfile>("SinkMachineProfile");
     r.Register<CustomerProfile>("CustomerProfile");
+    r.Register<CarProfile>("CarProfile");
     r.Register<DiningTableProfile>("DiningTableProfile");
     r.Register<UnlockProfile>("UnlockProfile");
     r.Register<MachineUpgradeProfile>("MachineUpgradeProfile");
     r.Register<ReceptionUpgradeProfile>("ReceptionUpgradeProfile");
     r.Register<ItemUpgradeProfile>("ItemUpgradeProfile");
+    r.Register<CounterHandlerProfile>("CounterHandlerProfile");
     // Helpers.
     r.Register<SittingPoint>("SittingPoint");
     r.Register<UpgradeTick>("UpgradeTick");
-    r.Register<PrebuiltDineInCounter>("PrebuiltDineInCounter");
 }
 
 }  // namespace game

@@ -163,6 +163,7 @@ bool WindowLoop::Run() {
     curResult.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
     curResult.customersServed = serves.Count();
     curResult.cashSpent = spends.Spent();
+    curResult.carsServed = serves.CarCount();
     return ok;
 }
 

@@ -20,6 +20,7 @@ Transform::~Transform() {
 void Transform::MarkDirty() {
     if (worldDirty) return;  // descendants of a dirty node are dirty already
     worldDirty = true;
+    ++worldVersion;
     for (Transform* c : children) c->MarkDirty();
 }
 
@@ -46,6 +47,12 @@ const glm::mat4& Transform::LocalToWorld() const {
         worldDirty = false;
     }
     return world;
+}
+
+std::uint32_t Transform::WorldVersion() const {
+    // Handed out clean: a change after this point finds the pose fresh and moves the number on.
+    if (worldDirty) LocalToWorld();
+    return worldVersion;
 }
 
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorld()[3]); }

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object, local to its parent. World values are derived
 // and cached; changing a local value marks the subtree stale.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,10 @@ public:
     void SetForward(const glm::vec3& direction);
 
     const glm::mat4& LocalToWorld() const;
+    // A number that changes whenever the world pose changes: this transform's own values, or an
+    // ancestor's, or its parent. Equal numbers mean an equal pose, so a system can skip
+    // transforms that did not move since it last looked.
+    std::uint32_t WorldVersion() const;
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
 
@@ -71,6 +76,9 @@ private:
     glm::vec3 localScale{1};
     mutable glm::mat4 world{1};
     mutable bool worldDirty = true;
+    // Moves on each time the world pose goes stale; a stale pose is made fresh before the number
+    // is handed out, so the next change moves it on again.
+    std::uint32_t worldVersion = 0;
 };
 
 }  // namespace engine

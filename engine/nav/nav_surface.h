@@ -2,7 +2,8 @@
 // Marks an object as part of the navmesh: a walkable floor or a solid obstacle. The box is the
 // object's own: its world position is the centre, its scale the size, and only its turn about
 // the vertical axis counts. A floor is walked on its top face. Markers are read when the scene
-// has loaded; switching one on or off later re-bakes the mesh before the next crowd step.
+// has loaded; switching one on or off later changes the mesh before the next crowd step: a floor
+// re-bakes it, an obstacle rebuilds only the tiles under it.
 #include <string_view>
 
 #include "engine/core/component.h"

@@ -1,6 +1,8 @@
 #include "engine/nav/nav_system.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/core/scene.h"
 #include "engine/nav/nav_agent.h"
@@ -9,10 +11,12 @@
 namespace engine {
 namespace {
 
+bool SameBox(const NavBox& x, const NavBox& y) {
+    return x.centre == y.centre && x.halfExtents == y.halfExtents && x.yaw == y.yaw;
+}
+
 bool SameBoxes(const std::vector<NavBox>& a, const std::vector<NavBox>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const NavBox& x, const NavBox& y) {
-        return x.centre == y.centre && x.halfExtents == y.halfExtents && x.yaw == y.yaw;
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameBox);
 }
 
 }  // namespace
@@ -25,16 +29,49 @@ void NavSystem::SetBuildSettings(const NavBuildSettings& newSettings) {
 void NavSystem::Rebuild() {
     surfacesDirty = false;
     std::vector<NavBox> floors;
-    std::vector<NavBox> obstacles;
-    for (const NavSurface* surface : scene.FindObjectsOfType<NavSurface>()) {
+    std::vector<std::pair<NavSurface*, NavBox>> markers;
+    for (NavSurface* surface : scene.FindObjectsOfType<NavSurface>()) {
         if (!surface->IsEnabled()) continue;
-        (surface->kind == NavSurfaceKind::Obstacle ? obstacles : floors).push_back(surface->Box());
+        if (surface->kind == NavSurfaceKind::Obstacle)
+            markers.emplace_back(surface, surface->Box());
+        else
+            floors.push_back(surface->Box());
     }
-    if (baked && SameBoxes(floors, bakedFloors) && SameBoxes(obstacles, bakedObstacles)) return;
-    world.Build(floors, obstacles, settings);
-    baked = true;
-    bakedFloors = std::move(floors);
-    bakedObstacles = std::move(obstacles);
+
+    if (!baked || !SameBoxes(floors, bakedFloors)) {
+        std::vector<NavBox> boxes;
+        boxes.reserve(markers.size());
+        for (const auto& marker : markers) boxes.push_back(marker.second);
+        std::vector<NavObstacleId> ids;
+        world.Build(floors, boxes, settings, &ids);
+        baked = true;
+        bakedFloors = std::move(floors);
+        obstacles.clear();
+        for (size_t i = 0; i < markers.size(); ++i) {
+            obstacles.push_back({Ref<NavSurface>(markers[i].first), markers[i].second, ids[i]});
+        }
+        return;
+    }
+
+    // Obstacles whose marker is gone, switched off or moved leave the mesh; the rest stay as they
+    // are, and markers not placed yet join it, in scene order.
+    std::unordered_map<const NavSurface*, size_t> current;
+    for (size_t i = 0; i < markers.size(); ++i) current.emplace(markers[i].first, i);
+    std::vector<bool> placed(markers.size(), false);
+    std::erase_if(obstacles, [&](const PlacedObstacle& o) {
+        const auto it = current.find(o.surface.Get());
+        if (it != current.end() && o.surface && SameBox(o.box, markers[it->second].second)) {
+            placed[it->second] = true;
+            return false;
+        }
+        world.RemoveObstacle(o.id);
+        return true;
+    });
+    for (size_t i = 0; i < markers.size(); ++i) {
+        if (placed[i]) continue;
+        obstacles.push_back(
+            {Ref<NavSurface>(markers[i].first), markers[i].second, world.AddObstacle(markers[i].second)});
+    }
 }
 
 void NavSystem::SurfacesChanged() {

@@ -2,7 +2,12 @@
 // The navigation of one scene: the navmesh baked from its NavSurface markers once the scene has
 // loaded (or before the first frame of a scene that never says so), and the crowd its NavAgents
 // walk in. Created by the first nav component that wakes. It runs before Update each frame: the
-// crowd steps, then every agent's object follows it.
+// mesh takes the markers switched on or off since the last frame, the crowd steps, then every
+// agent's object follows it.
+//
+// A floor that comes, goes or moves re-bakes the whole mesh. An obstacle (a station shown or
+// hidden) only adds or removes its obstacle: the tiles under it are rebuilt in the same frame's
+// crowd step, and the agents re-plan around it.
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -12,6 +17,7 @@
 namespace engine {
 
 class NavAgent;
+class NavSurface;
 
 class NavSystem : public SceneSystem {
 public:
@@ -21,14 +27,15 @@ public:
 
     NavWorld& World() { return world; }
     const NavWorld& World() const { return world; }
-    // Used from the next bake on.
+    // Used from the next bake on, which the next Rebuild makes.
     void SetBuildSettings(const NavBuildSettings& settings);
     const NavBuildSettings& BuildSettings() const { return settings; }
 
-    // Bakes the mesh from every enabled marker on an active object, unless they are what the
-    // current mesh was baked from.
+    // Brings the mesh in line with every enabled marker on an active object: a bake when the
+    // floors (or the build settings) are not what the mesh was baked from, else the obstacles that
+    // went, moved or came are taken out or put in.
     void Rebuild();
-    // A marker was switched on or off; after load that re-bakes before the next crowd step.
+    // A marker was switched on or off; after load the mesh follows before the next crowd step.
     void SurfacesChanged();
 
     void OnLoaded() override;
@@ -39,6 +46,12 @@ private:
     void Track(NavAgent& agent);
     void Untrack(NavAgent& agent);
 
+    struct PlacedObstacle {
+        Ref<NavSurface> surface;
+        NavBox box;
+        NavObstacleId id;  // invalid for a box the world refused
+    };
+
     NavWorld world;
     NavBuildSettings settings;
     std::vector<Ref<NavAgent>> agents;  // in the order they joined
@@ -46,7 +59,7 @@ private:
     bool surfacesDirty = false;
     bool baked = false;
     std::vector<NavBox> bakedFloors;
-    std::vector<NavBox> bakedObstacles;
+    std::vector<PlacedObstacle> obstacles;  // in the order they were placed
 };
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #pragma once
-// The navigation world: a navmesh baked from walkable floor boxes and solid obstacle boxes, and a
-// crowd of agents that walk on it. Recast and Detour stay behind the pimpl. A world without a mesh
-// (never built, or a build that failed) still keeps its agents; they just stand still.
+// The navigation world: a navmesh baked from walkable floor boxes and carved by solid obstacle
+// boxes, and a crowd of agents that walk on it. Recast and Detour stay behind the pimpl. A world
+// without a mesh (never built, or a build that failed) still keeps its agents; they just stand still.
+//
+// The mesh is a grid of square tiles (Detour's tile cache layers). The floors are rasterised once
+// per bake; obstacles are marked on the tiles they touch, so an obstacle that comes or goes
+// rebuilds only those tiles, at the next Update, and agents re-plan around the change.
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -20,6 +24,12 @@ struct NavBox {
     std::string name;  // named in error messages
 };
 
+// Floors and obstacles further out than this from the origin, or larger, are refused: far from
+// the origin a float cannot tell one navmesh cell from the next.
+inline constexpr float kNavMaxCoordinate = 100000.0f;
+// A bake covers at most this many cells along x and along z.
+inline constexpr int kNavMaxGridCells = 4096;
+
 // Tuned for people in a shop: 0.4 m radius, 1.8 m tall, steps up to 0.3 m.
 struct NavBuildSettings {
     float cellSize = 0.1f;  // metres; the resolution of the floor grid
@@ -28,6 +38,11 @@ struct NavBuildSettings {
     float agentHeight = 1.8f;
     float agentMaxClimb = 0.3f;
     int maxAgents = 128;
+    // Cells along a tile's side [Limits: 8 <= value <= 255]; floors larger than 32 tiles a side
+    // get larger tiles. Smaller tiles make an obstacle change cheaper and a bake dearer.
+    int tileCells = 64;
+    // At most this many tiles are rebuilt an Update [Limits: >= 1]; the rest wait for the next.
+    int tileBuildsPerUpdate = 8;
     // How far a destination or an agent placed off the mesh looks for the nearest point on it.
     glm::vec3 searchHalfExtents{10.0f, 5.0f, 10.0f};
 };
@@ -45,6 +60,21 @@ struct NavAgentId {
     friend bool operator==(NavAgentId, NavAgentId) = default;
 };
 
+// The same for obstacles.
+struct NavObstacleId {
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    friend bool operator==(NavObstacleId, NavObstacleId) = default;
+};
+
+// What the mesh is made of and what it has cost, for tests and benchmarks.
+struct NavMeshStats {
+    int tiles = 0;         // tile columns of the grid
+    int tileBuilds = 0;    // tile columns built since the world was made, bakes included
+    int pendingTiles = 0;  // tile columns waiting for an Update
+    int polygons = 0;      // walkable polygons of the mesh as it stands
+};
+
 class NavWorld {
 public:
     NavWorld();
@@ -52,13 +82,29 @@ public:
     NavWorld(const NavWorld&) = delete;
     NavWorld& operator=(const NavWorld&) = delete;
 
-    // Bakes a new mesh. Existing agents keep their ids, positions, destinations and stopped flags
-    // and move onto the new mesh. On failure the reason is logged and the world has no mesh.
+    // Bakes a new mesh from the floors, carved by the obstacles, which replace every obstacle the
+    // world had; their ids go to obstacleIds (an invalid id for a box refused). Existing agents keep
+    // their ids, positions, destinations and stopped flags and move onto the new mesh. On failure
+    // the reason is logged and the world has no mesh. A floor that is not finite, lies further out
+    // than kNavMaxCoordinate, is larger than the grid allows or is thinner than one cell is left out
+    // with an error naming it; so is an obstacle that is not finite or lies that far out.
     bool Build(std::span<const NavBox> floors, std::span<const NavBox> obstacles,
-               const NavBuildSettings& settings = {});
-    // Drops the mesh; agents stay where they are.
+               const NavBuildSettings& settings = {}, std::vector<NavObstacleId>* obstacleIds = nullptr);
+    // Drops the mesh; agents and obstacles stay.
     void ClearMesh();
     bool HasMesh() const;
+
+    // An obstacle blocks the floor under its footprint, grown by the agent radius, wherever that
+    // floor lies between one agent height below the box and its top. Adding or removing one marks
+    // the tiles it touches; they are rebuilt at the next Update (or FlushChanges). A refused box
+    // (see Build) is logged and gets an invalid id.
+    NavObstacleId AddObstacle(const NavBox& box);
+    void RemoveObstacle(NavObstacleId id);
+    bool IsValid(NavObstacleId id) const;
+    int ObstacleCount() const;
+    // Rebuilds every tile an obstacle change is waiting for, now.
+    void FlushChanges();
+    NavMeshStats MeshStats() const;
 
     // The nearest point on the mesh within the search extents, if any.
     std::optional<glm::vec3> NearestPoint(glm::vec3 point) const;
@@ -101,8 +147,11 @@ public:
     // Teleports the agent (to the nearest point on the mesh); its destination and stopped flag stay.
     void Warp(NavAgentId id, glm::vec3 position);
 
-    // Steps the crowd by dt seconds. Long frames are split into steps of at most 0.05 s so agents
-    // slowing down at their goal never overshoot it; a frame beyond 0.4 s is cut short.
+    // Rebuilds up to tileBuildsPerUpdate tiles waiting for an obstacle change, then steps the crowd
+    // by dt seconds. Long frames are split into steps of at most 0.05 s so agents slowing down at
+    // their goal never overshoot it; a frame beyond 0.4 s is cut short. An agent whose ground an
+    // obstacle covered is put on the nearest point of the mesh left; a destination it covered moves
+    // to the nearest point too.
     void Update(float dt);
 
 private:

@@ -6,6 +6,7 @@
 // The collider moves with the nearest RigidBody on its object or above it; without one it is
 // static and follows its own transform (tweened doors, stations that scale up). Its layer is its
 // object's layer. Trigger callbacks go to the components of the object that carries the collider.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -45,6 +46,18 @@ private:
     glm::vec2 curPosition{0.0f};  // Pose of the own static body as last handed to the world.
     float curYaw = 0.0f;
     bool curRefused = false;  // The reason it has no fixture has been logged.
+    // What the world was last brought in line with; while all of it is unchanged (the transform
+    // has not moved, the fields and the layer are as they were) a sync skips the collider.
+    struct Synced {
+        bool valid = false;
+        std::uint32_t transformVersion = 0;
+        ShapeKind shape = ShapeKind::Box;
+        glm::vec3 size{0.0f};
+        glm::vec3 center{0.0f};
+        float radius = 0.0f;
+        bool isTrigger = false;
+        int layer = 0;
+    } curSynced;
 };
 
 template <>

@@ -64,6 +64,7 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : SceneSystem(scene) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::Add(Collider& collider) {
+    collider.curSynced.valid = false;
     colliders.emplace_back(collider);
     // Placed at the next step or ray cast, when every rigid body switched on with it exists.
     curSyncedStep = ~std::uint64_t{0};
@@ -74,12 +75,15 @@ void PhysicsSystem::Remove(Collider& collider) {
     world.DestroyBody(collider.curOwnBody);
     collider.curOwnBody = {};
     collider.curRefused = false;
+    collider.curSynced.valid = false;
     std::erase(colliders, Ref<Collider>(collider));
 }
 
 void PhysicsSystem::Add(RigidBody& body) {
     bodies.emplace_back(body);
     curSyncedStep = ~std::uint64_t{0};
+    // The colliders on its object and below it move with it from now on.
+    curOwnersChanged = true;
 }
 
 void PhysicsSystem::Remove(RigidBody& body) {
@@ -89,6 +93,7 @@ void PhysicsSystem::Remove(RigidBody& body) {
     body.curRefused = false;
     std::erase(bodies, Ref<RigidBody>(body));
     curSyncedStep = ~std::uint64_t{0};
+    curOwnersChanged = true;
 }
 
 void PhysicsSystem::DropFixture(Collider& collider) {
@@ -118,23 +123,51 @@ RigidBody* PhysicsSystem::OwnerOf(const GameObject& object) const {
 }
 
 void PhysicsSystem::Sync() {
-    // Bodies first: every collider then finds its own by walking up to the nearest one.
-    curOwners.clear();
+    // Bodies first: every collider then finds its own by walking up to the nearest one. A body
+    // gone without a word (its object destroyed) changes the owners as much as one removed.
     for (const Ref<RigidBody>& ref : bodies) {
-        if (RigidBody* body = ref.Get()) {
+        if (RigidBody* body = ref.Get())
             SyncBody(*body);
-            curOwners.emplace_back(&body->gameObject(), body);
-        }
+        else
+            curOwnersChanged = true;
     }
-    std::sort(curOwners.begin(), curOwners.end(),
-              [](const auto& a, const auto& b) { return std::less<const GameObject*>()(a.first, b.first); });
-    for (size_t i = 0; i < colliders.size(); ++i)
-        if (Collider* collider = colliders[i].Get()) SyncCollider(*collider);
-    curOwners.clear();
+    const bool ownersChanged = curOwnersChanged;
+    if (ownersChanged) {
+        curOwners.clear();
+        for (const Ref<RigidBody>& ref : bodies)
+            if (RigidBody* body = ref.Get()) curOwners.emplace_back(&body->gameObject(), body);
+        std::sort(curOwners.begin(), curOwners.end(), [](const auto& a, const auto& b) {
+            return std::less<const GameObject*>()(a.first, b.first);
+        });
+        curOwnersChanged = false;
+    }
+    // Only colliders whose transform moved, whose fields or layer changed or whose fixture went
+    // (its body was made anew) are brought in line; the rest are as the world has them.
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        Collider* collider = colliders[i].Get();
+        if (collider != nullptr && (ownersChanged || !InLine(*collider))) SyncCollider(*collider);
+    }
     curSyncedStep = curStep;
 }
 
+bool PhysicsSystem::InLine(const Collider& collider) const {
+    const Collider::Synced& synced = collider.curSynced;
+    return synced.valid && (collider.curRefused || world.IsValid(collider.curFixture)) &&
+           synced.transformVersion == collider.transform().WorldVersion() && synced.shape == collider.shape &&
+           synced.size == collider.size && synced.center == collider.center &&
+           synced.radius == collider.radius && synced.isTrigger == collider.isTrigger &&
+           synced.layer == collider.gameObject().Layer();
+}
+
 void PhysicsSystem::SyncBody(RigidBody& body) {
+    const std::uint32_t version = body.transform().WorldVersion();
+    if (version == body.curTransformVersion && body.isKinematic == body.curSyncedKinematic &&
+        !body.curRefused && world.IsValid(body.curBody)) {
+        if (body.curHasTarget) world.MoveTo(body.curBody, Floor(body.curTarget));
+        return;
+    }
+    body.curTransformVersion = version;
+    body.curSyncedKinematic = body.isKinematic;
     const glm::mat4& m = body.transform().LocalToWorld();
     const glm::vec2 position = Floor(m[3]);
     const float yaw = YawOf(m);
@@ -165,6 +198,8 @@ void PhysicsSystem::SyncBody(RigidBody& body) {
 
 void PhysicsSystem::SyncCollider(Collider& collider) {
     const GameObject& object = collider.gameObject();
+    collider.curSynced.valid = false;
+    const std::uint32_t version = collider.transform().WorldVersion();
     const glm::mat4& m = collider.transform().LocalToWorld();
     const float yaw = YawOf(m);
     const glm::vec2 centre = Floor(m * glm::vec4(collider.center, 1.0f));
@@ -205,6 +240,8 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
         DropFixture(collider);
         world.DestroyBody(collider.curOwnBody);
         collider.curOwnBody = {};
+        // A refusal stands until something changes; a body that is not there yet is looked for again.
+        if (collider.curRefused) RecordSynced(collider, version, layer);
         return;
     }
     collider.curRefused = false;
@@ -244,6 +281,18 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     }
     collider.curShape = shape;
     collider.curAttached = owner;
+    RecordSynced(collider, version, layer);
+}
+
+void PhysicsSystem::RecordSynced(Collider& collider, std::uint32_t transformVersion, int layer) {
+    collider.curSynced = {true,
+                          transformVersion,
+                          collider.shape,
+                          collider.size,
+                          collider.center,
+                          collider.radius,
+                          collider.isTrigger,
+                          layer};
 }
 
 void PhysicsSystem::WriteBack() {

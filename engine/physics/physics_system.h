@@ -4,7 +4,9 @@
 //
 // A step, in order:
 //   1. Bodies and fixtures take the poses, shapes and layers of their transforms and objects;
-//      MovePosition targets go to the world.
+//      MovePosition targets go to the world. Only what changed is looked at twice: a body or
+//      collider whose transform has not moved (Transform::WorldVersion) and whose fields and layer
+//      are as they were is skipped, so 300 still triggers cost next to nothing a step.
 //   2. The world steps.
 //   3. Moved bodies write their positions back to their transforms.
 //   4. Trigger callbacks, pair by pair in the world's event order: pairs sorted by the collider
@@ -57,7 +59,10 @@ private:
 
     void Sync();
     void SyncBody(RigidBody& body);
+    // Whether the world holds the collider as its transform, fields and layer now ask.
+    bool InLine(const Collider& collider) const;
     void SyncCollider(Collider& collider);
+    void RecordSynced(Collider& collider, std::uint32_t transformVersion, int layer);
     void DropFixture(Collider& collider);
     RigidBody* OwnerOf(const GameObject& object) const;
     void WriteBack();
@@ -68,8 +73,10 @@ private:
     std::vector<Ref<RigidBody>> bodies;    // Live rigid bodies, in the order they were switched on.
     std::vector<Ref<Collider>> colliders;  // Live colliders, likewise.
     std::vector<Ref<Collider>> byFixture;  // Indexed by fixture index.
-    // Objects carrying a live rigid body, sorted; rebuilt by every Sync and used only inside it.
+    // Objects carrying a live rigid body, sorted; rebuilt by the Sync after a body came or went,
+    // and used only inside a Sync.
     std::vector<std::pair<const GameObject*, RigidBody*>> curOwners;
+    bool curOwnersChanged = true;
     std::vector<TriggerEvent> curEvents;  // Callbacks may change the world; they read a copy.
     std::uint64_t curStep = 0;
     std::uint64_t curSyncedStep = ~std::uint64_t{0};

@@ -6,6 +6,7 @@
 // to the transform. A kinematic body (navigation agents, cars) follows its transform and meets
 // only triggers and ray casts: it neither pushes nor is pushed by solids. Setting the transform
 // of either kind places the body there at the next step.
+#include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -35,6 +36,8 @@ private:
     glm::vec2 curPosition{0.0f};  // Pose as last exchanged with the world, to notice teleports.
     float curYaw = 0.0f;
     bool curRefused = false;  // A refused pose has been logged.
+    bool curSyncedKinematic = false;
+    std::uint32_t curTransformVersion = 0;  // Of the transform when the pose was last read.
 };
 
 }  // namespace engine

@@ -21,6 +21,7 @@
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/particle_manager.h"
 #include "game/systems/player/player_movement.h"
 
@@ -35,7 +36,8 @@ constexpr std::string_view kUnlockOrder = "UnlockOrder";
 
 void UnlockProfile::Describe(engine::TypeBuilder<UnlockProfile>& t) {
     // Zones with the same prefsId share their stored progress: both are stated in the scene.
-    t.Field("type", &UnlockProfile::type, engine::Required);
+    // "type" names the component in a scene file, so the field goes by unlockType there.
+    t.Field("unlockType", &UnlockProfile::type, engine::Required);
     t.Field("prefsId", &UnlockProfile::prefsId, engine::Required);
     t.Field("itemPrice", &UnlockProfile::itemPrice, engine::Required, &Prices::CheckZonePrice);
     t.Field("priceFiller", &UnlockProfile::priceFiller);
@@ -110,6 +112,8 @@ void UnlockProfile::OnTriggerEnter(engine::Collider& other) {
     isPlayerTriggering = true;
     engine::Ref<engine::Transform> from =
         player->cashSpawnPos ? player->cashSpawnPos : engine::Ref<engine::Transform>(player->transform());
+    // One routine a visit: a second entry without a leave must not pay twice as fast.
+    StopRoutine("StartTakingCashFromPlayer");
     StartRoutine("StartTakingCashFromPlayer", StartTakingCashFromPlayer(from));
 }
 
@@ -192,8 +196,9 @@ void UnlockProfile::UnlockTheCounter() {
                 manager->startSystem = true;
             break;
         case UnlockType::CounterDriveThru:
-            // The drive-thru side reads this flag when it is created.
             prefs.SetInt(PrefKeys::HasCounterDriveThru, 1);
+            if (DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get())
+                road->startSystem = true;
             break;
         default:
             break;

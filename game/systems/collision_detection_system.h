@@ -1,8 +1,8 @@
 #pragma once
 // A carrier's hand-off trigger. Walking into a station starts the matching loading or dropping
 // run of the carrier's carry stack, frees a seat whose dirty tray is collected, or, at a counter
-// without a helper, serves the queue from the counter's stacks; walking out clears the station's
-// presence flag, which ends the runs there.
+// without a helper, serves the dine-in queue or the drive-thru car from the counter's stacks;
+// walking out clears the station's presence flag, which ends the runs there.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
@@ -10,7 +10,8 @@
 
 namespace engine {
 class Collider;
-}
+class GameObject;
+}  // namespace engine
 
 namespace game {
 
@@ -33,8 +34,13 @@ public:
     static void Describe(engine::TypeBuilder<CollisionDetectionSystem>& t);
 
 private:
-    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray,
+    // A worker walking out of a board station ends its claim there and switches its trigger off.
+    void Release(engine::GameObject& station);
+    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
+                                            engine::Ref<StackingHandler> tray,
                                             engine::Ref<ReceptionProfile> counter);
+    engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
+                                               engine::Ref<ReceptionProfile> counter);
 };
 
 }  // namespace game

@@ -33,6 +33,7 @@ void CounterUpgradeBase::Describe(engine::TypeBuilder<CounterUpgradeBase>& t) {
             &Prices::CheckNotNegative);
     t.Field("priceText", &CounterUpgradeBase::priceText);
     t.Field("priceFiller", &CounterUpgradeBase::priceFiller);
+    t.Field("zoneDisplay", &CounterUpgradeBase::zoneDisplay);
 }
 
 void CounterUpgradeBase::LoadPrices() {
@@ -69,6 +70,12 @@ void CounterUpgradeBase::Start() {
     AudioManager = game::AudioManager::Instance;
 }
 
+void CounterUpgradeBase::Update() {
+    if (!zoneDisplay) return;
+    const bool built = StationIsBuilt();
+    if (zoneDisplay->ActiveSelf() != built) zoneDisplay->SetActive(built);
+}
+
 game::CashManager* CounterUpgradeBase::Wallet() const {
     return CashManager ? CashManager.Get() : game::CashManager::Instance.Get();
 }
@@ -94,6 +101,8 @@ void CounterUpgradeBase::OnTriggerEnter(engine::Collider& other) {
     if (!StationIsBuilt()) return;
     engine::Ref<engine::Transform> from =
         player->cashSpawnPos ? player->cashSpawnPos : engine::Ref<engine::Transform>(player->transform());
+    // One routine a visit: a second entry without a leave must not pay twice as fast.
+    StopRoutine(kRoutine);
     StartRoutine(kRoutine, StartTakingCashFromPlayer(from));
 }
 

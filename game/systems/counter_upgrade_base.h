@@ -36,8 +36,12 @@ public:
     bool AudioPlayed = false;
     // Upgrades bought through this zone, kept under the stem + "count".
     int32_t upgradeCount = 0;
+    // The zone's floor patch, ring and price, if the scene names them: shown only while the
+    // station stands, so no price is offered beside a station not yet built.
+    engine::Ref<engine::GameObject> zoneDisplay;
 
     void Start() override;
+    void Update() override;
     virtual void UpgradeTheCounter() {}
 
     void OnTriggerEnter(engine::Collider& other) override;

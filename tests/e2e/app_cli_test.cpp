@@ -1,4 +1,5 @@
 // The executable's command line, run as a player or a script would run it.
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -6,10 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/store/prefs_store.h"
 
@@ -59,7 +58,8 @@ TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
     Outcome sim = RunApp("sim --help");
     EXPECT_EQ(sim.status, 0);
-    for (const char* flag : {"--seconds", "--seed", "--report"}) EXPECT_NE(sim.output.find(flag), std::string::npos) << flag;
+    for (const char* flag : {"--seconds", "--seed", "--report"})
+        EXPECT_NE(sim.output.find(flag), std::string::npos) << flag;
 }
 
 TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
@@ -76,8 +76,8 @@ TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
 TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     std::filesystem::path save = dir / "save.db";
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 2 --seed 7 --scene " + scene.string() + " --save " + save.string() + " --report " +
-                    report.string());
+    Outcome o = RunApp("sim --seconds 2 --seed 7 --scene " + scene.string() + " --save " + save.string() +
+                       " --report " + report.string());
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["frames"], 120);
@@ -86,14 +86,18 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(r["cash"], 25);
     EXPECT_EQ(r["loggedErrors"], 0);
     EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["carsServed"], 0);
+    EXPECT_EQ(r["workers"], 0);
+    EXPECT_EQ(r["jobsDone"], 0);
     EXPECT_TRUE(r.contains("wallSeconds"));
     // The grant came once: a second run loads the saved total.
-    o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " + report.string());
+    o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " +
+               report.string());
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(report))["cash"], 25);
     // A fresh start keeps the old save beside the new one.
-    o = RunApp("sim --seconds 1 --fresh --scene " + scene.string() + " --save " + save.string() + " --report " +
-            report.string());
+    o = RunApp("sim --seconds 1 --fresh --scene " + scene.string() + " --save " + save.string() +
+               " --report " + report.string());
     ASSERT_EQ(o.status, 0) << o.output;
     int kept = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir))
@@ -116,16 +120,62 @@ TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {
     EXPECT_EQ(r["loggedErrors"], 0) << o.output;
 }
 
+// The report names the built zones in the order they were paid, on this run and after a
+// restart, with the upgrade levels and what the run spent.
+TEST_F(AppCli, SimReportsTheZonesInTheOrderPaidAndWhatWasSpent) {
+    const std::string args = "--scene " + std::string(BREADSHOP_TEST_DATA) +
+                             "/scenes/zones_shop.json --save " + (dir / "save.db").string() + " --report " +
+                             (dir / "report.json").string();
+    const nlohmann::json paidOrder =
+        nlohmann::json::parse(R"([{"type": "Sink", "id": 9}, {"type": "Table", "id": 2}])");
+    Outcome o = RunApp("sim --seconds 3 " + args);
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    EXPECT_EQ(r["unlocked"], paidOrder);
+    EXPECT_EQ(r["cashSpent"], 200);
+    EXPECT_EQ(r["cash"], 300);
+    EXPECT_EQ(r["upgrades"]["rows"]["AddProfits"], 0);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
+
+    o = RunApp("sim --seconds 1 " + args);
+    ASSERT_EQ(o.status, 0) << o.output;
+    r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
+    EXPECT_EQ(r["unlocked"], paidOrder) << "the file lists the slower zone first";
+    EXPECT_EQ(r["cashSpent"], 0);
+    EXPECT_EQ(r["cash"], 300);
+}
+
+// The drive-thru fixture's oven bakes onto the window's shelf and its cashier serves: the report
+// counts the cars, and the window's pile holds their pay.
+TEST_F(AppCli, SimCountsTheDriveThruCarsServed) {
+    std::filesystem::path save = dir / "save.db";
+    {
+        auto store = engine::PrefsStore::OpenFile(save);
+        store->SetInt("HasCounterDriveThru", 1);
+        store->SetInt("HasHelperDriveThru", 1);
+    }
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 20 --scene " + std::string(BREADSHOP_TEST_DATA) +
+                       "/scenes/drive_thru.json --save " + save.string() + " --report " + report.string());
+    ASSERT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_GE(r["carsServed"].get<int>(), 5);
+    EXPECT_EQ(r["customersServed"], 0);
+    EXPECT_EQ(r["loggedErrors"], 0) << o.output;
+}
+
 TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {
     std::filesystem::path blocker = dir / "file";
     std::ofstream(blocker) << "x";
-    Outcome o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + (blocker / "save.db").string());
+    Outcome o =
+        RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + (blocker / "save.db").string());
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.output.find((blocker / "save.db").string()), std::string::npos) << o.output;
 }
 
 TEST_F(AppCli, BrokenSceneNamesTheFileAndField) {
-    std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": "lots" } ] } ] })";
+    std::ofstream(scene)
+        << R"({ "objects": [ { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": "lots" } ] } ] })";
     Outcome o = RunApp("sim --seconds 1 --memory --scene " + scene.string());
     EXPECT_EQ(o.status, 1);
     EXPECT_NE(o.output.find("mini.json"), std::string::npos) << o.output;

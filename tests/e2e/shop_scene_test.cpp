@@ -34,10 +34,12 @@
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
+#include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/profiles/unlock_profile.h"
 #include "game/registry.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
@@ -57,14 +59,30 @@ protected:
     void SetUp() override {
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
-        scene = std::make_unique<engine::Scene>(*prefs);
         errorsBefore = engine::Log::ErrorCount();
+        Load();
+    }
+
+    // The shop on the current store: the first start, or a restart.
+    void Load() {
+        scene.reset();
+        scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         player = Get<game::PlayerMovement>("Player");
         carry = Get<game::StackingSystem>("Player");
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
         ASSERT_NE(stick, nullptr);
+        elapsed = 0;
     }
+
+    // A restart of a save whose zones with these ids are paid, as paying them stores it.
+    void RestartWithPaid(std::initializer_list<int> zoneIds) {
+        for (int id : zoneIds) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
+        prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);
+        Load();
+    }
+    // The first table, the dine-in counter, the first bread machine and the sink.
+    static constexpr std::initializer_list<int> kFirstFour = {0, 1, 2, 3};
 
     template <class T>
     T* Get(const std::string& path) {
@@ -147,9 +165,19 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
         EXPECT_NE(recipes.Find(row->clip.name), nullptr) << name << ": " << row->clip.name;
     }
 
-    // Built and ready on a fresh save: customers come, all four tables take guests, the sink starts
-    // with clean trays on its shelf, and the queue's first slot is the one called to the counter.
+    // A fresh save holds only the zones: no station stands and no customer comes.
     auto* customers = game::DineInCustomerManager::Instance.Get();
+    EXPECT_FALSE(customers->startSystem);
+    EXPECT_TRUE(customers->customers.empty());
+    for (const char* station : {"TableA", "Counter", "BreadMachine", "Sink", "HrOffice", "UpgradeOffice"})
+        EXPECT_FALSE(scene->Find(station)->ActiveSelf()) << station;
+
+    // With the first four paid, and all tables: customers come, the four tables take guests, the
+    // sink starts with clean trays on its shelf, and the queue's first slot is the one called to
+    // the counter.
+    RestartWithPaid({0, 1, 2, 3, 4, 8, 10});
+    for (int i = 0; i < 10; ++i) Frame();
+    customers = game::DineInCustomerManager::Instance.Get();
     EXPECT_TRUE(customers->startSystem);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
     EXPECT_FALSE(customers->customers.empty());
@@ -177,6 +205,7 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
 // the sink's shelf onto the counter, the front customer served, the cash collected; then the
 // guest eats and leaves, and the dirty tray goes back through the sink.
 TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBackClean) {
+    RestartWithPaid(kFirstFour);
     auto* machine = Get<game::SoupMachineProfile>("BreadMachine");
     auto* counter = Get<game::ReceptionProfile>("Counter");
     auto* counterCash = Get<game::CashGenerationSystem>("CounterCash");
@@ -314,6 +343,8 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
     std::vector<Footprint> solids;
     for (engine::Collider* c : scene->FindObjectsOfType<engine::Collider>(true)) {
         const Footprint f = FootprintOf(*c);
+        // The road's own markers are the only volumes that belong in the strip.
+        if (c->gameObject().Path().rfind("Road/", 0) == 0) continue;
         EXPECT_GE(f.lo.x, roadEdge - 1e-3f) << c->gameObject().Path() << " reaches into the road strip";
         if (!c->isTrigger) solids.push_back(f);
     }
@@ -384,6 +415,8 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
         }
     }
 
+    // Both offices built.
+    RestartWithPaid({6, 7});
     auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
     auto* workerSheet = Get<engine::PanelGroup>("Hud/WorkerPanel");
     player->transform().SetPosition(scene->Find("UpgradeOffice/Area")->transform().Position());
@@ -404,6 +437,119 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
     EXPECT_FALSE(playerSheet->Visible());
     EXPECT_FALSE(workerSheet->Visible());
     EXPECT_GT(player->curSpeed, 0);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// A new shop played from a fresh store: the baker walks into the four first zones and pays them
+// from the starting cash, makes the first sale, builds the upgrade office and buys a move-speed
+// level with a press on its button, then pays what is left into the HR office's zone. A restart
+// shows everything as it was left, the part payment too.
+TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
+    auto* wallet = game::CashManager::Instance.Get();
+    ASSERT_EQ(wallet->totalCash, 300) << "the first-run grant";
+    auto zone = [&](const char* name) { return Get<game::UnlockProfile>(std::string("Zones/") + name); };
+    // Where the baker stands in each zone: inside its trigger, clear of the station it raises.
+    const std::pair<const char*, glm::vec3> firstFour[] = {{"UnlockCounterDineIn", {0, 0, 5.6f}},
+                                                           {"UnlockBreadMachine", {5, 0, 9.0f}},
+                                                           {"UnlockSink", {-5.8f, 0, 9.2f}},
+                                                           {"UnlockTableA", {-4.5f, 0, 2.0f}}};
+    for (auto [name, at] : firstFour) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WalkTo(at, 0.3f));
+        ASSERT_TRUE(WaitFor([&] { return zone(name)->isUnlocked; }, 5));
+        EXPECT_TRUE(zone(name)->associatedItem->ActiveSelf());
+        EXPECT_FALSE(zone(name)->fillerCanvas->ActiveSelf());
+    }
+    EXPECT_EQ(wallet->totalCash, 0) << "the four cost the grant, not a unit more";
+    const float built = elapsed;
+    RecordProperty("firstFourBuiltSeconds", std::to_string(built));
+
+    // The first sale, as a baker who knows the way makes it.
+    auto* machine = Get<game::SoupMachineProfile>("BreadMachine");
+    auto* counter = Get<game::ReceptionProfile>("Counter");
+    auto* counterCash = Get<game::CashGenerationSystem>("CounterCash");
+    const glm::vec3 counterBack = counter->transform().Position() + glm::vec3(0, 0, 1.2f);
+    ASSERT_TRUE(WalkTo(machine->transform().Position() + glm::vec3(0, 0, -1.9f)));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() >= 3; }, 15)) << "no bread loaded";
+    ASSERT_TRUE(WalkTo(counterBack));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == 0; }, 5)) << "bread not dropped";
+    ASSERT_TRUE(WalkTo(scene->Find("CleanShelf")->transform().Position() + glm::vec3(0, 0, -1.0f)));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() >= 3; }, 5)) << "no trays loaded";
+    ASSERT_TRUE(WalkTo(counterBack));
+    ASSERT_TRUE(WaitFor([&] { return !counterCash->cashMade.empty(); }, 20)) << "nobody served";
+    EXPECT_LT(elapsed, 75.0f) << "the first sale came " << elapsed << " s into a new shop";
+    RecordProperty("firstSaleSeconds", std::to_string(elapsed));
+    ASSERT_TRUE(WalkTo(counterCash->transform().Position()));
+    ASSERT_TRUE(WaitFor([&] { return wallet->totalCash >= 10 * counterCash->cashPerPickUp; }, 5));
+    const int32_t saleCash = wallet->totalCash;
+
+    // A few dozen sales later, as far as the wallet knows: the office and a first row.
+    wallet->IncrementCash(700);
+    ASSERT_TRUE(WalkTo({12.5f, 0, -3.5f}, 0.3f));
+    ASSERT_TRUE(WaitFor([&] { return zone("UnlockUpgradeOffice")->isUnlocked; }, 5));
+    auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
+    ASSERT_TRUE(WaitFor([&] { return playerSheet->Visible(); }, 1)) << "the new office opens its sheet";
+    EXPECT_EQ(player->curSpeed, 0);
+    auto* speedRow = Get<game::ItemUpgradeProfile>("Hud/PlayerPanel/Sheet/PlayerSpeed");
+    EXPECT_FALSE(speedRow->blocker->ActiveSelf());
+    const float speedBefore = player->speed;
+
+    engine::EventSystem& events = engine::EventSystem::Of(*scene);
+    auto press = [&](const char* path) {
+        const glm::vec2 at = engine::RectLayout::RectOf(*scene->Find(path)).Centre();
+        events.FeedPointer(true, at);
+        stick->FeedPointer(true, at);
+        Frame();
+        events.FeedPointer(false, at);
+        stick->FeedPointer(false, at);
+        Frame();
+    };
+    press("Hud/PlayerPanel/Sheet/PlayerSpeed/Buy");
+    EXPECT_EQ(speedRow->level, 1);
+    EXPECT_EQ(speedRow->priceText->text, "$150");
+    EXPECT_FLOAT_EQ(player->speed, speedBefore + player->incrementAmount);
+    EXPECT_EQ(wallet->totalCash, saleCash);
+    press("Hud/PlayerPanel/Sheet/Close");
+    EXPECT_FALSE(playerSheet->Visible());
+
+    // Out of the office's open side and round its wall to the HR office's zone, which takes what
+    // the wallet holds and no more.
+    ASSERT_TRUE(WalkTo({9.5f, 0, -3.5f}, 0.4f));
+    ASSERT_TRUE(WalkTo({9.5f, 0, 3.5f}, 0.4f));
+    ASSERT_TRUE(WalkTo({12.5f, 0, 3.5f}, 0.3f));
+    ASSERT_TRUE(WaitFor([&] { return wallet->totalCash == 0; }, 3));
+    for (int i = 0; i < 10; ++i) Frame();
+    const int32_t hrLeft = zone("UnlockHrOffice")->curRemainingPrice;
+    EXPECT_EQ(hrLeft, 1000 - saleCash);
+    EXPECT_FALSE(zone("UnlockHrOffice")->isUnlocked);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+
+    // Quit and start again.
+    const float storedSpeed = player->speed;
+    Load();
+    for (int i = 0; i < 5; ++i) Frame();
+    wallet = game::CashManager::Instance.Get();
+    EXPECT_EQ(wallet->totalCash, 0);
+    for (const char* name :
+         {"UnlockCounterDineIn", "UnlockBreadMachine", "UnlockSink", "UnlockTableA", "UnlockUpgradeOffice"}) {
+        EXPECT_TRUE(zone(name)->isUnlocked) << name;
+        EXPECT_TRUE(zone(name)->associatedItem->ActiveSelf()) << name;
+        EXPECT_EQ(zone(name)->associatedItem->transform().LocalScale(), glm::vec3(1)) << name;
+        EXPECT_FALSE(zone(name)->fillerCanvas->ActiveSelf()) << name;
+    }
+    game::UnlockProfile* hr = zone("UnlockHrOffice");
+    EXPECT_FALSE(hr->isUnlocked);
+    EXPECT_EQ(hr->curRemainingPrice, hrLeft);
+    EXPECT_EQ(hr->priceText->text, "$" + std::to_string(hrLeft));
+    EXPECT_NEAR(hr->priceFiller->FillAmount(), static_cast<float>(saleCash) / 1000.0f, 1e-6f);
+    EXPECT_FALSE(scene->Find("HrOffice")->ActiveSelf());
+    speedRow = Get<game::ItemUpgradeProfile>("Hud/PlayerPanel/Sheet/PlayerSpeed");
+    EXPECT_EQ(speedRow->level, 1);
+    EXPECT_EQ(speedRow->priceText->text, "$150");
+    EXPECT_TRUE(scene->Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick0/Done")->ActiveSelf());
+    EXPECT_FALSE(scene->Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick1/Done")->ActiveSelf());
+    EXPECT_FLOAT_EQ(player->speed, storedSpeed);
+    EXPECT_TRUE(game::DineInCustomerManager::Instance->startSystem);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The drive-thru counter's stack. Nothing serves cars from it yet.
+// The drive-thru counter's food stack: carriers with bread drop it here, and the counter's
+// ReceptionProfile hands it to the cars at the window.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"

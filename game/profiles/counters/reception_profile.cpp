@@ -1,5 +1,8 @@
 #include "game/profiles/counters/reception_profile.h"
 
+#include <stdexcept>
+
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
@@ -7,7 +10,9 @@
 #include "game/helpers/pref_keys.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
@@ -35,7 +40,7 @@ void ReceptionProfile::Describe(engine::TypeBuilder<ReceptionProfile>& t) {
     t.Field("helperObject", &ReceptionProfile::helperObject);
     t.Field("receptionType", &ReceptionProfile::receptionType);
     t.Field("foodStack", &ReceptionProfile::foodStack, engine::Required);
-    t.Field("trayStack", &ReceptionProfile::trayStack, engine::Required);
+    t.Field("trayStack", &ReceptionProfile::trayStack);
     t.Field("cashGenerationSystem", &ReceptionProfile::cashGenerationSystem, engine::Required);
 }
 
@@ -44,6 +49,10 @@ void ReceptionProfile::Awake() {
     servingTime = prefs.GetFloat(PrefKeys::Key("ServeTime", receptionType), servingTime);
     hasAHelper = prefs.GetInt(PrefKeys::Key("HasHelper", receptionType), 0) != 0;
     if (hasAHelper && helperObject) helperObject->SetActive(true);
+    // A drive-thru counter hands over bread without a tray; a dine-in counter cannot serve without.
+    if (receptionType == ReceptionType::DineIn && !trayStack)
+        engine::Log::Error(gameObject().Path() +
+                           ": ReceptionProfile.trayStack: a DineIn counter needs its tray stack");
 }
 
 void ReceptionProfile::Start() { dineInCustomerManager = DineInCustomerManager::Instance; }
@@ -59,7 +68,16 @@ void ReceptionProfile::LateUpdate() {
 }
 
 void ReceptionProfile::ServeTheCustomer() {
-    StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(foodStack, trayStack));
+    switch (receptionType) {
+        case ReceptionType::DineIn:
+            StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(foodStack, trayStack));
+            return;
+        case ReceptionType::DriveThru:
+            StartRoutine("DroppingCoroutineDriveThru", DroppingCoroutineDriveThru(foodStack));
+            return;
+    }
+    throw std::out_of_range("ReceptionProfile.receptionType " +
+                            std::to_string(static_cast<int32_t>(receptionType)));
 }
 
 void ReceptionProfile::GiveToDineInCustomer(StackingHandler& f, StackingHandler& t) {
@@ -71,6 +89,27 @@ engine::Routine ReceptionProfile::DroppingCoroutineDineIn(engine::Ref<StackingHa
     if (!food || !tray || !cashGenerationSystem) co_return;
     if (ServeStep(*food, *tray, *cashGenerationSystem) == ServeResult::OutOfStock) co_return;
     co_await engine::Wait(0.05f);
+}
+
+engine::Routine ReceptionProfile::DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food) {
+    if (!food || !cashGenerationSystem) co_return;
+    if (ServeCarStep(*food, *cashGenerationSystem) == ServeResult::OutOfStock) co_return;
+    co_await engine::Wait(0.05f);
+}
+
+ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& food,
+                                                             CashGenerationSystem& pile) {
+    if (food.soupsMade.empty()) return ServeResult::OutOfStock;
+    DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get();
+    CarProfile* car = road ? road->FrontCar() : nullptr;
+    if (!car || car->curState != CustomerState::IsWaitingToBeServed || car->isServed)
+        return ServeResult::NotReady;
+    car->isServed = true;
+    if (engine::Ref<engine::GameObject> bread = food.GetLastSoupItem(); bread) car->TakeOrder(*bread);
+    pile.AddCash(10);
+    // The drive-thru manager lets this car go; the order sound plays.
+    EventsManager::DriveThurCustomerServed();
+    return ServeResult::Served;
 }
 
 ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food, StackingHandler& tray,

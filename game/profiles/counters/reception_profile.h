@@ -1,8 +1,10 @@
 #pragma once
-// A serving counter. Its serve step hands the front dine-in customer one food item on one tray,
-// puts ten banknotes on the counter's pile and raises OnDineInCustomerServed. Without a helper
-// the player's trigger runs the step while the player stands here; with one, the counter runs
-// it by itself every servingTime seconds.
+// A serving counter. A DineIn counter's serve step hands the front dine-in customer one food item
+// on one tray, puts ten banknotes on the counter's pile and raises OnDineInCustomerServed; a
+// DriveThru counter's hands one food item to the car waiting at the window, puts ten banknotes on
+// its pile and raises OnDriveThurCustomerServed. Without a helper the player's trigger runs the
+// step while the player stands here; with one, the counter runs it by itself every servingTime
+// seconds.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
@@ -21,7 +23,7 @@ public:
     enum class ServeResult {
         OutOfStock,  // no food item or no tray: the sign is hidden
         NoSeat,      // nobody queued or no free seat: the sign is shown
-        NotReady,    // the front customer isn't waiting (or is already served)
+        NotReady,    // the front customer or car isn't waiting (or is already served)
         Served,
     };
 
@@ -30,7 +32,7 @@ public:
     bool hasAHelper = false;
     ReceptionType receptionType = ReceptionType::DineIn;
     engine::Ref<StackingHandler> foodStack;
-    engine::Ref<StackingHandler> trayStack;
+    engine::Ref<StackingHandler> trayStack;  // DineIn counters only
     engine::Ref<CashGenerationSystem> cashGenerationSystem;
     float curTimer = 0;
     engine::Ref<DineInCustomerManager> dineInCustomerManager;
@@ -43,9 +45,13 @@ public:
     void ServeTheCustomer();
     void GiveToDineInCustomer(StackingHandler& f, StackingHandler& t);
     engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray);
+    engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food);
 
     // One serve from these stacks into this pile; also run by the player's trigger.
     ServeResult ServeStep(StackingHandler& food, StackingHandler& tray, CashGenerationSystem& pile);
+    // One serve from this food stack to the car at the drive-thru window; also run by the player's
+    // trigger. A car is served once.
+    ServeResult ServeCarStep(StackingHandler& food, CashGenerationSystem& pile);
 
     static void Describe(engine::TypeBuilder<ReceptionProfile>& t);
 };

@@ -305,7 +305,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     "floor 'Shop/Floor' has no usable size"},
         BrokenBuild{"FloorTooLargeForTheCellSize", {Box({0, 0, 0}, {500, 0.05f, 500})}, {}, {}, "too large"},
-        BrokenBuild{"NoCellSize", {ShopFloor()}, {}, {.cellSize = 0.0f}, "settings are out of range"}),
+        BrokenBuild{"NoCellSize", {ShopFloor()}, {}, {.cellSize = 0.0f}, "settings are out of range"},
+        BrokenBuild{"NaNCellSize", {ShopFloor()}, {}, {.cellSize = NAN}, "settings are out of range"},
+        BrokenBuild{"TinyCellSize", {ShopFloor()}, {}, {.cellSize = 1e-6f}, "settings are out of range"},
+        BrokenBuild{"TileTooSmall", {ShopFloor()}, {}, {.tileCells = 2}, "settings are out of range"},
+        BrokenBuild{
+            "NoTileBuilds", {ShopFloor()}, {}, {.tileBuildsPerUpdate = 0}, "settings are out of range"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NavWorldTest, BrokenBoxIsLeftOutAndTheRestIsBuilt) {
@@ -428,6 +433,268 @@ TEST(NavWorldTest, FindPathWithoutAMeshOrFarFromItFindsNothing) {
     EXPECT_TRUE(corners.empty());
     EXPECT_TRUE(world.FindPath({0, 0, 0}, {1, 0, 1}, corners));
     EXPECT_EQ(corners.size(), 2u) << "open floor: straight there";
+}
+
+// A scene whose floor is far away, huge, thinner than one cell or not a number must never crash,
+// allocate without bound or hang the bake: the floor is refused with an error naming it, in
+// float, before any size becomes a count of cells, and the other floors are baked as usual.
+struct BadFloor {
+    const char* name;
+    std::vector<NavBox> floors;
+    const char* message;
+    bool baked;  // whether the floors left make a mesh
+};
+
+void PrintTo(const BadFloor& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NavWorldBadFloorTest : public ::testing::TestWithParam<BadFloor> {};
+
+TEST_P(NavWorldBadFloorTest, IsRefusedByNameAndTheBakeGoesOnWithoutIt) {
+    const BadFloor& c = GetParam();
+    NavWorld world;
+    Log::Capture capture;
+    EXPECT_EQ(world.Build(c.floors, std::vector{Box({0, 0.5f, 0}, {1, 0.5f, 1}, 0, "Shop/Crate")}), c.baked);
+    EXPECT_TRUE(capture.Contains(c.message)) << (capture.Lines().empty() ? "" : capture.Lines().front().text);
+    EXPECT_GE(capture.Count(LogLevel::Error), 1);
+    EXPECT_EQ(world.HasMesh(), c.baked);
+    EXPECT_LE(world.MeshStats().tiles, 32 * 32);
+    // On the pavement, which every case that bakes keeps.
+    const NavAgentId agent = world.AddAgent({2.0f, 0.0f, -9.5f});
+    world.SetDestination(agent, {-2.0f, 0.0f, -9.5f});
+    for (int i = 0; i < 10; ++i) world.Update(Frame);
+    EXPECT_EQ(world.IsOnMesh(agent), c.baked);
+}
+
+// The shop's floor, 18 x 20 m with its top at y = 0, as the scene names it.
+NavBox Floor(glm::vec3 centre, glm::vec3 halfExtents = {9.0f, 0.5f, 10.0f}, float yaw = 0.0f) {
+    return NavBox{centre, halfExtents, yaw, "Shop/Floor"};
+}
+const NavBox kPavement = Box({0.0f, -0.52f, -9.5f}, {7.0f, 0.5f, 2.5f}, 0.0f, "Shop/Pavement");
+
+INSTANTIATE_TEST_SUITE_P(
+    Floors, NavWorldBadFloorTest,
+    ::testing::Values(
+        BadFloor{
+            "FarAway", {Floor({1e9f, -0.5f, 3.0f}), kPavement}, "floor 'Shop/Floor' lies too far out", true},
+        BadFloor{"FarAwayAlone", {Floor({1e9f, -0.5f, 3.0f})}, "floor 'Shop/Floor' lies too far out", false},
+        BadFloor{"FarAwayDownwards",
+                 {Floor({0.0f, -1e9f, 3.0f}), kPavement},
+                 "floor 'Shop/Floor' lies too far",
+                 true},
+        BadFloor{"JustBeyondTheLimit", {Floor({1.5e5f, -0.5f, 3.0f}), kPavement}, "too far out", true},
+        BadFloor{"Huge", {Floor({0.0f, -0.5f, 3.0f}, {1e9f, 0.5f, 1e9f}), kPavement}, "is too large", true},
+        BadFloor{"LargerThanTheGrid",
+                 {Floor({0.0f, -0.5f, 3.0f}, {300.0f, 0.5f, 10.0f}), kPavement},
+                 "floor 'Shop/Floor' is 600 x 20 m, too large for a 0.10 m cell",
+                 true},
+        BadFloor{"ThinAlongX",
+                 {Floor({0.0f, -0.5f, 3.0f}, {0.02f, 0.5f, 10.0f}), kPavement},
+                 "floor 'Shop/Floor' is 0.040 x 20.000 m, thinner than one 0.10 m navmesh cell",
+                 true},
+        BadFloor{"ThinAlongZ", {Floor({0.0f, -0.5f, 3.0f}, {9.0f, 0.5f, 1e-7f})}, "thinner than one", false},
+        BadFloor{
+            "NoWidth", {Floor({0.0f, -0.5f, 3.0f}, {0.0f, 0.5f, 10.0f}), kPavement}, "no usable size", true},
+        BadFloor{
+            "NaNPosition", {Floor({NAN, -0.5f, 3.0f}), kPavement}, "floor 'Shop/Floor' has no usable", true},
+        BadFloor{
+            "NaNSize", {Floor({0.0f, -0.5f, 3.0f}, {9.0f, NAN, 10.0f}), kPavement}, "no usable size", true},
+        BadFloor{
+            "NaNTurn", {Floor({0.0f, -0.5f, 3.0f}, {9.0f, 0.5f, 10.0f}, NAN), kPavement}, "no usable", true},
+        BadFloor{"InfinitePosition", {Floor({0.0f, INFINITY, 3.0f}), kPavement}, "no usable size", true},
+        BadFloor{"FarApart",
+                 {Box({-5e4f, -0.05f, 0}, {6, 0.05f, 6}, 0, "Shop/West"),
+                  Box({5e4f, -0.05f, 0}, {6, 0.05f, 6}, 0, "Shop/East")},
+                 "from floor 'Shop/West' to floor 'Shop/East', too large",
+                 false},
+        BadFloor{"FarApartInHeight",
+                 {Box({0, -0.05f, 0}, {6, 0.05f, 6}, 0, "Shop/Ground"),
+                  Box({0, 5e4f, 0}, {6, 0.05f, 6}, 0, "Shop/Roof")},
+                 "lie 50000 m apart in height, from floor 'Shop/Ground' to floor 'Shop/Roof'",
+                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A 12 x 12 m floor in tiles of 1.6 m (8 x 8 of them), so that one obstacle touches a few.
+const NavBuildSettings kSmallTiles{.tileCells = 16};
+
+float DistanceToMesh(const NavWorld& world, glm::vec3 p) {
+    const std::optional<glm::vec3> nearest = world.NearestPoint(p);
+    return nearest ? glm::distance(*nearest, p) : INFINITY;
+}
+
+TEST(NavWorldObstacleTest, ComingAndGoingRebuildsOnlyTheTilesUnderIt) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, kSmallTiles));
+    const NavMeshStats baked = world.MeshStats();
+    EXPECT_EQ(baked.tiles, 64);
+    EXPECT_EQ(baked.tileBuilds, 64);
+    const glm::vec3 inside{2.0f, 0.0f, 2.0f};
+    EXPECT_LT(DistanceToMesh(world, inside), 0.01f);
+
+    const NavObstacleId crate = world.AddObstacle(Box({2.0f, 0.5f, 2.0f}, {0.5f, 0.5f, 0.5f}, 0.0f, "crate"));
+    ASSERT_TRUE(world.IsValid(crate));
+    EXPECT_EQ(world.ObstacleCount(), 1);
+    // Nothing changes until the tiles are rebuilt.
+    EXPECT_GT(world.MeshStats().pendingTiles, 0);
+    EXPECT_LT(DistanceToMesh(world, inside), 0.01f);
+    world.FlushChanges();
+    const NavMeshStats carved = world.MeshStats();
+    EXPECT_EQ(carved.pendingTiles, 0);
+    EXPECT_GE(carved.tileBuilds - baked.tileBuilds, 1);
+    EXPECT_LE(carved.tileBuilds - baked.tileBuilds, 4) << "the crate grown by the agent radius is 1.8 m wide";
+    // Grown by the agent radius: the nearest walkable point is 0.9 m from the crate's centre.
+    EXPECT_NEAR(DistanceToMesh(world, inside), 0.9f, 0.1f);
+
+    world.RemoveObstacle(crate);
+    EXPECT_FALSE(world.IsValid(crate));
+    EXPECT_EQ(world.ObstacleCount(), 0);
+    world.Update(Frame);
+    EXPECT_LE(world.MeshStats().tileBuilds - carved.tileBuilds, 4);
+    EXPECT_LT(DistanceToMesh(world, inside), 0.01f);
+}
+
+// dtMarkBoxArea turns its boxes its own way; it must be the way the scene turns objects.
+TEST(NavWorldObstacleTest, TurnedObstacleBlocksItsOwnFootprint) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()},
+                            std::vector{Box({0, 0.5f, 0}, {2.0f, 0.5f, 0.2f}, 30.0f, "bench")}));
+    const glm::quat turn = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+    for (const float along : {-1.8f, -1.0f, 0.0f, 1.0f, 1.8f}) {
+        EXPECT_GT(DistanceToMesh(world, turn * glm::vec3(along, 0.0f, 0.0f)), 0.35f) << along;
+        // Mirrored across the x axis the points lie well clear of the bench.
+        const glm::vec3 clear = turn * glm::vec3(along, 0.0f, 1.2f);
+        EXPECT_LT(DistanceToMesh(world, clear), 0.01f) << along;
+    }
+}
+
+// A station shown in the way of a walking agent: it re-plans and walks round.
+TEST(NavWorldObstacleTest, AgentWalkingIntoANewObstacleRePlansAroundIt) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, kSmallTiles));
+    const NavAgentId agent = world.AddAgent({-4.0f, 0.0f, 0.0f});
+    const glm::vec3 goal{4.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(world.SetDestination(agent, goal));
+    for (int i = 0; i < 20; ++i) world.Update(Frame);
+    ASSERT_LT(world.Position(agent).x, 0.0f);
+
+    const NavBox wall = Box({1.0f, 0.5f, 0.0f}, {0.2f, 0.5f, 3.0f}, 0.0f, "wall");
+    world.AddObstacle(wall);
+    std::vector<glm::vec3> track;
+    EXPECT_GT(WalkTo(world, agent, goal, 20 * 60, 0.15f, &track), 0)
+        << "ended at " << world.Position(agent).x << ", " << world.Position(agent).z;
+    for (const glm::vec3& p : track) ASSERT_FALSE(InsideFootprint(wall, p)) << p.x << ", " << p.z;
+    float furthest = 0.0f;
+    for (const glm::vec3& p : track) furthest = std::max(furthest, std::abs(p.z));
+    EXPECT_GT(furthest, 3.0f) << "it should have gone round an end of the wall";
+}
+
+// A station shown right where an agent stands puts the agent beside it, still able to walk. The
+// crowd finds a lost agent again only within a radius or two; this one stands further in.
+TEST(NavWorldObstacleTest, AgentUnderANewObstacleIsPutBesideIt) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, kSmallTiles));
+    const NavAgentId agent = world.AddAgent({0.2f, 0.0f, 0.1f});
+    const NavAgentId stopped = world.AddAgent({-0.3f, 0.0f, -0.2f});
+    world.SetStopped(stopped, true);
+    world.Update(Frame);
+    const NavBox stage = Box({0.0f, 0.5f, 0.0f}, {2.5f, 0.5f, 2.5f}, 0.0f, "stage");
+    world.AddObstacle(stage);
+    // 25 tiles, 8 an update.
+    for (int i = 0; i < 4; ++i) world.Update(Frame);
+    ASSERT_EQ(world.MeshStats().pendingTiles, 0);
+    for (const NavAgentId id : {agent, stopped}) {
+        EXPECT_TRUE(world.IsOnMesh(id));
+        const glm::vec3 p = world.Position(id);
+        EXPECT_GT(std::max(std::abs(p.x), std::abs(p.z)), 2.8f) << p.x << ", " << p.z;
+    }
+    for (int i = 0; i < 60; ++i) {
+        world.Update(Frame);
+        ASSERT_FALSE(InsideFootprint(stage, world.Position(stopped)));
+    }
+    const glm::vec3 goal{-4.0f, 0.0f, 4.0f};
+    ASSERT_TRUE(world.SetDestination(agent, goal));
+    EXPECT_GT(WalkTo(world, agent, goal, 10 * 60), 0);
+}
+
+// A destination that an obstacle covers moves to the nearest point left, and is reached.
+TEST(NavWorldObstacleTest, DestinationUnderANewObstacleMovesBesideIt) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    const NavAgentId agent = world.AddAgent({-4.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(world.SetDestination(agent, {3.0f, 0.0f, 0.0f}));
+    world.Update(Frame);
+    world.AddObstacle(Box({3.0f, 0.5f, 0.0f}, {1.0f, 0.5f, 1.0f}, 0.0f, "till"));
+    world.Update(Frame);
+    ASSERT_TRUE(world.Destination(agent).has_value());
+    EXPECT_NEAR(world.Destination(agent)->x, 1.6f, 0.15f);
+    EXPECT_GT(WalkTo(world, agent, *world.Destination(agent), 10 * 60, 0.05f), 0);
+}
+
+// A change touching many tiles spreads over frames, a fixed number of tiles a frame, so a run
+// stays the same from one machine to the next.
+TEST(NavWorldObstacleTest, TilesAreRebuiltAtMostTheBudgetAnUpdate) {
+    NavWorld world;
+    NavBuildSettings settings = kSmallTiles;
+    settings.tileBuildsPerUpdate = 2;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, settings));
+    world.AddObstacle(Box({0.0f, 0.5f, 0.0f}, {3.0f, 0.5f, 3.0f}, 0.0f, "stage"));
+    int pending = world.MeshStats().pendingTiles;
+    ASSERT_GE(pending, 16);
+    while (pending > 0) {
+        world.Update(Frame);
+        const int left = world.MeshStats().pendingTiles;
+        ASSERT_EQ(left, std::max(pending - 2, 0));
+        pending = left;
+    }
+    EXPECT_GT(DistanceToMesh(world, {0.0f, 0.0f, 0.0f}), 3.0f);
+}
+
+TEST(NavWorldObstacleTest, ObstacleOffTheFloorTouchesNoTileAndAHugeOneCoversAll) {
+    NavWorld world;
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}, kSmallTiles));
+    const int builds = world.MeshStats().tileBuilds;
+    world.AddObstacle(Box({5e4f, 0.5f, -5e4f}, {1.0f, 0.5f, 1.0f}, 0.0f, "far"));
+    EXPECT_EQ(world.MeshStats().pendingTiles, 0);
+
+    Log::Capture capture;
+    EXPECT_FALSE(world.IsValid(world.AddObstacle(Box({1e9f, 0.5f, 0.0f}, {1, 0.5f, 1}, 0.0f, "Shop/Lost"))));
+    EXPECT_FALSE(world.IsValid(world.AddObstacle(Box({0, 0.5f, 0}, {1, 0.5f, NAN}, 0.0f, "Shop/Broken"))));
+    EXPECT_TRUE(capture.Contains("obstacle 'Shop/Lost' lies too far out"));
+    EXPECT_TRUE(capture.Contains("obstacle 'Shop/Broken' has no usable size"));
+    EXPECT_EQ(world.MeshStats().tileBuilds, builds);
+
+    const NavObstacleId tent = world.AddObstacle(Box({0, 0.5f, 0}, {9e4f, 0.5f, 9e4f}, 45.0f, "tent"));
+    EXPECT_EQ(world.MeshStats().pendingTiles, 64);
+    world.FlushChanges();
+    EXPECT_EQ(world.MeshStats().polygons, 0);
+    world.RemoveObstacle(tent);
+    world.FlushChanges();
+    EXPECT_GT(world.MeshStats().polygons, 0);
+}
+
+TEST(NavWorldObstacleTest, IdsGoStaleOnRemovalAndOnTheNextBuild) {
+    NavWorld world;
+    std::vector<NavObstacleId> ids;
+    const std::vector<NavBox> boxes = {Box({2, 0.5f, 2}, {0.5f, 0.5f, 0.5f}),
+                                       Box({0, 0.5f, 0}, {-1, 0.5f, 1})};
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, boxes, {}, &ids));
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_TRUE(world.IsValid(ids[0]));
+    EXPECT_FALSE(world.IsValid(ids[1])) << "a refused box has no obstacle";
+    EXPECT_EQ(world.ObstacleCount(), 1);
+
+    world.RemoveObstacle(ids[0]);
+    const NavObstacleId reused = world.AddObstacle(boxes[0]);
+    EXPECT_EQ(reused.slot, ids[0].slot);
+    EXPECT_FALSE(world.IsValid(ids[0]));
+    world.RemoveObstacle(ids[0]);
+    EXPECT_TRUE(world.IsValid(reused));
+
+    ASSERT_TRUE(world.Build(std::vector{ShopFloor()}, {}));
+    EXPECT_FALSE(world.IsValid(reused));
+    EXPECT_EQ(world.ObstacleCount(), 0);
+    EXPECT_LT(DistanceToMesh(world, {2.0f, 0.0f, 2.0f}), 0.01f);
 }
 
 }  // namespace

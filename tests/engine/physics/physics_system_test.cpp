@@ -411,5 +411,108 @@ TEST_F(PhysicsSystemTest, CollidersAndBodiesCopiedFromTemplatesKeepTheirSceneFie
     EXPECT_THAT(Take(), ElementsAre("Bench.Exit(Worker)", "Worker.Exit(Bench)"));
 }
 
+// The sync skips colliders whose transform has not moved; every other change must still reach
+// the world: fields set in place, an ancestor moved, the layer, a body's kind, a new owner.
+TEST_F(PhysicsSystemTest, ChangesThatLeaveTheTransformAloneStillReachTheWorld) {
+    GameObject& station = Zone("Station", {0, 0, 3});
+    Collider& zone = *station.GetComponent<Collider>();
+    GameObject& player = Player({0, 0, 0.5f});
+    Run(2);
+    EXPECT_THAT(Take(), IsEmpty());
+
+    zone.size = {1, 1, 6};  // grown in place, reaching the player
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Station.Enter(Player)", "Player.Enter(Station)"));
+    zone.center = {4, 0, 0};  // moved off to the side
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Station.Exit(Player)", "Player.Exit(Station)"));
+    // A circle now: a new fixture, placed after the player's, so the player's side comes first.
+    zone.center = {0, 0, 0};
+    zone.shape = ShapeKind::Circle;
+    zone.radius = 2.6f;
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Player.Enter(Station)", "Station.Enter(Player)"));
+    zone.isTrigger = false;  // a solid pair reports nothing, so the pair ends silently
+    Run(1);
+    zone.isTrigger = true;
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Player.Enter(Station)", "Station.Enter(Player)"));
+
+    // A parent moved carries its still child along.
+    GameObject* counter;
+    {
+        auto build = scene.Build();
+        GameObject& shop = Object("Shop", {0, 0, 0});
+        counter = &Object("CounterZone", {10, 0, 0}, &shop.transform());
+        AddBox(*counter, {1, 1, 1}, true);
+        counter->AddComponent<TriggerRecorder>();
+    }
+    Run(1);
+    Take();
+    counter->transform().Parent()->SetPosition({-10, 0, 0});
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Player.Enter(CounterZone)", "CounterZone.Enter(Player)"));
+
+    // The layer, for ray casts.
+    GameObject& wall = Wall("Wall", {0, 0, -3}, {4, 1, 0.5f});
+    Run(1);
+    EXPECT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {0, 0, -1}, 5, LayerMask::Of(wallLayer)));
+    Run(1);
+    wall.SetLayer(carLayer);
+    EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {0, 0, -1}, 5, LayerMask::Of(wallLayer)));
+    EXPECT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {0, 0, -1}, 5, LayerMask::Of(carLayer)));
+
+    // A body made kinematic is made anew, and its collider, unchanged, with it: placed last.
+    player.GetComponent<RigidBody>()->isKinematic = true;
+    Run(1);
+    Take();
+    player.transform().SetPosition({20, 0, 0});
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Station.Exit(Player)", "Player.Exit(Station)",
+                                    "CounterZone.Exit(Player)", "Player.Exit(CounterZone)"));
+    player.transform().SetPosition({0, 0, 0.5f});
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Station.Enter(Player)", "Player.Enter(Station)",
+                                    "CounterZone.Enter(Player)", "Player.Enter(CounterZone)"));
+}
+
+TEST_F(PhysicsSystemTest, ColliderTakenUnderABodyMovesWithItAndIsLeftBehindWhenTheBodyGoes) {
+    Zone("Station", {6, 0, 0});
+    GameObject& player = Player({0, 0, 0});
+    GameObject* tray;
+    {
+        auto build = scene.Build();
+        tray = &Object("Tray", {0, 0, 0.6f});
+        AddCircle(*tray, 0.3f, true);
+        tray->AddComponent<TriggerRecorder>();
+    }
+    Run(2);
+    EXPECT_THAT(Take(), ElementsAre("Player.Enter(Tray)", "Tray.Enter(Player)"));
+    // Picked up: parented to the player where it lies, it now moves with the player's body (and
+    // one body's fixtures never meet, so that pair ends silently).
+    tray->transform().SetParent(&player.transform(), true);
+    player.GetComponent<Walker>()->velocity = {5, 0, 0};
+    Run(60);
+    EXPECT_NEAR(tray->transform().Position().x, player.transform().Position().x, 1e-4f);
+    EXPECT_THAT(Take(), ElementsAre("Station.Enter(Player)", "Player.Enter(Station)", "Station.Enter(Tray)",
+                                    "Tray.Enter(Station)"));
+    EXPECT_EQ(tray->GetComponent<Collider>()->AttachedRigidBody().Get(), player.GetComponent<RigidBody>());
+
+    // The body switched off: the tray's collider stays where it is, on a static body of its own,
+    // and a body coming by meets it there (and the station it lies in).
+    player.GetComponent<RigidBody>()->SetEnabled(false);
+    Run(1);
+    EXPECT_FALSE(tray->GetComponent<Collider>()->AttachedRigidBody());
+    const glm::vec3 at = tray->transform().Position();
+    {
+        auto build = scene.Build();
+        GameObject& cart = Object("Cart", at + glm::vec3(0, 0, 0.1f));
+        AddCircle(cart, 0.2f, false);
+        cart.AddComponent<RigidBody>().isKinematic = true;
+    }
+    Run(1);
+    EXPECT_THAT(Take(), ElementsAre("Station.Enter(Cart)", "Tray.Enter(Cart)"));
+}
+
 }  // namespace
 }  // namespace engine

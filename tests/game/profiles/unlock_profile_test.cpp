@@ -11,6 +11,7 @@
 #include "engine/store/prefs_store.h"
 #include "engine/ui/fill_image.h"
 #include "game/managers/boarding_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
 #include "support/zone_scene.h"
 
@@ -46,6 +47,9 @@ protected:
             MakeFloor();
             MakeManager(MakeCustomerTemplate());
         }
+        // No car is ever made: none is allowed on the road.
+        if (type == UnlockType::CounterDriveThru)
+            s.CreateObject("Road").AddComponent<DriveThruCustomerManager>();
         wallet = &MakeWalletWith(cash);
         MakeSounds();
         effects = &MakeEffects();
@@ -207,6 +211,17 @@ TEST_F(UnlockProfileTest, TheWalletRunningOutTakesWhatIsLeftAndEndsTheVisit) {
     EXPECT_EQ(zone->curRemainingPrice, 145);
 }
 
+// A second entry report without a leave (a collider switched on again over the player) keeps
+// one routine: the price still goes down one step at a time.
+TEST_F(UnlockProfileTest, ASecondEntryWithoutALeavePaysNoFaster) {
+    Build(200, 1000);
+    Stay(2);
+    zone->OnTriggerEnter(*player->GetComponent<engine::Collider>());
+    EXPECT_EQ(wallet->totalCash, 970) << "the new routine's first step";
+    Step(3);
+    EXPECT_EQ(wallet->totalCash, 940);
+}
+
 TEST_F(UnlockProfileTest, WorkersAndCustomersNeverPay) {
     Build(200, 1000);
     Step();
@@ -277,6 +292,7 @@ TEST_F(UnlockProfileTest, TheOnboardingHearsEveryUnlockLast) {
     EXPECT_TRUE(zone->isUnlocked);
     EXPECT_EQ(Stored("Unlock3"), 1);
     EXPECT_EQ(Stored("HasCounterDriveThru"), 1);
+    EXPECT_TRUE(DriveThruCustomerManager::Instance->startSystem) << "the cars start at once";
 }
 
 // Hand-edited remaining prices load in range: never above the price, and a locked zone always

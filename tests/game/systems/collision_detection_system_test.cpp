@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/prefs_store.h"
+#include "game/managers/cash_manager.h"
 #include "game/profiles/counters/dish_counter.h"
+#include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "support/dine_in_scene.h"
+#include "support/drive_thru_scene.h"
 
 namespace game {
 namespace {
@@ -328,6 +331,116 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
         Run(1);
         EXPECT_EQ(watched->soupsMade.size(), k.stackAfter);
     }
+}
+
+class CollisionDetectionSystemDriveThruTest : public testing::DriveThruScene {
+protected:
+    void SetUp() override {
+        Load();
+        player = &Find("Player");
+        carrier = player->GetComponent<StackingSystem>();
+        trigger = Find("Player/HandOff").GetComponent<CollisionDetectionSystem>();
+        rack = Find("Rack").GetComponent<StackingHandler>();
+    }
+    // The player's body is placed there and found by the next physics step.
+    void WalkTo(glm::vec3 at) {
+        player->transform().SetPosition(at);
+        Run(0.05);
+    }
+    void AtWindow() { WalkTo(Find("DriveThru").transform().TransformPoint({1.2f, 0, 0})); }
+    void Aside() { WalkTo({4, 0, 8}); }
+    void Carry(int loaves) {
+        Stock(*rack, loaves);
+        WalkTo(Spot("Rack"));
+        ASSERT_TRUE(RunUntil([&] { return carrier->GetStackedItemsCount() == loaves; }, 5));
+        Aside();
+    }
+
+    engine::GameObject* player = nullptr;
+    StackingSystem* carrier = nullptr;
+    CollisionDetectionSystem* trigger = nullptr;
+    StackingHandler* rack = nullptr;
+};
+
+// The player walks up with bread: it goes onto the window's shelf, and each car that reaches the
+// window while the player stays is served once, one loaf each; walking off ends the serving.
+TEST_F(CollisionDetectionSystemDriveThruTest, PlayerWithBreadStocksTheWindowAndServesEachCarOnce) {
+    ASSERT_TRUE(RunUntilQueued());
+    Carry(4);
+    testing::CarServeCounter served;
+
+    AtWindow();
+    EXPECT_TRUE(shelf->isPlayerTriggering);
+    ASSERT_TRUE(RunUntil([&] { return served.count == 3; }, 10)) << served.count << " served";
+    Run(0.5);
+    EXPECT_EQ(carrier->GetStackedItemsCount(), 0);
+    EXPECT_EQ(shelf->soupsMade.size(), 1u) << "four dropped, three handed out";
+    EXPECT_EQ(pile->cashMade.size(), 30u);
+    EXPECT_TRUE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru")) << "waits for the next car";
+
+    Aside();
+    EXPECT_FALSE(shelf->isPlayerTriggering);
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    Run(1);
+    EXPECT_EQ(served.count, 3);
+    EXPECT_FALSE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+    AtWindow();
+    EXPECT_EQ(served.count, 4) << "the first step runs on entry";
+    EXPECT_TRUE(shelf->IsEmpty());
+}
+
+// At an empty shelf the player serves nothing and the car waits.
+TEST_F(CollisionDetectionSystemDriveThruTest, EmptyHandedPlayerServesNothingAtAnEmptyWindow) {
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    testing::CarServeCounter served;
+    AtWindow();
+    Run(2);
+    EXPECT_EQ(served.count, 0);
+    EXPECT_TRUE(Waiting(Front()));
+    EXPECT_TRUE(shelf->IsEmpty());
+}
+
+// At a window with a cashier the player only drops bread: the cashier serves on its own timer.
+TEST_F(CollisionDetectionSystemDriveThruTest, PlayerDoesNotServeAtAWindowWithACashier) {
+    prefs->SetInt("HasHelperDriveThru", 1);
+    prefs->SetFloat("ServeTimeDriveThru", 100);
+    SetUp();  // again, on the stored cashier
+    Carry(2);
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    testing::CarServeCounter served;
+    AtWindow();
+    Run(3);
+    EXPECT_EQ(served.count, 0);
+    EXPECT_EQ(shelf->soupsMade.size(), 2u);
+    EXPECT_FALSE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+}
+
+// A cashier hired while the player stands at the window takes over: the player's serving ends.
+TEST_F(CollisionDetectionSystemDriveThruTest, CashierHiredDuringTheVisitEndsThePlayersServing) {
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    AtWindow();
+    Run(0.5);
+    ASSERT_TRUE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+    counter->UpgradeTheItem();
+    Run(0.1);
+    EXPECT_FALSE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru"));
+}
+
+// The window's pile pays like any other: three cars, thirty notes of 5 each.
+TEST_F(CollisionDetectionSystemDriveThruTest, CollectingTheWindowPilePaysTheWallet) {
+    ASSERT_TRUE(RunUntilQueued());
+    Carry(3);
+    testing::CarServeCounter served;
+    AtWindow();
+    ASSERT_TRUE(RunUntil([&] { return served.count == 3; }, 10));
+    Run(0.8);
+    ASSERT_EQ(pile->cashMade.size(), 30u);
+    CashManager& wallet = *Find("Managers").GetComponent<CashManager>();
+    int before = wallet.totalCash;
+    WalkTo(Spot("WindowCash"));
+    ASSERT_TRUE(RunUntil([&] { return pile->cashMade.empty(); }, 3));
+    Run(0.5);
+    EXPECT_EQ(wallet.totalCash - before, 150);
 }
 
 }  // namespace

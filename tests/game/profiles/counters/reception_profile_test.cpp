@@ -1,12 +1,16 @@
 #include "game/profiles/counters/reception_profile.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/log.h"
+#include "engine/fx/audio.h"
 #include "engine/store/prefs_store.h"
 #include "game/managers/boarding_manager.h"
 #include "support/dine_in_scene.h"
+#include "support/drive_thru_scene.h"
 
 namespace game {
 namespace {
@@ -199,9 +203,9 @@ TEST_F(ReceptionProfileTest, StoredHelperFlagAndServingTimeAreUsedWithoutChecks)
     }
 }
 
-// A drive-thru counter keeps its own keys, yet its helper serves the dine-in queue from the
-// counter's own stacks into its own pile.
-TEST_F(ReceptionProfileTest, DriveThruCounterUsesItsOwnKeysAndServesTheDineInQueue) {
+// A drive-thru counter keeps its own keys, and its helper leaves the dine-in queue alone: it
+// serves cars, from its own stack.
+TEST_F(ReceptionProfileTest, DriveThruCounterUsesItsOwnKeysAndLeavesTheDineInQueueAlone) {
     prefs->SetFloat("ServeTimeDineIn", 99);
     Build(2, true, ReceptionType::DriveThru, 5);
     EXPECT_FLOAT_EQ(counter.reception->servingTime, 5);
@@ -219,11 +223,166 @@ TEST_F(ReceptionProfileTest, DriveThruCounterUsesItsOwnKeysAndServesTheDineInQue
     Stock(*counter.food, 1);
     Stock(*counter.tray, 1);
     testing::ServeCounter served;
-    ASSERT_TRUE(RunUntil([&] { return served.count == 1; }, 10));
-    EXPECT_TRUE(counter.food->IsEmpty());
-    EXPECT_TRUE(counter.tray->IsEmpty());
-    Run(0.3);
-    EXPECT_EQ(counter.pile->cashMade.size(), 10u);
+    ASSERT_TRUE(RunUntilFrontWaits());
+    Run(10);
+    EXPECT_EQ(served.count, 0);
+    EXPECT_TRUE(Waiting(Front()));
+    EXPECT_EQ(counter.food->soupsMade.size(), 1u);
+    EXPECT_EQ(counter.tray->soupsMade.size(), 1u);
+    EXPECT_TRUE(counter.pile->cashMade.empty());
+}
+
+// Only a drive-thru counter may go without trays; a dine-in counter missing its tray stack is
+// named in the log.
+TEST_F(ReceptionProfileTest, DineInCounterWithoutATrayStackIsNamedInTheLog) {
+    for (ReceptionType type : {ReceptionType::DineIn, ReceptionType::DriveThru}) {
+        SCOPED_TRACE(engine::EnumToString(type));
+        Restart();
+        engine::Log::Capture log;
+        {
+            auto build = GetScene().Build();
+            counter = MakeCounter("Counter", {-4, 0, 4.5f}, type, 3);
+            counter.reception->trayStack.Reset();
+        }
+        bool dineIn = type == ReceptionType::DineIn;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error), dineIn ? 1 : 0);
+        EXPECT_EQ(log.Contains("Counter: ReceptionProfile.trayStack"), dineIn);
+    }
+}
+
+class ReceptionProfileDriveThruTest : public testing::DriveThruScene {
+protected:
+    ReceptionProfile::ServeResult Serve() { return counter->ServeCarStep(*shelf, *pile); }
+    long OrderPlays() {
+        auto plays = engine::Audio::Of(*scene).NullDevice()->Plays();
+        return std::count_if(plays.begin(), plays.end(), [](const auto& p) { return p.clip == "order"; });
+    }
+};
+
+// Without bread, without a car, or with the front car still on its way, nothing is taken, paid
+// or raised.
+TEST_F(ReceptionProfileDriveThruTest, ServeCarStepTakesNothingWithoutBreadOrACarAtTheWindow) {
+    struct Case {
+        const char* name;
+        bool open;
+        int bread;
+        bool waitForWindow;
+        ReceptionProfile::ServeResult result;
+    } cases[] = {
+        {"no bread", true, 0, true, ReceptionProfile::ServeResult::OutOfStock},
+        {"no car", false, 2, false, ReceptionProfile::ServeResult::NotReady},
+        {"car on its way", true, 2, false, ReceptionProfile::ServeResult::NotReady},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        Load(k.open);
+        Stock(*shelf, k.bread);
+        if (k.waitForWindow)
+            ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+        else
+            Run(0.3);
+        testing::CarServeCounter served;
+        EXPECT_EQ(Serve(), k.result);
+        EXPECT_EQ(served.count, 0);
+        EXPECT_EQ(shelf->soupsMade.size(), static_cast<size_t>(k.bread));
+        if (Front()) {
+            EXPECT_FALSE(Front()->isServed);
+        }
+        Run(0.5);
+        EXPECT_TRUE(pile->cashMade.empty());
+    }
+}
+
+// One serve: the top loaf hops into the car at the window and its bag shows, ten notes go onto
+// the window's pile, the order sound plays and the car is let go. The next car is not served
+// before it has reached the window.
+TEST_F(ReceptionProfileDriveThruTest, ServeCarStepHandsTheTopLoafToTheCarAtTheWindowAndLetsItGo) {
+    Load();
+    ASSERT_TRUE(RunUntilQueued());
+    Stock(*shelf, 3);
+    engine::Ref<engine::GameObject> loaf = shelf->soupsMade.back();
+    engine::Ref<CarProfile> car = manager->cars[0];
+    testing::CarServeCounter served;
+
+    EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
+    EXPECT_EQ(served.count, 1);
+    EXPECT_TRUE(car->isServed);
+    EXPECT_EQ(loaf->transform().Parent(), car->orderPos.Get());
+    EXPECT_TRUE(car->takeAwayBag->ActiveSelf());
+    EXPECT_EQ(shelf->soupsMade.size(), 2u);
+    EXPECT_EQ(manager->cars.size(), 2u) << "let go";
+    EXPECT_FLOAT_EQ(car->curSpeed, car->moveSpeed);
+    EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::NotReady) << "the next car is still behind";
+    EXPECT_EQ(served.count, 1);
+
+    Run(0.4);
+    EXPECT_EQ(pile->cashMade.size(), 10u);
+    EXPECT_NEAR(glm::length(loaf->transform().LocalPosition()), 0, 1e-4f);
+    EXPECT_EQ(OrderPlays(), 1);
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 5));
+    EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
+    EXPECT_EQ(served.count, 2);
+    EXPECT_EQ(shelf->soupsMade.size(), 1u);
+}
+
+// A car is served once, even when nothing lets it go.
+TEST_F(ReceptionProfileDriveThruTest, CarAtTheWindowIsServedOnlyOnce) {
+    Load();
+    ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
+    manager->SetEnabled(false);
+    Stock(*shelf, 3);
+    testing::CarServeCounter served;
+    EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
+    EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::NotReady);
+    EXPECT_EQ(served.count, 1);
+    EXPECT_EQ(shelf->soupsMade.size(), 2u);
+}
+
+// Hired through the counter's upgrade, the cashier serves the car at the window on the next late
+// frame and then one car every servingTime seconds; a further upgrade makes it faster, under the
+// drive-thru's own keys.
+TEST_F(ReceptionProfileDriveThruTest, CashierServesACarOnItsTimer) {
+    Load();
+    ASSERT_TRUE(RunUntilQueued());
+    Stock(*shelf, 5);
+    testing::CarServeCounter served;
+    Run(2);
+    EXPECT_EQ(served.count, 0) << "nobody serves without the player or a cashier";
+    engine::GameObject& cashier = Find("DriveThru/Cashier");
+    ASSERT_FALSE(cashier.ActiveSelf());
+
+    counter->UpgradeTheItem();
+    EXPECT_TRUE(cashier.ActiveSelf());
+    EXPECT_EQ(prefs->GetInt("HasHelperDriveThru", 0), 1);
+    engine::EngineLoop::RunFrames(*scene, 1);
+    EXPECT_EQ(served.count, 1);
+    Run(1.8);
+    EXPECT_TRUE(Waiting(Front())) << "the next car has moved up";
+    EXPECT_EQ(served.count, 1);
+    Run(0.2);
+    EXPECT_EQ(served.count, 2);
+
+    counter->UpgradeTheItem();
+    EXPECT_FLOAT_EQ(counter->servingTime, 1.6f);
+    EXPECT_FLOAT_EQ(prefs->GetFloat("ServeTimeDriveThru", 0), 1.6f);
+    EXPECT_FALSE(prefs->HasKey("HasHelperDineIn"));
+}
+
+// A long run of an oven feeding the window and a cashier serving: cars keep coming, are served
+// and leave, and the road never holds more than the queue and a few leaving cars.
+TEST_F(ReceptionProfileDriveThruTest, ServedCarsAreRemovedSoTheRoadDoesNotGrow) {
+    prefs->SetInt("HasHelperDriveThru", 1);
+    Load(true, true);
+    testing::CarServeCounter served;
+    size_t most = 0;
+    for (int second = 0; second < 60; ++second) {
+        Run(1);
+        most = std::max(most, Cars().size());
+    }
+    EXPECT_GE(served.count, 20);
+    EXPECT_LE(most, 5u) << served.count << " served";
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ protected:
         zone.prefsId = id;
         zone.machineType = type;
         zone.cashPrefab = NoteTemplate();
+        zone.zoneDisplay = &s.CreateObject("Display", &o.transform());
         return zone;
     }
 
@@ -226,13 +227,24 @@ TEST_F(MachineUpgradeProfileTest, TheSinksFirstUpgradeHiresItsWasher) {
     EXPECT_EQ(sinkZone->upgradeCount, 2);
 }
 
-// A zone beside a machine not built yet takes nothing: the upgrade would have nowhere to go.
-TEST_F(MachineUpgradeProfileTest, AZoneBesideAStationNotYetBuiltTakesNothing) {
-    Build({.price = 20, .machineBuilt = false});
+// A zone beside a machine not built yet shows no price and takes nothing: the upgrade would
+// have nowhere to go. Once the machine stands, the zone shows and the next visit pays.
+TEST_F(MachineUpgradeProfileTest, AZoneBesideAStationNotYetBuiltHidesAndTakesNothing) {
+    Build({.price = 20, .percent = 0, .machineBuilt = false});
     Enter();
     Step(30);
     EXPECT_EQ(wallet->totalCash, 100000);
     EXPECT_EQ(machineZone->upgradeCount, 0);
+    EXPECT_FALSE(machineZone->zoneDisplay->ActiveSelf());
+    EXPECT_TRUE(sinkZone->zoneDisplay->ActiveSelf());
+
+    machine->gameObject().SetActive(true);
+    Step();
+    EXPECT_TRUE(machineZone->zoneDisplay->ActiveSelf());
+    Leave();
+    Enter();
+    Step(25);
+    EXPECT_EQ(machineZone->upgradeCount, 1);
 }
 
 // A machine type that is neither Food nor Tray fails when paid: no effect, no new price.

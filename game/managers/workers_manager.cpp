@@ -1,0 +1,180 @@
+#include "game/managers/workers_manager.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_builder.h"
+#include "engine/store/prefs_store.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/events_manager.h"
+#include "game/profiles/counters/counter_handler_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
+
+namespace game {
+
+namespace {
+constexpr std::string_view kLimitKey = "Limit";
+}  // namespace
+
+void WorkersManager::Describe(engine::TypeBuilder<WorkersManager>& t) {
+    t.Field("workerPrefab", &WorkersManager::workerPrefab, engine::Required);
+    t.Field("maxWorkerAllowed", &WorkersManager::maxWorkerAllowed);
+    t.Field("spawnPositions", &WorkersManager::spawnPositions);
+}
+
+void WorkersManager::Awake() {
+    Instance = this;
+    workersInTheScene = scene().Prefs().GetInt(PrefKeys::WorkersCount, 0);
+    if (static_cast<int64_t>(spawnPositions.size()) < maxWorkerAllowed) {
+        engine::Log::Error(gameObject().Path() + ": WorkersManager has " +
+                           std::to_string(spawnPositions.size()) + " spawnPositions for maxWorkerAllowed " +
+                           std::to_string(maxWorkerAllowed) + "; hiring stops at " +
+                           std::to_string(spawnPositions.size()) + " workers");
+    }
+}
+
+void WorkersManager::OnEnable() {
+    EventsManager::OnAddWorker.Subscribe(this, &WorkersManager::AddWorker);
+    EventsManager::OnIncrementSpeedWorker.Subscribe(this, &WorkersManager::StoreWorkerSpeedUpgrade);
+    EventsManager::OnIncrementLimitWorker.Subscribe(this, &WorkersManager::StoreWorkerLimitUpgrade);
+}
+
+void WorkersManager::OnDisable() {
+    EventsManager::OnAddWorker.Unsubscribe(this, &WorkersManager::AddWorker);
+    EventsManager::OnIncrementSpeedWorker.Unsubscribe(this, &WorkersManager::StoreWorkerSpeedUpgrade);
+    EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &WorkersManager::StoreWorkerLimitUpgrade);
+}
+
+void WorkersManager::Start() {
+    // The stored count is written only by hiring, so it fits; a hand-edited one may not, and
+    // then only the workers that have a spawn point and fit the limit come back.
+    int32_t wanted = std::max<int32_t>(workersInTheScene, 0);
+    if (wanted > HireLimit()) {
+        engine::Log::Warning(gameObject().Path() + ": \"WorkersCount\" is " +
+                             std::to_string(workersInTheScene) + " but only " + std::to_string(HireLimit()) +
+                             " workers fit; the rest are not re-created");
+        wanted = HireLimit();
+    }
+    for (int32_t i = 0; i < wanted; ++i)
+        if (!SpawnWorker()) break;
+}
+
+int32_t WorkersManager::HireLimit() const {
+    return std::max<int32_t>(
+        0, std::min<int32_t>(maxWorkerAllowed, static_cast<int32_t>(spawnPositions.size())));
+}
+
+void WorkersManager::AddWorker() {
+    auto n = static_cast<int32_t>(curWorkers.size());
+    if (n >= maxWorkerAllowed) return;
+    if (n >= HireLimit()) {
+        engine::Log::Error(gameObject().Path() + ": WorkersManager has no spawn point for worker " +
+                           std::to_string(n + 1) + "; nobody is hired");
+        return;
+    }
+    if (SpawnWorker())
+        scene().Prefs().SetInt(PrefKeys::WorkersCount, static_cast<int32_t>(curWorkers.size()));
+}
+
+bool WorkersManager::SpawnWorker() {
+    engine::Transform* at = spawnPositions[curWorkers.size()].Get();
+    if (!at) {
+        engine::Log::Error(gameObject().Path() + ": WorkersManager spawn point " +
+                           std::to_string(curWorkers.size()) + " no longer exists; nobody is hired");
+        return false;
+    }
+    engine::GameObject& made = scene().Instantiate(workerPrefab, at->Position(), at->Rotation());
+    WorkerSystem* worker = made.GetComponent<WorkerSystem>();
+    if (!worker) {
+        engine::Log::Error(gameObject().Path() + ": worker template \"" + made.Name() +
+                           "\" has no WorkerSystem");
+        scene().Destroy(made);
+        return false;
+    }
+    curWorkers.emplace_back(worker);
+    return true;
+}
+
+void WorkersManager::AddNewCounter(CounterHandlerProfile& counterHandlerProfile) {
+    engine::Ref<CounterHandlerProfile> entry(counterHandlerProfile);
+    if (std::find(allCounters.begin(), allCounters.end(), entry) != allCounters.end()) return;
+    allCounters.push_back(entry);
+}
+
+CounterHandlerProfile* WorkersManager::FindCounter(CounterType type, bool needsItems) {
+    for (auto& ref : allCounters) {
+        CounterHandlerProfile* entry = ref.Get();
+        // A station that was destroyed or switched off is never offered.
+        if (!entry || entry->counterType != type || !entry->IsActiveAndEnabled()) continue;
+        if (needsItems && (!entry->stackingHandler || entry->stackingHandler->IsEmpty())) continue;
+        if (entry->isMarkedByAi) {
+            entry->isWanted = true;
+            continue;
+        }
+        entry->isMarkedByAi = true;
+        entry->isWanted = false;
+        return entry;
+    }
+    return nullptr;
+}
+
+CounterHandlerProfile* WorkersManager::CheckForSoupMachine() {
+    return FindCounter(CounterType::BreadCounter, true);
+}
+CounterHandlerProfile* WorkersManager::CheckForTrayPicking() {
+    return FindCounter(CounterType::TrayCounter, true);
+}
+CounterHandlerProfile* WorkersManager::CheckForTrashOnSeats() {
+    return FindCounter(CounterType::SeatingCounter, true);
+}
+CounterHandlerProfile* WorkersManager::CheckForDineInCounter() {
+    return FindCounter(CounterType::DineInCounter, false);
+}
+CounterHandlerProfile* WorkersManager::CheckForTrashThrowingArea() {
+    return FindCounter(CounterType::DirtyCounter, false);
+}
+CounterHandlerProfile* WorkersManager::CheckForDriveThruCounter() {
+    return FindCounter(CounterType::DriveThurCounter, false);
+}
+CounterHandlerProfile* WorkersManager::CheckForSoupPackageThrowing() {
+    return FindCounter(CounterType::SoupPackageDroppingCounter, false);
+}
+
+long WorkersManager::JobsDone() const {
+    long total = 0;
+    for (auto& worker : curWorkers)
+        if (worker) total += worker->jobsDone;
+    return total;
+}
+
+int WorkersManager::LiveWorkers() const {
+    return static_cast<int>(std::count_if(curWorkers.begin(), curWorkers.end(),
+                                          [](const auto& w) { return w && w->IsActiveAndEnabled(); }));
+}
+
+void WorkersManager::StoreWorkerSpeedUpgrade() {
+    if (LiveWorkers() > 0) return;  // the workers apply it and store it themselves
+    const WorkerSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<WorkerSystem>() : nullptr;
+    if (!model) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    prefs.SetFloat(PrefKeys::WorkerSpeed,
+                   prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed) + model->speedIncrement);
+}
+
+void WorkersManager::StoreWorkerLimitUpgrade() {
+    if (LiveWorkers() > 0) return;
+    const StackingSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<StackingSystem>() : nullptr;
+    if (!model) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    std::string key = PrefKeys::Key(kLimitKey, true);
+    int64_t raised = static_cast<int64_t>(prefs.GetInt(key, model->capacity)) + model->incrementAmount;
+    prefs.SetInt(key, static_cast<int32_t>(std::clamp<int64_t>(raised, std::numeric_limits<int32_t>::min(),
+                                                               std::numeric_limits<int32_t>::max())));
+}
+
+}  // namespace game

@@ -1,0 +1,49 @@
+#pragma once
+// One entry of the workers' job board, placed on a station a worker can serve. It joins the
+// board when it first becomes active, so stations hidden behind an unlock zone are offered only
+// once they have been built.
+#include "engine/core/component.h"
+#include "engine/core/describe.h"
+#include "engine/core/ref.h"
+#include "game/enumerators/counter_type.h"
+
+namespace engine {
+class Transform;
+}
+
+namespace game {
+
+class StackingHandler;
+class WorkersManager;
+class WorkerHandBack;
+
+class CounterHandlerProfile : public engine::Component {
+public:
+    CounterType counterType = CounterType::BreadCounter;
+    // Where a worker stands to serve the station: on the floor, inside the station's trigger.
+    engine::Ref<engine::Transform> pivotPos;
+    // The claim: set by the board when it hands the entry out, cleared when its worker leaves.
+    bool isMarkedByAi = false;
+    engine::Ref<StackingHandler> stackingHandler;
+    engine::Ref<WorkersManager> workersManager;
+
+    // The worker that holds the claim, so that another worker walking out of this station
+    // does not end it; empty while unclaimed.
+    engine::Ref<WorkerHandBack> claimedBy;
+    // Another worker asked the board for this station while it was claimed (see WorkerSystem:
+    // a worker idling on a claim gives it up to one that needs it).
+    bool isWanted = false;
+
+    void Start() override;
+
+    // Ends the claim, whoever holds it.
+    void Release();
+    // Ends the claim only when `worker` holds it; a claim the board handed out but nobody has
+    // taken up yet counts as that worker's.
+    void ReleaseBy(const WorkerHandBack& worker);
+    bool IsClaimedBy(const WorkerHandBack& worker) const;
+
+    static void Describe(engine::TypeBuilder<CounterHandlerProfile>& t);
+};
+
+}  // namespace game

@@ -1,0 +1,150 @@
+// The drive-thru of the shipped shop, played headless: the counter is open, cars come down the
+// road to the window, the baker serves three of them by hand, then the hired cashier serves
+// three more from bread the baker brings, and the window's cash is collected.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/io/scene_loader.h"
+#include "engine/store/prefs_store.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/cash_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
+#include "game/managers/events_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/customers/car_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/registry.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+std::string AssetsDir() {
+    const char* assets = std::getenv("BREADSHOP_ASSETS");
+    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
+}
+
+class CarsServed {
+public:
+    CarsServed() { game::EventsManager::OnDriveThurCustomerServed.Subscribe(this, &CarsServed::Note); }
+    ~CarsServed() { game::EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &CarsServed::Note); }
+    CarsServed(const CarsServed&) = delete;
+    CarsServed& operator=(const CarsServed&) = delete;
+    int count = 0;
+
+private:
+    void Note() { ++count; }
+};
+
+class ShopDriveThru : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameTypes();
+        prefs = engine::PrefsStore::InMemory();
+        // What the paid-off zones store: every zone of the shop, the drive-thru counter's too.
+        for (int id = 0; id < 12; ++id) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
+        prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);
+        prefs->SetInt(game::PrefKeys::HasCounterDriveThru, 1);
+        scene = std::make_unique<engine::Scene>(*prefs);
+        errorsBefore = engine::Log::ErrorCount();
+        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        player = scene->Find("Player")->GetComponent<game::PlayerMovement>();
+        carry = scene->Find("Player")->GetComponent<game::StackingSystem>();
+        stick = scene->FindObjectOfType<engine::VirtualStick>(true);
+        road = game::DriveThruCustomerManager::Instance.Get();
+        window = scene->Find("DriveThruCounter")->GetComponent<game::ReceptionProfile>();
+        windowCash = scene->Find("DriveThruCash")->GetComponent<game::CashGenerationSystem>();
+        ASSERT_TRUE(player && carry && stick && road && window && windowCash);
+    }
+
+    void Frame() { scene->Frame(kFrame); }
+    glm::vec2 StickFor(glm::vec3 d) const {
+        const float c = std::cos(glm::radians(45.0f));
+        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
+    }
+    bool WalkTo(glm::vec3 target, float radius = 0.25f, float seconds = 20) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            glm::vec3 at = player->transform().Position();
+            glm::vec3 d(target.x - at.x, 0, target.z - at.z);
+            if (glm::length(d) < radius) {
+                stick->SetInput(glm::vec2(0));
+                Frame();
+                return true;
+            }
+            stick->SetInput(StickFor(d));
+            Frame();
+        }
+        stick->SetInput(glm::vec2(0));
+        return false;
+    }
+    bool WaitFor(const std::function<bool()>& done, float seconds) {
+        for (float t = 0; t < seconds; t += kFrame) {
+            if (done()) return true;
+            Frame();
+        }
+        return done();
+    }
+    glm::vec3 Spot(const char* path) { return scene->Find(path)->transform().Position(); }
+
+    std::unique_ptr<engine::PrefsStore> prefs;
+    std::unique_ptr<engine::Scene> scene;
+    int errorsBefore = 0;
+    game::PlayerMovement* player = nullptr;
+    game::StackingSystem* carry = nullptr;
+    engine::VirtualStick* stick = nullptr;
+    game::DriveThruCustomerManager* road = nullptr;
+    game::ReceptionProfile* window = nullptr;
+    game::CashGenerationSystem* windowCash = nullptr;
+};
+
+TEST_F(ShopDriveThru, BakerServesThreeCarsThenTheCashierThreeMoreAndTheCashIsCollected) {
+    const glm::vec3 machineFront = Spot("BreadMachine") + glm::vec3(0, 0, -1.7f);
+    const glm::vec3 windowSide = scene->Find("DriveThruCounter")->transform().TransformPoint({1.1f, 0, 0});
+    const glm::vec3 aside = windowSide + glm::vec3(3, 0, 0);
+    CarsServed served;
+
+    ASSERT_TRUE(WalkTo(machineFront));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == carry->capacity; }, 20)) << "no bread";
+    ASSERT_TRUE(WaitFor(
+        [&] { return road->cars.size() == 3 && road->FrontCar() && road->FrontCar()->hasReached; }, 20))
+        << "the road did not fill";
+    ASSERT_TRUE(WalkTo(windowSide));
+    ASSERT_TRUE(WaitFor([&] { return served.count == 3; }, 15)) << served.count << " served by the baker";
+    EXPECT_FALSE(window->hasAHelper);
+    ASSERT_TRUE(WalkTo(aside));
+    EXPECT_EQ(served.count, 3) << "walked off before the next car came up";
+
+    // The drive-thru counter's upgrade zone, paid off, hires the cashier.
+    window->UpgradeTheItem();
+    EXPECT_TRUE(scene->Find("DriveThruCounter/Cashier")->ActiveSelf());
+    ASSERT_TRUE(WalkTo(machineFront));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() >= 3; }, 20));
+    ASSERT_TRUE(WalkTo(windowSide));
+    ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == 0; }, 5)) << "bread not dropped";
+    ASSERT_TRUE(WalkTo(aside));
+    ASSERT_TRUE(WaitFor([&] { return served.count == 6; }, 30))
+        << served.count - 3 << " served by the cashier";
+
+    // Served cars drive off down the road and are removed at its end.
+    EXPECT_TRUE(WaitFor([&] { return scene->FindObjectsOfType<game::CarProfile>(true).size() <= 3; }, 10));
+
+    auto* wallet = game::CashManager::Instance.Get();
+    const int32_t before = wallet->totalCash;
+    ASSERT_TRUE(WaitFor([&] { return windowCash->cashMade.size() >= 60; }, 5));
+    ASSERT_TRUE(WalkTo(windowCash->transform().Position()));
+    ASSERT_TRUE(WaitFor([&] { return wallet->totalCash - before >= 60 * windowCash->cashPerPickUp; }, 10));
+    EXPECT_EQ(wallet->totalCash - before, 60 * windowCash->cashPerPickUp);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+}  // namespace
