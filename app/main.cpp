@@ -15,6 +15,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
 
@@ -50,6 +51,7 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds, game::AutoplayP
             bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
         }
         scene.Frame(engine::EngineLoop::kDefaultFrameTime);
+        scene.Prefs().EndFrame();
         ++result.frames;
     }
     // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0

@@ -32,8 +32,8 @@ void BM_PrefsStoreSetIntInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefsStoreSetIntInMemory);
 
-// The same write on a file-backed store: the map write plus marking the key pending, while the
-// flusher commits in the background.
+// The same write on a file-backed store: the map write plus marking the key pending for the
+// end of the frame.
 void BM_PrefsStoreSetIntFileBacked(benchmark::State& state) {
     BenchFolder folder;
     if (folder.path.empty()) return state.SkipWithError("no temporary folder");
@@ -43,6 +43,23 @@ void BM_PrefsStoreSetIntFileBacked(benchmark::State& state) {
     benchmark::DoNotOptimize(store->GetInt("TotalCash", 0));
 }
 BENCHMARK(BM_PrefsStoreSetIntFileBacked);
+
+// A frame of the main loop on a file-backed store: a payment step's two writes and the
+// EndFrame that hands them to the flusher, which commits in the background.
+void BM_PrefsStoreFrameWithEndFrame(benchmark::State& state) {
+    BenchFolder folder;
+    if (folder.path.empty()) return state.SkipWithError("no temporary folder");
+    auto store = engine::PrefsStore::OpenFile(folder.path / "save.db");
+    int32_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        store->SetInt("TotalCash", value);
+        store->SetInt("RemainingPrice3", -value);
+        store->EndFrame();
+    }
+    benchmark::DoNotOptimize(store->GetInt("TotalCash", 0));
+}
+BENCHMARK(BM_PrefsStoreFrameWithEndFrame);
 
 // One Flush of 1,000 changed keys to a file (goal: 5 ms or less).
 void BM_PrefsStoreFlush1000Keys(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
+#include "engine/store/prefs_store.h"
 #include "engine/store/save_path.h"
 #include "engine/ui/screen.h"
 #include "game/bot/autoplay_player.h"
@@ -154,6 +155,7 @@ bool WindowLoop::Run() {
         }
         window->Swap();
         Act(choice);
+        GetScene().Prefs().EndFrame();
         if (options.seconds > 0 && played >= options.seconds) break;
         if (!screenshot) WaitForNextFrame(frameStart);
     }

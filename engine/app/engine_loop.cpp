@@ -2,10 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
+
 namespace engine {
 
 void EngineLoop::RunFrames(Scene& scene, long frames, float frameTime) {
-    for (long i = 0; i < frames; ++i) scene.Frame(frameTime);
+    for (long i = 0; i < frames; ++i) {
+        scene.Frame(frameTime);
+        if (PrefsStore* store = scene.PrefsIfAny()) store->EndFrame();
+    }
 }
 
 long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime) {

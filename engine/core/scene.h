@@ -72,6 +72,7 @@ public:
     // The slots behind the ids of this scene's objects. Engine parts that own an Object of their
     // own (a system's handle target) register it here.
     ObjectTable& Objects() { return objectTable; }
+    PrefsStore* PrefsIfAny() const { return prefs; }  // nullptr for a scene built without a store
     Time& GetTime() { return time; }
     const Time& GetTime() const { return time; }
     Random& GetRandom() { return random; }

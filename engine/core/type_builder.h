@@ -1,10 +1,10 @@
 #pragma once
 // Declares the fields and bindable operations of a component type or a record type.
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/component.h"
 #include "engine/core/field_traits.h"
 #include "engine/core/type_registry.h"
 
@@ -13,8 +13,31 @@ namespace engine {
 template <class T>
 class TypeBuilder {
 public:
-    explicit TypeBuilder(TypeInfo& info) : fields(info.fields), operations(&info.operations) {}
-    explicit TypeBuilder(std::vector<FieldInfo>& recordFields) : fields(recordFields), operations(nullptr) {}
+    explicit TypeBuilder(TypeInfo& info) : fields(info.fields), operations(&info.operations), info(&info) {}
+    explicit TypeBuilder(std::vector<FieldInfo>& recordFields)
+        : fields(recordFields), operations(nullptr), info(nullptr) {}
+
+    // At most one in a scene, templates aside (the one-per-scene managers).
+    TypeBuilder& OnePerScene() {
+        if (info) info->onePerScene = true;
+        return *this;
+    }
+    // At most one on an object.
+    TypeBuilder& OnePerObject() {
+        if (info) info->onePerObject = true;
+        return *this;
+    }
+    // Needs a component of type C (or derived from it) on its own object.
+    template <class C>
+    TypeBuilder& Requires() {
+        static_assert(std::is_base_of_v<Component, C>);
+        if (info) {
+            info->requirements.push_back(Requirement{std::type_index(typeid(C)), [](const Component& c) {
+                                                         return dynamic_cast<const C*>(&c) != nullptr;
+                                                     }});
+        }
+        return *this;
+    }
 
     // A scene field. The member keeps its code default when the file leaves the field out,
     // unless it is Required.
@@ -56,9 +79,16 @@ public:
     template <class Base>
     TypeBuilder& Inherit() {
         static_assert(std::is_base_of_v<Base, T>);
-        std::vector<FieldInfo> baseFields;
-        TypeBuilder<Base> base(baseFields);
+        TypeInfo baseInfo;
+        TypeBuilder<Base> base(baseInfo);
         Base::Describe(base);
+        // What the base declares about its place in a scene holds for the derived type too.
+        if (info) {
+            info->onePerScene = info->onePerScene || baseInfo.onePerScene;
+            info->onePerObject = info->onePerObject || baseInfo.onePerObject;
+            for (const Requirement& r : baseInfo.requirements) info->requirements.push_back(r);
+        }
+        std::vector<FieldInfo>& baseFields = baseInfo.fields;
         for (auto& f : baseFields) {
             FieldInfo g = f;
             // Base members are reached through a Base pointer: convert before handing it on.
@@ -66,7 +96,8 @@ public:
                 inner(static_cast<Base*>(static_cast<T*>(owner)), j, ctx);
             };
             g.copy = [inner = f.copy](const void* src, void* dst, const ObjectMap& map) {
-                inner(static_cast<const Base*>(static_cast<const T*>(src)), static_cast<Base*>(static_cast<T*>(dst)), map);
+                inner(static_cast<const Base*>(static_cast<const T*>(src)),
+                      static_cast<Base*>(static_cast<T*>(dst)), map);
             };
             fields.push_back(std::move(g));
         }
@@ -76,7 +107,8 @@ public:
     // An operation a control in the scene may call (a button's click).
     template <class Owner>
     TypeBuilder& Operation(std::string name, void (Owner::*fn)()) {
-        AddOperation(std::move(name), "", [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); });
+        AddOperation(std::move(name), "",
+                     [fn](Component& c, const nlohmann::json&) { (static_cast<T&>(c).*fn)(); });
         return *this;
     }
     template <class Owner, class Arg>
@@ -88,7 +120,9 @@ public:
                 GameObject* FindObject(std::string_view) override { return nullptr; }
                 Prefab FindTemplate(std::string_view) override { return {}; }
                 int LayerIndex(std::string_view) override { return -1; }
-                [[noreturn]] void Fail(const std::string& message) override { throw std::invalid_argument(message); }
+                [[noreturn]] void Fail(const std::string& message) override {
+                    throw std::invalid_argument(message);
+                }
             } strict;
             FieldTraits<A>::Load(value, j, strict);
             (static_cast<T&>(c).*fn)(value);
@@ -111,6 +145,7 @@ private:
 
     std::vector<FieldInfo>& fields;
     std::vector<OperationInfo>* operations;
+    TypeInfo* info;  // empty for a record type
 };
 
 template <class R>

@@ -4,19 +4,23 @@
 // messages all read that one list.
 //
 //   void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
+//       t.OnePerScene();
 //       t.Field("totalCash", &CashManager::totalCash);
 //       t.Field("cashText", &CashManager::cashText, engine::Required);
 //   }
+//
+// A type may also declare how it sits in a scene, which the scene loader checks: OnePerScene
+// (a manager), OnePerObject (a body, an agent) and Requires<C> (a component of type C, or
+// derived from it, on the same object: a player needs its collider).
 //   engine::TypeRegistry::Get().Register<CashManager>("CashManager");
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/object.h"
 
@@ -57,6 +61,12 @@ struct OperationInfo {
     std::function<void(Component& target, const nlohmann::json& argument)> call;
 };
 
+// A component the type needs on its own object.
+struct Requirement {
+    std::type_index type;
+    bool (*isMet)(const Component& component);  // true for a C or a type derived from it
+};
+
 class TypeInfo {
 public:
     std::string name;
@@ -66,11 +76,15 @@ public:
     void* (*fieldOwner)(Component&) = nullptr;
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
+    bool onePerScene = false;
+    bool onePerObject = false;
+    std::vector<Requirement> requirements;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const OperationInfo* FindOperation(std::string_view operationName) const;
     void CopyFields(const Component& source, Component& target, const ObjectMap& map) const;
-    void LoadField(const FieldInfo& field, Component& target, const nlohmann::json& value, LoadContext& context) const;
+    void LoadField(const FieldInfo& field, Component& target, const nlohmann::json& value,
+                   LoadContext& context) const;
 };
 
 template <class T>

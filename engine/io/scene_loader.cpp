@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <system_error>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/math_util.h"
@@ -97,6 +98,7 @@ public:
                 ReadLayers();
                 CreateTemplates();
                 CreateObjects();
+                CheckDeclarations();
                 LoadFields();
             } catch (const SceneError&) {
                 Rollback();
@@ -531,6 +533,68 @@ private:
         Component& attached = o.Attach(std::move(made));
         pending.push_back(PendingComponent{&file, templateRoot, &o, &attached, type, &c});
         site.component = nullptr;
+    }
+
+    // --- What the types declare about their place in a scene ----------------------------------
+
+    static std::string TypeNameOf(std::type_index type) {
+        const TypeInfo* info = TypeRegistry::Get().Find(type);
+        return info ? info->name : type.name();
+    }
+
+    // A scene that loads without a word but plays broken (two wallets, a player without its
+    // collider walking through walls) is refused here, naming the object.
+    void CheckDeclarations() {
+        // The one-per-scene components already in the scene, before this file.
+        std::unordered_map<const TypeInfo*, const GameObject*> firstInScene;
+        std::set<const GameObject*> madeHere;
+        for (const PendingComponent& p : pending) madeHere.insert(p.object);
+        for (GameObject* root : scene.Roots())
+            if (!root->IsTemplate() && !madeHere.contains(root)) NoteOnePerScene(*root, firstInScene);
+
+        for (const PendingComponent& p : pending) {
+            site = Site{};
+            site.file = p.file;
+            site.templateRoot = p.templateRoot;
+            site.object = p.object;
+            site.component = p.type;
+            const TypeInfo& type = *p.type;
+            if (type.onePerObject && IsLaterOfItsType(p))
+                Fail("a second " + type.name + " on this object; an object holds one");
+            for (const Requirement& need : type.requirements) {
+                bool met = false;
+                for (const auto& c : p.object->Components()) met = met || (c && need.isMet(*c));
+                if (!met)
+                    Fail(type.name + " needs a " + TypeNameOf(need.type) + " on its own object, and " +
+                         Quoted(p.object->Path()) + " has none");
+            }
+            if (type.onePerScene && !p.templateRoot) {
+                auto [first, isNew] = firstInScene.emplace(&type, p.object);
+                if (!isNew)
+                    Fail("a second " + type.name + " in the scene (the first is on " +
+                         Quoted(first->second->Path()) + "); a scene holds one");
+            }
+        }
+    }
+
+    // True when another component of p's type comes before it on its object.
+    static bool IsLaterOfItsType(const PendingComponent& p) {
+        for (const auto& c : p.object->Components()) {
+            if (c.get() == p.component) return false;
+            if (c && std::type_index(typeid(*c)) == p.type->type) return true;
+        }
+        return false;
+    }
+
+    static void NoteOnePerScene(const GameObject& object,
+                                std::unordered_map<const TypeInfo*, const GameObject*>& firstInScene) {
+        for (const auto& c : object.Components()) {
+            if (!c) continue;
+            const TypeInfo* type = TypeRegistry::Get().Find(std::type_index(typeid(*c)));
+            if (type && type->onePerScene) firstInScene.emplace(type, &object);
+        }
+        for (const Transform* child : object.transform().Children())
+            NoteOnePerScene(child->gameObject(), firstInScene);
     }
 
     // --- Pass 2: fields ----------------------------------------------------------------------

@@ -112,6 +112,7 @@ void NavAgent::FollowAgent(float dt) {
 }
 
 void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
+    t.OnePerObject();
     t.Field("speed", &NavAgent::speed);
     t.Field("radius", &NavAgent::radius);
     t.Field("angularSpeed", &NavAgent::angularSpeed);

@@ -33,6 +33,7 @@ void RigidBody::OnDisable() {
 }
 
 void RigidBody::Describe(TypeBuilder<RigidBody>& t) {
+    t.OnePerObject();
     t.Field("isKinematic", &RigidBody::isKinematic);
 }
 

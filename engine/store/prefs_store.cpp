@@ -1,6 +1,8 @@
 #include "engine/store/prefs_store.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <system_error>
@@ -13,9 +15,6 @@ namespace engine {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// Ahead of the promised 0.25 s, leaving room for the commit itself.
-constexpr Clock::duration kFlushDelay = std::chrono::milliseconds(200);
-
 const char* KindName(const PrefValue& value) {
     return std::holds_alternative<int32_t>(value) ? "an integer" : "a float";
 }
@@ -27,10 +26,11 @@ void LogKindMismatch(std::string_view key, const PrefValue& stored, const char* 
 }  // namespace
 
 std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
-    return std::unique_ptr<PrefsStore>(new PrefsStore({}, nullptr, {}));
+    return std::unique_ptr<PrefsStore>(new PrefsStore({}, nullptr, {}, kFlushDelay));
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& path) {
+std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& path,
+                                                 std::chrono::milliseconds flushDelay) {
     if (path.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -44,11 +44,13 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
         opened = StoreFile::Open(path);
         if (!opened.file) throw StoreError("cannot create save file " + path.string() + ": " + opened.damage);
     }
-    return std::unique_ptr<PrefsStore>(new PrefsStore(path, std::move(opened.file), std::move(opened.rows)));
+    return std::unique_ptr<PrefsStore>(
+        new PrefsStore(path, std::move(opened.file), std::move(opened.rows), flushDelay));
 }
 
-PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows)
-    : path(std::move(path)), file(std::move(file)) {
+PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
+                       std::chrono::milliseconds flushDelay)
+    : path(std::move(path)), file(std::move(file)), flushDelay(flushDelay) {
     for (auto& [key, value] : rows) curEntries.emplace(std::move(key), Entry{value});
     if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
 }
@@ -60,7 +62,7 @@ PrefsStore::~PrefsStore() {
     }
     flushWanted.notify_one();
     if (flusher.joinable()) flusher.join();
-    if (file) WritePending();
+    Flush();
 }
 
 template <class T>
@@ -89,6 +91,14 @@ void PrefsStore::SetInt(std::string_view key, int32_t value) {
     Set(key, value);
 }
 void PrefsStore::SetFloat(std::string_view key, float value) {
+    if (!std::isfinite(value)) {
+        // Read back, it would stall whatever uses it; the last good value stays.
+        char text[16];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+        Log::Error("save key \"" + std::string(key) + "\": refused to write " + text +
+                   ", not a finite number; keeping the value before it");
+        return;
+    }
     Set(key, value);
 }
 
@@ -98,26 +108,50 @@ bool PrefsStore::HasKey(std::string_view key) const {
 }
 
 void PrefsStore::Set(std::string_view key, PrefValue value) {
+    std::lock_guard lock(mapMutex);
+    auto it = curEntries.find(key);
+    if (it == curEntries.end()) it = curEntries.emplace(std::string(key), Entry{}).first;
+    it->second.value = value;
+    if (file && !it->second.dirty) {
+        it->second.dirty = true;
+        if (curDirty.empty()) curFirstDirtyAt = Clock::now();
+        curDirty.push_back(&*it);
+    }
+}
+
+void PrefsStore::EndFrame() {
+    if (!file) return;
     bool wakeFlusher = false;
     {
         std::lock_guard lock(mapMutex);
-        auto it = curEntries.find(key);
-        if (it == curEntries.end()) it = curEntries.emplace(std::string(key), Entry{}).first;
-        it->second.value = value;
-        if (file && !it->second.dirty) {
-            it->second.dirty = true;
-            if (curDirty.empty()) {
-                curFirstDirtyAt = Clock::now();
-                wakeFlusher = true;
-            }
-            curDirty.push_back(&*it);
-        }
+        // The flusher sleeps on an empty batch list only.
+        wakeFlusher = curEnded.empty() && !curDirty.empty();
+        EndFrameLocked();
     }
     if (wakeFlusher) flushWanted.notify_one();
 }
 
+void PrefsStore::EndFrameLocked() {
+    if (curDirty.empty()) return;
+    if (curEnded.empty()) curFirstEndedAt = curFirstDirtyAt;
+    for (EntryMap::value_type* entry : curDirty) {
+        entry->second.dirty = false;
+        entry->second.endedValue = entry->second.value;
+        if (!entry->second.ended) {
+            entry->second.ended = true;
+            curEnded.push_back(entry);
+        }
+    }
+    curDirty.clear();
+}
+
 void PrefsStore::Flush() {
-    if (file) WritePending();
+    if (!file) return;
+    {
+        std::lock_guard lock(mapMutex);
+        EndFrameLocked();
+    }
+    WritePending();
 }
 
 std::vector<std::string> PrefsStore::Keys() const {
@@ -134,12 +168,12 @@ std::vector<std::string> PrefsStore::Keys() const {
 void PrefsStore::RunFlusher() {
     std::unique_lock lock(mapMutex);
     while (!curStopping) {
-        if (curDirty.empty()) {
+        if (curEnded.empty()) {
             flushWanted.wait(lock);
             continue;
         }
-        // Re-read after every wake: a Flush may have taken the batch and a newer write begun one.
-        const Clock::time_point due = curFirstDirtyAt + kFlushDelay;
+        // Re-read after every wake: a Flush may have taken the batch and a newer frame begun one.
+        const Clock::time_point due = curFirstEndedAt + flushDelay;
         if (Clock::now() < due) {
             flushWanted.wait_until(lock, due);
             continue;
@@ -155,13 +189,13 @@ void PrefsStore::WritePending() {
     std::vector<Row> batch;
     {
         std::lock_guard lock(mapMutex);
-        if (curDirty.empty()) return;
-        batch.reserve(curDirty.size());
-        for (EntryMap::value_type* entry : curDirty) {
-            entry->second.dirty = false;
-            batch.emplace_back(entry->first, entry->second.value);
+        if (curEnded.empty()) return;
+        batch.reserve(curEnded.size());
+        for (EntryMap::value_type* entry : curEnded) {
+            entry->second.ended = false;
+            batch.emplace_back(entry->first, entry->second.endedValue);
         }
-        curDirty.clear();
+        curEnded.clear();
     }
     const std::string error = file->Write(batch);
     if (error.empty()) {
@@ -181,13 +215,14 @@ void PrefsStore::KeepPending(const std::vector<Row>& batch) {
         std::lock_guard lock(mapMutex);
         for (const auto& row : batch) {
             auto it = curEntries.find(row.first);
-            if (it == curEntries.end() || it->second.dirty) continue;
-            it->second.dirty = true;
-            if (curDirty.empty()) {
-                curFirstDirtyAt = Clock::now();
+            if (it == curEntries.end() || it->second.ended) continue;
+            it->second.ended = true;
+            it->second.endedValue = row.second;
+            if (curEnded.empty()) {
+                curFirstEndedAt = Clock::now();
                 wakeFlusher = true;
             }
-            curDirty.push_back(&*it);
+            curEnded.push_back(&*it);
         }
     }
     if (wakeFlusher) flushWanted.notify_one();

@@ -1,8 +1,12 @@
 #pragma once
 // The game's saved progress: a flat map from text keys to 32-bit integers and floats.
-// Reads come from memory. Writes land in memory at once and reach the file in one transaction
-// at most 0.25 s later (sooner on Flush and on destruction), so a killed process loses at most
-// the last 0.25 s and never damages the file. Call from one thread (the game's main thread).
+// Reads come from memory. Writes land in memory at once; EndFrame, called by the main loop at
+// the end of every frame, hands the frame's writes to the flusher as one batch, and the flusher
+// commits batches in one transaction at most 0.25 s after the write. Only whole frames reach the
+// file: a step that changes several keys (cash taken and cash credited) is kept whole or not at
+// all, and a killed process loses at most the last 0.25 s and never damages the file. Flush and
+// destruction write everything, so a store driven by no loop (tools, tests) loses nothing on
+// close. Call from one thread (the game's main thread).
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -34,7 +38,11 @@ public:
     // the reason is logged as an error naming the file, and a fresh store is created. An empty
     // file is a fresh store. Throws StoreError, naming the path and the reason, when the file
     // cannot be created or opened at all.
-    static std::unique_ptr<PrefsStore> OpenFile(const std::filesystem::path& path);
+    // `flushDelay` is how soon after a write its frame is committed; tests shorten it to see
+    // many commits in little time.
+    static constexpr std::chrono::milliseconds kFlushDelay{200};  // ahead of the promised 0.25 s
+    static std::unique_ptr<PrefsStore> OpenFile(const std::filesystem::path& path,
+                                                std::chrono::milliseconds flushDelay = kFlushDelay);
     ~PrefsStore();  // flushes and stops the flusher
 
     PrefsStore(const PrefsStore&) = delete;
@@ -44,12 +52,18 @@ public:
     // the default: the bits of one kind are never read as the other.
     int32_t GetInt(std::string_view key, int32_t defaultValue) const;
     float GetFloat(std::string_view key, float defaultValue) const;
-    // Writing a key with the other kind replaces its value and kind.
+    // Writing a key with the other kind replaces its value and kind. A float that is not finite
+    // (NaN, inf) is refused with an error naming the key, and the key keeps its value; read
+    // back, it would stall whatever uses it. Loading skips such rows the same way.
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
     bool HasKey(std::string_view key) const;
 
-    void Flush();  // writes every pending change now (clean exit, suspend, focus loss)
+    // The end of a frame: the writes since the last call become one batch for the flusher.
+    // Allocation-free once the batch lists have grown to the frame's number of written keys.
+    void EndFrame();
+    // Writes every change now, the current frame's included (clean exit, suspend, focus loss).
+    void Flush();
     std::vector<std::string> Keys() const;  // sorted; lets tests see which keys were written
     const std::filesystem::path& Path() const { return path; }  // empty for InMemory
 
@@ -59,7 +73,9 @@ private:
 
     struct Entry {
         PrefValue value;
-        bool dirty = false;  // changed since the last batch was taken
+        bool dirty = false;    // changed in the current frame (listed in curDirty)
+        PrefValue endedValue;  // the value at the end of the last frame that changed it
+        bool ended = false;    // endedValue waits for the flusher (listed in curEnded)
     };
     struct KeyHash {
         using is_transparent = void;
@@ -70,23 +86,30 @@ private:
 
     using Row = std::pair<std::string, PrefValue>;
 
-    PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows);
+    PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
+               std::chrono::milliseconds flushDelay);
     void Set(std::string_view key, PrefValue value);
     void RunFlusher();
-    // Takes the pending changes and writes them as one transaction.
+    // Under mapMutex: moves the current frame's writes into the flusher's batch.
+    void EndFrameLocked();
+    // Takes the ended frames' changes and writes them as one transaction.
     void WritePending();
-    // Marks keys of a failed batch pending again, unless they changed meanwhile.
+    // Hands the keys of a failed batch to the flusher again, unless a later frame did.
     void KeepPending(const std::vector<Row>& batch);
 
     const std::filesystem::path path;
     const std::unique_ptr<StoreFile> file;  // empty for InMemory
+    const std::chrono::milliseconds flushDelay;
 
-    // Guards the map, the dirty list and the flusher's wake-up state; held only briefly.
+    // Guards the map, the batch lists and the flusher's wake-up state; held only briefly.
     mutable std::mutex mapMutex;
     std::condition_variable flushWanted;
     EntryMap curEntries;
-    std::vector<EntryMap::value_type*> curDirty;
+    std::vector<EntryMap::value_type*> curDirty;  // written in the current frame
     std::chrono::steady_clock::time_point curFirstDirtyAt;
+    std::vector<EntryMap::value_type*> curEnded;  // ended frames not yet written
+    // The promise runs from the write, not from the end of its frame.
+    std::chrono::steady_clock::time_point curFirstEndedAt;
     bool curStopping = false;
 
     // Held for a whole write, so batches reach the file in the order they were taken.

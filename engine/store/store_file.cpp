@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <set>
@@ -112,9 +114,53 @@ struct Finalize {
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+uint32_t BigEndian(const unsigned char* bytes, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// SQLite reads pages missing at the end of a file as zeros, so a file cut short by a copy or a
+// sync that stopped early would read back wrong values without an error. The file header counts
+// the pages (offsets 16 and 28; trusted only while the change counter at 24 matches offset 92),
+// so once any write-ahead log has been folded in, the file must hold exactly that many.
+void CheckWholeFile(const Opening& open) {
+    std::error_code ec;
+    fs::path log = open.path;
+    log += "-wal";
+    if (fs::file_size(log, ec) > 0 && !ec) {
+        Statement checkpoint(open.Prepare("PRAGMA wal_checkpoint(FULL)"));
+        if (const int rc = sqlite3_step(checkpoint.get()); rc != SQLITE_ROW) open.Fail(rc);
+        const bool busy = sqlite3_column_int(checkpoint.get(), 0) != 0;
+        const int logFrames = sqlite3_column_int(checkpoint.get(), 1);
+        const int copiedFrames = sqlite3_column_int(checkpoint.get(), 2);
+        // Another instance still writing: its log holds pages the file does not have yet.
+        if (busy || logFrames != copiedFrames) return;
+    }
+
+    std::ifstream in(open.path, std::ios::binary);
+    unsigned char header[100];
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return;  // SQLite's own checks judge it
+    const uintmax_t size = fs::file_size(open.path, ec);
+    if (ec) return;
+    uint32_t pageSize = BigEndian(header + 16, 2);
+    if (pageSize == 1) pageSize = 65536;
+    const uint32_t pageCount = BigEndian(header + 28, 4);
+    const bool countValid = pageCount != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    if (!countValid || pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return;
+    const uintmax_t expected = uintmax_t{pageCount} * pageSize;
+    if (size == expected) return;
+    throw Damage{"the file holds " + std::to_string(size) + " bytes but its header counts " +
+                 std::to_string(pageCount) + " pages of " + std::to_string(pageSize) + " bytes (" +
+                 std::to_string(expected) +
+                 " bytes): " + (size < expected ? "it was cut short" : "bytes were added")};
+}
+
 // Returns true when the file holds no tables yet: a new file, or one whose creation was cut
 // short (creation is one transaction, so nothing is ever half made).
 bool CheckExisting(const Opening& open) {
+    // First: a file cut short fails the later reads with vaguer words.
+    CheckWholeFile(open);
     Statement tables(open.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'"));
     std::set<std::string> names;
     int rc;
@@ -183,14 +229,23 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row, const std::string& kind, s
         return static_cast<int32_t>(value);
     }
     if (kind == kFloatKind) {
-        // SQLite keeps a NaN as NULL.
-        if (type == SQLITE_NULL) return std::numeric_limits<float>::quiet_NaN();
+        // Nothing the game keeps is endless or undefined: such a value would stall whatever
+        // reads it (a speed the physics refuses every step). SQLite keeps a NaN as NULL.
+        if (type == SQLITE_NULL) {
+            problem = "a float key holding NaN, not a finite number";
+            return std::nullopt;
+        }
         if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) {
             problem = "a float key holding a " + TypeName(type) + " value";
             return std::nullopt;
         }
         const double value = sqlite3_column_double(row, 2);
-        if (std::isfinite(value) && std::fabs(value) > std::numeric_limits<float>::max()) {
+        if (!std::isfinite(value)) {
+            problem =
+                std::string("a float key holding ") + (value > 0 ? "inf" : "-inf") + ", not a finite number";
+            return std::nullopt;
+        }
+        if (std::fabs(value) > std::numeric_limits<float>::max()) {
             char text[32];
             std::snprintf(text, sizeof text, "%g", value);
             problem = std::string("the number ") + text + " is out of float range";
@@ -285,10 +340,8 @@ std::string StoreFile::Write(std::span<const Row> rows) {
             const float real = std::get<float>(value);
             sqlite3_bind_text(statement, 2, kFloatKind, -1, SQLITE_STATIC);
             // A float is exactly representable as a double, so REAL keeps it bit for bit.
-            if (std::isnan(real))
-                sqlite3_bind_null(statement, 3);
-            else
-                sqlite3_bind_double(statement, 3, static_cast<double>(real));
+            // PrefsStore never hands over a non-finite one.
+            sqlite3_bind_double(statement, 3, static_cast<double>(real));
         }
         const int rc = Run(statement);
         sqlite3_clear_bindings(statement);

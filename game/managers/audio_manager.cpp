@@ -8,6 +8,7 @@
 namespace game {
 
 void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) {
+    t.OnePerScene();
     t.Field("sounds", &AudioManager::sounds);
 }
 

@@ -14,6 +14,7 @@
 namespace game {
 
 void BoardingManager::Describe(engine::TypeBuilder<BoardingManager>& t) {
+    t.OnePerScene();
     t.Field("requiredStates", &BoardingManager::requiredStates, engine::Required);
     t.Field("curState", &BoardingManager::curState);
     t.Field("allDropped", &BoardingManager::allDropped);

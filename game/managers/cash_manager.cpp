@@ -35,6 +35,7 @@ std::string Scaled(int32_t total, float divisor) {
 }  // namespace
 
 void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
+    t.OnePerScene();
     t.Field("totalCash", &CashManager::totalCash);
     t.Field("startingCash", &CashManager::startingCash);
     t.Field("cashText", &CashManager::cashText);
@@ -85,6 +86,8 @@ void CashManager::CheckForFloatingErrorForCurCash() {
     SaveTotal();
 }
 
-void CashManager::SaveTotal() { scene().Prefs().SetInt(PrefKeys::TotalCash, totalCash); }
+void CashManager::SaveTotal() {
+    scene().Prefs().SetInt(PrefKeys::TotalCash, totalCash);
+}
 
 }  // namespace game

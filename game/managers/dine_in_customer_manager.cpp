@@ -4,14 +4,15 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
 #include "game/managers/events_manager.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
-#include "game/helpers/sitting_point.h"
 
 namespace game {
 
 void DineInCustomerManager::Describe(engine::TypeBuilder<DineInCustomerManager>& t) {
+    t.OnePerScene();
     t.Field("availableTables", &DineInCustomerManager::availableTables);
     t.Field("customerPrefab", &DineInCustomerManager::customerPrefab, engine::Required);
     t.Field("maxCustomersAtOnce", &DineInCustomerManager::maxCustomersAtOnce);
@@ -63,12 +64,18 @@ void DineInCustomerManager::LateUpdate() {
 }
 
 void DineInCustomerManager::SpawnCustomer() {
-    engine::GameObject& made = scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
-    CustomerProfile* customer = made.GetComponent<CustomerProfile>();
-    if (!customer) {
-        engine::Log::Error("customer template \"" + made.Name() + "\" has no CustomerProfile");
+    // A template that is no customer would leave a useless copy behind on every attempt.
+    engine::GameObject* root = customerPrefab.Get();
+    if (!root || !root->GetComponent<CustomerProfile>()) {
+        if (!templateRefused)
+            engine::Log::Error("customer template \"" + (root ? root->Name() : std::string("(none)")) +
+                               "\" has no CustomerProfile; no customers will come");
+        templateRefused = true;
         return;
     }
+    engine::GameObject& made =
+        scene().Instantiate(customerPrefab, spawnPos->Position(), spawnPos->Rotation());
+    CustomerProfile* customer = made.GetComponent<CustomerProfile>();
     customers.emplace_back(customer);
     customer->SetReachingAndLeavingPos(reachingOffset, exitingPos);
     NextSlot();

@@ -3,9 +3,8 @@
 // the dine-in counter, and when one has been served sends it to the first free seat, moves the
 // queue up and adds a customer at the back.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -36,6 +35,7 @@ public:
     float curTimer = 0;
     glm::vec3 reachingOffset{0};
     bool startSystem = false;
+    bool templateRefused = false;  // the customer template has no CustomerProfile; said once
 
     void Awake() override;
     void OnEnable() override;

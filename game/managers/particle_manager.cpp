@@ -6,6 +6,7 @@
 namespace game {
 
 void ParticleManager::Describe(engine::TypeBuilder<ParticleManager>& t) {
+    t.OnePerScene();
     t.Field("unlockVfx", &ParticleManager::unlockVfx);
     t.Field("upgradeVfx", &ParticleManager::upgradeVfx);
 }

@@ -11,6 +11,7 @@
 namespace game {
 
 void UIManager::Describe(engine::TypeBuilder<UIManager>& t) {
+    t.OnePerScene();
     t.Field("workerUpgradePanel", &UIManager::workerUpgradePanel);
     t.Field("playerUpgradePanel", &UIManager::playerUpgradePanel);
 }

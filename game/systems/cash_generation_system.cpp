@@ -13,6 +13,8 @@
 namespace game {
 
 void CashGenerationSystem::Describe(engine::TypeBuilder<CashGenerationSystem>& t) {
+    // Notices the player only through a trigger volume of its own object.
+    t.Requires<engine::Collider>();
     t.Field("cashPrefab", &CashGenerationSystem::cashPrefab, engine::Required);
     t.Field("cashStackPos", &CashGenerationSystem::cashStackPos, engine::Required);
     t.Field("spawnPos", &CashGenerationSystem::spawnPos, engine::Required);
@@ -39,9 +41,13 @@ void CashGenerationSystem::Start() {
     audioManager = AudioManager::Instance;
 }
 
-void CashGenerationSystem::IncrementProfits() { ++cashPerPickUp; }
+void CashGenerationSystem::IncrementProfits() {
+    ++cashPerPickUp;
+}
 
-void CashGenerationSystem::AddCash(int32_t amount) { StartRoutine("SpawnCash", SpawnCash(amount)); }
+void CashGenerationSystem::AddCash(int32_t amount) {
+    StartRoutine("SpawnCash", SpawnCash(amount));
+}
 
 void CashGenerationSystem::AddCashInStart(int32_t amount) {
     for (int32_t i = 0; i < amount; ++i) AddCashWithoutTween();

@@ -19,6 +19,8 @@
 namespace game {
 
 void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSystem>& t) {
+    // Hears the stations only through a trigger volume of its own object.
+    t.Requires<engine::Collider>();
     t.Field("isForHelper", &CollisionDetectionSystem::isForHelper);
     t.Field("playerStackingSystem", &CollisionDetectionSystem::playerStackingSystem, engine::Required);
 }

@@ -10,6 +10,7 @@
 namespace game {
 
 void ResourceSystem::Describe(engine::TypeBuilder<ResourceSystem>& t) {
+    t.Requires<engine::Collider>();
     t.Field("resourceType", &ResourceSystem::resourceType);
 }
 
@@ -22,7 +23,8 @@ void ResourceSystem::OnDisable() {
 }
 
 void ResourceSystem::OnTriggerEnter(engine::Collider& other) {
-    if (other.gameObject().GetComponent<PlayerMovement>() && !stopCollision) EventsManager::EnterResourceArea(resourceType);
+    if (other.gameObject().GetComponent<PlayerMovement>() && !stopCollision)
+        EventsManager::EnterResourceArea(resourceType);
 }
 
 void ResourceSystem::OnTriggerExit(engine::Collider& other) {
@@ -32,9 +34,12 @@ void ResourceSystem::OnTriggerExit(engine::Collider& other) {
 void ResourceSystem::StopCollisionForAWhile() {
     stopCollision = true;
     engine::Ref<ResourceSystem> self(this);
-    engine::Tweens::Of(scene()).DelayedCall(3.0f, [self] {
-        if (self) self->stopCollision = false;
-    }, true);
+    engine::Tweens::Of(scene()).DelayedCall(
+        3.0f,
+        [self] {
+            if (self) self->stopCollision = false;
+        },
+        true);
 }
 
 }  // namespace game

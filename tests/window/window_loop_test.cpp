@@ -275,4 +275,17 @@ TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
     }
 }
 
+// A game killed without warning keeps what its frames wrote: the loop hands every frame to the
+// store's flusher.
+TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
+    const std::filesystem::path save = folder / "save.db";
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window = StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    std::this_thread::sleep_for(1s);  // well past the store's 0.25 s
+    app->Signal(SIGKILL);
+    EXPECT_EQ(app->Wait(15s), std::optional<int>(-1));
+    EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150) << ReadFile(log);
+}
+
 }  // namespace

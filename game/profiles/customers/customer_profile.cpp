@@ -8,10 +8,10 @@
 #include "engine/fx/particle_effect.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/tween/tweens.h"
-#include "game/managers/events_manager.h"
 #include "game/helpers/sitting_point.h"
-#include "game/profiles/stacking_handler.h"
+#include "game/managers/events_manager.h"
 #include "game/profiles/machines/tray_profile.h"
+#include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
 
 namespace game {
@@ -35,6 +35,8 @@ int CustomerProfile::Stand() {
 }
 
 void CustomerProfile::Describe(engine::TypeBuilder<CustomerProfile>& t) {
+    t.OnePerObject();
+    t.Requires<engine::NavAgent>();
     t.Field("agentSettings", &CustomerProfile::agentSettings, engine::Required);
     t.Field("customerAnim", &CustomerProfile::customerAnim);
     t.Field("moveSpeed", &CustomerProfile::moveSpeed);
@@ -47,7 +49,9 @@ void CustomerProfile::Describe(engine::TypeBuilder<CustomerProfile>& t) {
     t.Field("trashPrefab", &CustomerProfile::trashPrefab, engine::Required);
 }
 
-void CustomerProfile::OnEnable() { EventsManager::OnDineInCustomerServed.Subscribe(this, &CustomerProfile::ResetAnger); }
+void CustomerProfile::OnEnable() {
+    EventsManager::OnDineInCustomerServed.Subscribe(this, &CustomerProfile::ResetAnger);
+}
 void CustomerProfile::OnDisable() {
     EventsManager::OnDineInCustomerServed.Unsubscribe(this, &CustomerProfile::ResetAnger);
 }
@@ -72,7 +76,8 @@ bool CustomerProfile::Arrived(const glm::vec3& target) const {
     return glm::distance(transform().Position(), target) < checkingDistance;
 }
 
-void CustomerProfile::SetReachingAndLeavingPos(const glm::vec3& offsetToReach, engine::Ref<engine::Transform> exitPos) {
+void CustomerProfile::SetReachingAndLeavingPos(const glm::vec3& offsetToReach,
+                                               engine::Ref<engine::Transform> exitPos) {
     exitingPos = exitPos;
     curState = CustomerState::ReachingCounter;
     reachingOffset = offsetToReach;
@@ -93,10 +98,14 @@ void CustomerProfile::SetTableTarget(engine::Transform& target) {
     curState = CustomerState::HeadingToTable;
 }
 
-void CustomerProfile::SetStateToServing() { curState = CustomerState::IsWaitingToBeServed; }
+void CustomerProfile::SetStateToServing() {
+    curState = CustomerState::IsWaitingToBeServed;
+}
 
 void CustomerProfile::Update() {
-    if (isAngry || (curState != CustomerState::ReachedCounter && curState != CustomerState::IsWaitingToBeServed)) return;
+    if (isAngry ||
+        (curState != CustomerState::ReachedCounter && curState != CustomerState::IsWaitingToBeServed))
+        return;
     if (timerForChaos < 0.1f) {
         isAngry = true;
         timerForChaos = chaosDelay;
@@ -120,9 +129,12 @@ void CustomerProfile::LateUpdate() {
             if (reachingOffset.z >= kFrontSlotZ && !isSelected) {
                 isSelected = true;
                 engine::Ref<CustomerProfile> self(this);
-                engine::Tweens::Of(scene()).DelayedCall(1.0f, [self] {
-                    if (self) self->SetStateToServing();
-                }, true);
+                engine::Tweens::Of(scene()).DelayedCall(
+                    1.0f,
+                    [self] {
+                        if (self) self->SetStateToServing();
+                    },
+                    true);
             }
             return;
         case CustomerState::IsWaitingToBeServed:
@@ -181,7 +193,8 @@ void CustomerProfile::LeaveTable() {
     if (customerAnim) customerAnim->SetLayerWeight(1, 0);
     if (trayItem) scene().Destroy(*trayItem);
     if (sittingPoint && sittingPoint->stackingHandler && trashPrefab) {
-        engine::GameObject& trash = scene().Instantiate(trashPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
+        engine::GameObject& trash =
+            scene().Instantiate(trashPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
         if (auto* look = trash.GetComponent<TrayProfile>()) look->EnableDirtyTray();
         sittingPoint->stackingHandler->AddToStack(trash);
     }

@@ -6,13 +6,14 @@
 #include "engine/tween/tweens.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/boarding_manager.h"
-#include "game/profiles/stacking_handler.h"
 #include "game/profiles/machines/tray_profile.h"
+#include "game/profiles/stacking_handler.h"
 #include "game/systems/player/player_movement.h"
 
 namespace game {
 
 void SinkMachineProfile::Describe(engine::TypeBuilder<SinkMachineProfile>& t) {
+    t.Requires<engine::Collider>();
     t.Field("prefsId", &SinkMachineProfile::prefsId);
     t.Field("numberOfDishes", &SinkMachineProfile::numberOfDishes);
     t.Field("machinePivot", &SinkMachineProfile::machinePivot);
@@ -43,7 +44,8 @@ void SinkMachineProfile::Start() {
 void SinkMachineProfile::SpawnCleanDishes() {
     if (!dishPrefab) return;
     for (int32_t i = 0; i < numberOfDishes; ++i) {
-        engine::GameObject& dish = scene().Instantiate(dishPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
+        engine::GameObject& dish =
+            scene().Instantiate(dishPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
         if (auto* tray = dish.GetComponent<TrayProfile>()) tray->EnableCleanTray();
         cleanStack->AddToStack(dish);
     }
@@ -89,7 +91,9 @@ void SinkMachineProfile::Update() {
     if (!animPlayed) {
         animPlayed = true;
         if (machinePivot)
-            tweens.ScaleX(*machinePivot, changeInSize, 0.25f).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Yoyo);
+            tweens.ScaleX(*machinePivot, changeInSize, 0.25f)
+                .SetEase(engine::Ease::Linear)
+                .SetLoops(-1, engine::LoopType::Yoyo);
     }
 }
 

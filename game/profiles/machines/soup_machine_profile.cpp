@@ -57,20 +57,31 @@ void SoupMachineProfile::Update() {
     if (workingVfx) workingVfx->SetActive(curState == MachineState::Working);
 }
 
-void SoupMachineProfile::LateUpdate() { MachineStatesHandler(); }
+void SoupMachineProfile::LateUpdate() {
+    MachineStatesHandler();
+}
 
 void SoupMachineProfile::MachineStatesHandler() {
     switch (curState) {
-        case MachineState::Free: FreeState(); return;
-        case MachineState::Working: WorkingState(); return;
-        case MachineState::Triggering: return;
+        case MachineState::Free:
+            FreeState();
+            return;
+        case MachineState::Working:
+            WorkingState();
+            return;
+        case MachineState::Triggering:
+            return;
     }
     throw std::out_of_range("curState");
 }
 
+bool SoupMachineProfile::StackIsFull() const {
+    return static_cast<int64_t>(stackingHandler->soupsMade.size()) >= soupMakingLimit;
+}
+
 void SoupMachineProfile::FreeState() {
     if (triggeringCol) triggeringCol->SetEnabled(true);
-    if (static_cast<int64_t>(stackingHandler->soupsMade.size()) < soupMakingLimit) {
+    if (!StackIsFull()) {
         if (maxText) maxText->SetActive(false);
         curState = MachineState::Working;
     }
@@ -79,7 +90,8 @@ void SoupMachineProfile::FreeState() {
 void SoupMachineProfile::WorkingState() {
     if (curTimer >= 0.1f) {
         curTimer -= FrameTime().deltaTime;
-        if (workingFillerImage) SetFill(workingFillerImage->FillAmount() + FrameTime().deltaTime / workingDelay);
+        if (workingFillerImage)
+            SetFill(workingFillerImage->FillAmount() + FrameTime().deltaTime / workingDelay);
         return;
     }
     auto& tweens = engine::Tweens::Of(scene());
@@ -88,24 +100,32 @@ void SoupMachineProfile::WorkingState() {
         engine::Ref<engine::Transform> pivot = machinePivot;
         engine::Scene* s = &scene();
         float back = originalSize;
-        tweens.ScaleZ(*machinePivot, changeInSize, 0.15f).SetEase(engine::Ease::InBack).OnComplete([pivot, s, back] {
-            if (pivot) engine::Tweens::Of(*s).ScaleZ(*pivot, back, 0.15f);
-        });
+        tweens.ScaleZ(*machinePivot, changeInSize, 0.15f)
+            .SetEase(engine::Ease::InBack)
+            .OnComplete([pivot, s, back] {
+                if (pivot) engine::Tweens::Of(*s).ScaleZ(*pivot, back, 0.15f);
+            });
     }
     curTimer = workingDelay;
     SetFill(0);
-    engine::GameObject& item = scene().Instantiate(foodProfile, transform().Position(), glm::quat(1, 0, 0, 0));
+    engine::GameObject& item =
+        scene().Instantiate(foodProfile, transform().Position(), glm::quat(1, 0, 0, 0));
     stackingHandler->AddToStack(item);
     SetState(MachineState::Free);
-    if (static_cast<int64_t>(stackingHandler->soupsMade.size()) >= soupMakingLimit) {
+    if (StackIsFull()) {
         if (maxText) maxText->SetActive(true);
         return;
     }
     engine::Ref<SoupMachineProfile> self(this);
-    // Real seconds: the restart must not stall when the game's time is scaled down.
-    tweens.DelayedCall(freeSyncDelay, [self] {
-        if (self) self->SetState(MachineState::Working);
-    }, true);
+    // Real seconds: the restart must not stall when the game's time is scaled down. Once
+    // upgrades make an item faster than this delay, the stack may have filled before the call
+    // lands; restarting then would make one item past the limit on every refill.
+    tweens.DelayedCall(
+        freeSyncDelay,
+        [self] {
+            if (self && !self->StackIsFull()) self->SetState(MachineState::Working);
+        },
+        true);
 }
 
 void SoupMachineProfile::SetState(MachineState state) {
@@ -119,8 +139,9 @@ void SoupMachineProfile::SetFill(float amount) {
 
 void SoupMachineProfile::UpgradeTheItem() {
     // A limit read back from an edited save could sit at the top of the range.
-    soupMakingLimit = soupMakingLimit > std::numeric_limits<int32_t>::max() - 2 ? std::numeric_limits<int32_t>::max()
-                                                                                 : soupMakingLimit + 2;
+    soupMakingLimit = soupMakingLimit > std::numeric_limits<int32_t>::max() - 2
+                          ? std::numeric_limits<int32_t>::max()
+                          : soupMakingLimit + 2;
     workingDelay *= 0.8f;
     engine::PrefsStore& prefs = scene().Prefs();
     prefs.SetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);

@@ -49,6 +49,7 @@ public:
     static void Describe(engine::TypeBuilder<SoupMachineProfile>& t);
 
 private:
+    bool StackIsFull() const;  // the output stack holds soupMakingLimit items or more
     void MachineStatesHandler();
     void FreeState();
     void WorkingState();

@@ -1,12 +1,16 @@
 #include "game/systems/player/player_movement.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/math_util.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/input/virtual_stick.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/helpers.h"
@@ -17,6 +21,10 @@
 namespace game {
 
 void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& t) {
+    t.OnePerObject();
+    t.Requires<engine::RigidBody>();
+    // Without its collider the player walks through the walls.
+    t.Requires<engine::Collider>();
     t.Field("rb", &PlayerMovement::rb, engine::Required);
     t.Field("speed", &PlayerMovement::speed);
     t.Field("turnSpeed", &PlayerMovement::turnSpeed);
@@ -27,7 +35,21 @@ void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& t) {
     t.Field("cashSpawnPos", &PlayerMovement::cashSpawnPos);
 }
 
-void PlayerMovement::Awake() { speed = scene().Prefs().GetFloat(PrefKeys::PlayerSpeed, speed); }
+void PlayerMovement::Awake() {
+    const float stored = scene().Prefs().GetFloat(PrefKeys::PlayerSpeed, speed);
+    // An edited save can hold any number; one the physics refuses every step would freeze the
+    // player for good.
+    if (std::fabs(stored) > kMaxSpeed) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "save key \"%s\" holds the speed %g, beyond %g units a second; using the scene's %g",
+                      PrefKeys::PlayerSpeed.data(), static_cast<double>(stored),
+                      static_cast<double>(kMaxSpeed), static_cast<double>(speed));
+        engine::Log::Error(text);
+        return;
+    }
+    speed = stored;
+}
 
 void PlayerMovement::OnEnable() {
     EventsManager::OnEnterResourceArea.Subscribe(this, &PlayerMovement::StopMovement);
@@ -53,7 +75,9 @@ void PlayerMovement::Update() {
     Look();
 }
 
-void PlayerMovement::FixedUpdate() { Move(); }
+void PlayerMovement::FixedUpdate() {
+    Move();
+}
 
 void PlayerMovement::GatherInputs() {
     input = joystick ? glm::vec3(joystick->Horizontal(), 0, joystick->Vertical()) : glm::vec3(0);

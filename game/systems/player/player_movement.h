@@ -6,8 +6,8 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 #include "game/enumerators/resource_type.h"
 
 namespace engine {
@@ -22,6 +22,10 @@ class PlayerAnimation;
 
 class PlayerMovement : public engine::Component {
 public:
+    // A stored speed beyond this (scene units a second) is refused at load: far above any run of
+    // upgrades, well inside what a physics step accepts.
+    static constexpr float kMaxSpeed = 1000.0f;
+
     engine::Ref<engine::RigidBody> rb;
     float speed = 5.0f;
     float turnSpeed = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -49,6 +50,7 @@ constexpr std::chrono::nanoseconds kSchedulingMargin = 100ms;
         for (int32_t i = 1; NowNs() < giveUpAt; ++i) {
             store->SetInt("k", i);
             store->SetFloat("half", static_cast<float>(i) * 0.5f);
+            store->EndFrame();
             const Progress progress{i, NowNs()};
             if (write(reportFd, &progress, sizeof progress) != sizeof progress) _exit(3);
             std::this_thread::sleep_for(100us);
@@ -168,15 +170,84 @@ TEST(PrefsStoreKillTest, AKilledWriterLeavesAnIntactFileWithEverythingButTheLast
         // The writer may have set one value it had no time to report.
         EXPECT_LE(saved, lastReported + 1);
         if (store->HasKey("k")) {
-            // Either both keys of a step reached the file, or the batch was cut between them.
-            const float half = store->GetFloat("half", -1.0f);
-            EXPECT_TRUE(half * 2.0f == static_cast<float>(saved) ||
-                        half * 2.0f == static_cast<float>(saved - 1))
-                << "k " << saved << ", half " << half;
+            // Both keys of a step reach the file together.
+            EXPECT_EQ(store->GetFloat("half", -1.0f) * 2.0f, static_cast<float>(saved)) << "k " << saved;
         }
         for (const std::string& name : folder.Names())
             EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
     }
+}
+
+// A writer whose every frame changes three keys together, the way a payment takes cash from the
+// wallet and credits a zone in one step. Between the writes of a frame it does other work, so a
+// flusher that commits whatever it finds would catch frames half done.
+[[noreturn]] void RunStepWriter(const std::filesystem::path& path, int reportFd) {
+    try {
+        auto store = PrefsStore::OpenFile(path, 1ms);
+        const char ready = 1;
+        if (write(reportFd, &ready, 1) != 1) _exit(3);
+        const int64_t giveUpAt = NowNs() + std::chrono::nanoseconds(30s).count();
+        for (int32_t i = store->GetInt("a", 0) + 1; NowNs() < giveUpAt; ++i) {
+            store->SetInt("a", i);
+            std::this_thread::sleep_for(20us);
+            store->SetInt("b", i);
+            std::this_thread::sleep_for(20us);
+            store->SetFloat("c", static_cast<float>(i) * 2.0f);
+            store->EndFrame();
+        }
+    } catch (...) {
+        _exit(2);
+    }
+    _exit(4);
+}
+
+TEST(PrefsStoreKillTest, AKillKeepsEveryKeyOfAFrameOrNone) {
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    std::mt19937 random(2026);
+    std::uniform_int_distribution<int> lifeUs(0, 15000);
+    int advanced = 0;
+    int32_t last = 0;
+    constexpr int kKills = 200;
+    for (int round = 0; round < kKills; ++round) {
+        SCOPED_TRACE("kill " + std::to_string(round));
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0) << std::strerror(errno);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0) << std::strerror(errno);
+        if (pid == 0) {
+            close(fds[0]);
+            RunStepWriter(path, fds[1]);
+        }
+        close(fds[1]);
+        // Some kills land while the writer still opens the file, most while it writes.
+        if (round % 10 != 0) {
+            char ready = 0;
+            pollfd wait{fds[0], POLLIN, 0};
+            ASSERT_EQ(poll(&wait, 1, 20000), 1) << "the writer never opened its store";
+            ASSERT_EQ(read(fds[0], &ready, 1), 1);
+            std::this_thread::sleep_for(std::chrono::microseconds(lifeUs(random)));
+        }
+        ASSERT_EQ(kill(pid, SIGKILL), 0) << std::strerror(errno);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+        Log::Capture log;
+        auto store = PrefsStore::OpenFile(path);
+        ASSERT_EQ(log.Count(LogLevel::Error), 0);
+        const int32_t a = store->GetInt("a", 0);
+        ASSERT_EQ(store->GetInt("b", 0), a);
+        ASSERT_EQ(store->GetFloat("c", 0.0f), static_cast<float>(a) * 2.0f) << "a " << a;
+        ASSERT_GE(a, last);
+        advanced += a > last;
+        last = a;
+    }
+    // Enough writers lived long enough to commit that the checks above saw real commits; how
+    // many depends on the machine's load.
+    EXPECT_GT(advanced, kKills / 10);
+    for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
 }
 
 }  // namespace

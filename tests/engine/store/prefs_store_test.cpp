@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <regex>
+#include <thread>
 
+#include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/store/store_test_files.h"
 
 namespace engine {
@@ -115,8 +119,6 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         {"smallestSubnormal", std::numeric_limits<float>::denorm_min()},
         {"largest", std::numeric_limits<float>::max()},
         {"lowest", std::numeric_limits<float>::lowest()},
-        {"infinity", std::numeric_limits<float>::infinity()},
-        {"minusInfinity", -std::numeric_limits<float>::infinity()},
         {"integral", 16777216.0f},
         {"thirdOfPi", 1.04719758f},
     };
@@ -129,7 +131,6 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         EXPECT_EQ(store->Path(), path);
         for (const auto& [key, value] : ints) store->SetInt(key, value);
         for (const auto& [key, value] : floats) store->SetFloat(key, value);
-        store->SetFloat("nan", std::numeric_limits<float>::quiet_NaN());
     }  // the destructor flushes
 
     Log::Capture log;
@@ -143,8 +144,7 @@ TEST(PrefsStoreTest, ValuesAndKeysSurviveAReopenBitForBit) {
         EXPECT_EQ(std::bit_cast<uint32_t>(store->GetFloat(key, 42.0f)), std::bit_cast<uint32_t>(value))
             << key;
     }
-    EXPECT_TRUE(std::isnan(store->GetFloat("nan", 0.0f)));
-    EXPECT_EQ(store->Keys().size(), ints.size() + floats.size() + 1);
+    EXPECT_EQ(store->Keys().size(), ints.size() + floats.size());
     EXPECT_EQ(RawQuery(path, "SELECT count(*) FROM prefs WHERE kind = 'float' AND typeof(value) = 'real'"),
               std::vector<std::string>{std::to_string(floats.size())});
 }
@@ -166,6 +166,57 @@ TEST(PrefsStoreTest, FlushPutsPendingChangesOnDiskBeforeItReturns) {
     EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
     store->Flush();  // nothing pending: a no-op
     EXPECT_EQ(RawQuery(path, query), std::vector<std::string>{"12"});
+}
+
+// The flusher commits whole frames: what the current frame wrote waits for its EndFrame, while
+// closing the store writes everything, so a store no loop drives (a tool, a test) loses nothing.
+TEST(PrefsStoreTest, OnlyEndedFramesReachTheFileButClosingWritesEverything) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    const std::string query = "SELECT key || '=' || value FROM prefs ORDER BY key";
+    auto onDisk = [&] { return RawQuery(path, query); };
+    auto waitFor = [&](const std::vector<std::string>& rows) {
+        for (int i = 0; i < 400 && onDisk() != rows; ++i) std::this_thread::sleep_for(5ms);
+        return onDisk();
+    };
+
+    auto store = PrefsStore::OpenFile(path, 1ms);
+    store->SetInt("TotalCash", 10);
+    store->SetInt("RemainingPrice3", 90);
+    store->EndFrame();
+    EXPECT_EQ(waitFor({"RemainingPrice3=90", "TotalCash=10"}),
+              (std::vector<std::string>{"RemainingPrice3=90", "TotalCash=10"}));
+
+    // Half a frame: many flusher periods pass and the file keeps the last whole frame.
+    store->SetInt("TotalCash", 5);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"RemainingPrice3=90", "TotalCash=10"}));
+    store->SetInt("RemainingPrice3", 85);
+    store->EndFrame();
+    EXPECT_EQ(waitFor({"RemainingPrice3=85", "TotalCash=5"}),
+              (std::vector<std::string>{"RemainingPrice3=85", "TotalCash=5"}));
+
+    // No frame ends again: closing writes the rest.
+    store->SetInt("TotalCash", 1);
+    store.reset();
+    EXPECT_EQ(onDisk(), (std::vector<std::string>{"RemainingPrice3=85", "TotalCash=1"}));
+}
+
+// The engine's loop ends every frame for the store, so a scene's writes reach the file while it
+// plays, not only when it closes.
+TEST(PrefsStoreTest, TheEngineLoopHandsEveryFrameToTheFlusher) {
+    using namespace std::chrono_literals;
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    auto store = PrefsStore::OpenFile(path, 1ms);
+    Scene scene(*store);
+    store->SetInt("TotalCash", 7);
+    EngineLoop::RunFrames(scene, 1);
+    const std::vector<std::string> expected{"7"};
+    const std::string query = "SELECT value FROM prefs WHERE key = 'TotalCash'";
+    for (int i = 0; i < 400 && RawQuery(path, query) != expected; ++i) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(RawQuery(path, query), expected);
 }
 
 // How to make each kind of file that is no valid store.
@@ -282,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, PrefsStoreDamagedFileTest,
     testing::Values(
         DamagedFileCase{"RandomBytes", WriteRandomBytes, "file is not a database"},
-        DamagedFileCase{"Truncated", WriteTruncatedStore, "malformed"},
+        DamagedFileCase{"Truncated", WriteTruncatedStore, "it was cut short"},
         DamagedFileCase{"ScrambledPage", WriteStoreWithScrambledPage, "malformed"},
         DamagedFileCase{"FailsIntegrityCheck", WriteStoreFailingIntegrityCheck, "integrity check failed"},
         DamagedFileCase{"OtherProgramsDatabase", WriteOtherProgramsDatabase, "another program's database"},
@@ -291,6 +342,59 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFileCase{"ForeignPrefsColumns", WriteStoreWithForeignPrefsColumns,
                         "unexpected schema: no such column"}),
     [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
+
+// A copy or sync that stopped early leaves the last bytes missing. SQLite reads the missing
+// tail as zeros, so values would come back wrong without a word; the file's header says how many
+// pages it must hold.
+TEST(PrefsStoreTest, ASaveCutShortAtItsEndIsMovedAsideNeverReadAsGood) {
+    TempFolder folder;
+    const auto whole = folder / "whole.db";
+    {
+        auto store = PrefsStore::OpenFile(whole);
+        // Enough keys for a few pages, the wallet written last so it sits near the end.
+        for (int i = 0; i < 200; ++i) store->SetInt("RemainingPrice" + std::to_string(i), i);
+        store->SetFloat("PlayerSpeed", 6.5f);
+        store->SetInt("TotalCash", 1234);
+    }
+    const std::string bytes = ReadBytes(whole);
+    ASSERT_GT(bytes.size(), 3 * 4096u);
+
+    for (const size_t cut : {size_t{1}, size_t{2}, size_t{3}, size_t{100}, size_t{4095}, size_t{4096},
+                             size_t{4097}, bytes.size() - 4096}) {
+        SCOPED_TRACE("cut by " + std::to_string(cut) + " bytes");
+        const auto path = folder / ("cut" + std::to_string(cut) + ".db");
+        WriteBytes(path, bytes.substr(0, bytes.size() - cut));
+
+        Log::Capture log;
+        auto store = PrefsStore::OpenFile(path);
+        ASSERT_EQ(log.Count(LogLevel::Error), 1) << testing::PrintToString(folder.Names());
+        const std::string& line = log.Lines()[0].text;
+        EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+        EXPECT_NE(line.find("not a valid store"), std::string::npos) << line;
+        EXPECT_NE(line.find("cut short"), std::string::npos) << line;
+        EXPECT_FALSE(store->HasKey("TotalCash"));
+        EXPECT_TRUE(store->Keys().empty());
+        const auto aside = path.filename().string() + ".corrupt-";
+        const std::vector<std::string> names = folder.Names();
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& name) { return name.starts_with(aside); }),
+                  1);
+    }
+
+    // Bytes added behind the last page disagree with the header just the same.
+    const auto grown = folder / "grown.db";
+    WriteBytes(grown, bytes + std::string(10, '\0'));
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(grown);
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_NE(log.Lines()[0].text.find("header counts"), std::string::npos) << log.Lines()[0].text;
+    EXPECT_FALSE(store->HasKey("TotalCash"));
+
+    // The whole file still reads as it was written.
+    Log::Capture clean;
+    EXPECT_EQ(PrefsStore::OpenFile(whole)->GetInt("TotalCash", 0), 1234);
+    EXPECT_EQ(clean.Count(LogLevel::Error), 0);
+}
 
 TEST(PrefsStoreTest, AnEmptyFileIsAFreshStore) {
     TempFolder folder;
@@ -344,6 +448,51 @@ TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
         EXPECT_TRUE(found);
     }
     for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
+}
+
+// A speed of NaN or inf would freeze the player for good: such floats never enter the store,
+// from a write or from the file, and the reader's default is used.
+TEST(PrefsStoreTest, FloatsThatAreNotFiniteAreRefusedOnWriteAndOnLoad) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    TempFolder folder;
+    const auto path = folder / "save.db";
+    {
+        auto store = PrefsStore::OpenFile(path);
+        store->SetFloat("PlayerSpeed", 6.0f);
+        Log::Capture log;
+        for (const float bad : {nan, inf, -inf}) store->SetFloat("PlayerSpeed", bad);
+        store->SetFloat("WorkerSpeed", inf);
+        EXPECT_EQ(store->GetFloat("PlayerSpeed", 5.0f), 6.0f);
+        EXPECT_FALSE(store->HasKey("WorkerSpeed"));
+        ASSERT_EQ(log.Count(LogLevel::Error), 4);
+        EXPECT_NE(log.Lines()[0].text.find("\"PlayerSpeed\""), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[0].text.find("nan"), std::string::npos) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[3].text.find("\"WorkerSpeed\""), std::string::npos) << log.Lines()[3].text;
+    }
+    EXPECT_EQ(RawQuery(path, "SELECT value FROM prefs WHERE key = 'PlayerSpeed'"),
+              std::vector<std::string>{"6.0"});
+
+    // An edited file: one error a key, naming it, and the rest of the progress kept.
+    RawQuery(path,
+             "INSERT INTO prefs VALUES ('WorkerSpeed', 'float', NULL);"
+             "INSERT INTO prefs VALUES ('ServeTimeDineIn', 'float', 1e999);"
+             "INSERT INTO prefs VALUES ('WorkingTimeFood', 'float', -1e999);");
+    Log::Capture log;
+    auto store = PrefsStore::OpenFile(path);
+    EXPECT_EQ(store->Keys(), std::vector<std::string>{"PlayerSpeed"});
+    EXPECT_EQ(store->GetFloat("ServeTimeDineIn", 0.5f), 0.5f);
+    ASSERT_EQ(log.Count(LogLevel::Error), 3);
+    for (const char* key : {"WorkerSpeed", "ServeTimeDineIn", "WorkingTimeFood"})
+        EXPECT_TRUE(log.Contains("ignoring key \"" + std::string(key) + "\": a float key holding")) << key;
+    EXPECT_TRUE(log.Contains("holding NaN, not a finite number"));
+    EXPECT_TRUE(log.Contains("holding inf, not a finite number"));
+    EXPECT_TRUE(log.Contains("holding -inf, not a finite number"));
+
+    // Memory-only stores refuse them too.
+    auto memory = PrefsStore::InMemory();
+    memory->SetFloat("PlayerSpeed", nan);
+    EXPECT_FALSE(memory->HasKey("PlayerSpeed"));
 }
 
 TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {

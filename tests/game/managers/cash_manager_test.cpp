@@ -1,8 +1,8 @@
 #include "game/managers/cash_manager.h"
 
-#include <limits>
-
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "engine/ui/label.h"
 #include "game/managers/events_manager.h"
@@ -16,9 +16,9 @@ TEST(CashLabel, RoundsToTwoDecimalsWithTiesToEvenAndShortestForm) {
         int32_t total;
         const char* label;
     } cases[] = {
-        {0, "$0"},          {999, "$999"},         {1000, "$1k"},          {1500, "$1.5k"},
-        {12345, "$12.35k"}, {1125, "$1.12k"},      {1375, "$1.38k"},       {999999, "$1000k"},
-        {1000000, "$1M"},   {1234567, "$1.23M"},   {2500000, "$2.5M"},
+        {0, "$0"},          {999, "$999"},       {1000, "$1k"},      {1500, "$1.5k"},
+        {12345, "$12.35k"}, {1125, "$1.12k"},    {1375, "$1.38k"},   {999999, "$1000k"},
+        {1000000, "$1M"},   {1234567, "$1.23M"}, {2500000, "$2.5M"},
     };
     for (const Case& c : cases) EXPECT_EQ(CashManager::FormatCash(c.total), c.label) << c.total;
 }
@@ -58,6 +58,31 @@ TEST_F(CashManagerTest, FirstRunTakesTheSceneTotalAddsTheGrantOnceAndSavesOnlyIt
     wallet = &MakeWallet(40, 100);
     EXPECT_EQ(wallet->totalCash, 0);
     EXPECT_EQ(prefs->GetInt("TotalCash", -1), 0);
+}
+
+// The counter shows the total from the first frame on, not only after the first change.
+TEST_F(CashManagerTest, TheLabelShowsTheTotalAtCreation) {
+    for (const auto& [stored, label] : {std::pair<int32_t, const char*>{-1, "$140"}, {1234, "$1.23k"}}) {
+        SCOPED_TRACE(label);
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        if (stored >= 0) {
+            prefs->SetInt("TotalCash", stored);
+            prefs->SetInt("Added", 1);
+        }
+        engine::Scene& s = NewScene();
+        engine::Label* text;
+        {
+            auto build = s.Build();
+            engine::GameObject& o = s.CreateObject("Wallet");
+            text = &o.AddComponent<engine::Label>();
+            CashManager& wallet = o.AddComponent<CashManager>();
+            wallet.totalCash = 40;
+            wallet.startingCash = 100;
+            wallet.cashText = text;
+        }
+        EXPECT_EQ(text->Text(), label);
+    }
 }
 
 TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {

@@ -1,10 +1,11 @@
 #include "game/managers/dine_in_customer_manager.h"
 
-#include <optional>
-
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/core/log.h"
+#include "engine/nav/nav_agent.h"
 #include "engine/store/prefs_store.h"
 #include "support/dine_in_scene.h"
 
@@ -27,8 +28,8 @@ protected:
         engine::Scene& s = GetScene();
         auto build = s.Build();
         MakeFloor();
-        manager = &MakeManager(MakeCustomerTemplate({.moveSpeed = 5, .checkingDistance = 0.3f,
-                                                     .mealEatingDelay = 1, .chaosDelay = 5}));
+        manager = &MakeManager(MakeCustomerTemplate(
+            {.moveSpeed = 5, .checkingDistance = 0.3f, .mealEatingDelay = 1, .chaosDelay = 5}));
         for (int t = 0; t < tables; ++t)
             tableList.push_back(&MakeTable("Table" + std::to_string(t + 1), {2, 0, 4.0f - 3.0f * t}, seats));
         counter = MakeCounter("Counter", {-4, 0, 4.5f}, ReceptionType::DineIn, servingTime);
@@ -36,7 +37,9 @@ protected:
         Stock(*counter.tray, 10);
     }
 
-    SittingPoint& Seat(int table, int seat) { return *tableList[static_cast<size_t>(table)]->sittingPoints[static_cast<size_t>(seat)]; }
+    SittingPoint& Seat(int table, int seat) {
+        return *tableList[static_cast<size_t>(table)]->sittingPoints[static_cast<size_t>(seat)];
+    }
 
     bool Serve() {
         return counter.reception->ServeStep(*counter.food, *counter.tray, *counter.pile) ==
@@ -91,8 +94,8 @@ TEST_F(DineInCustomerManagerTest, QueueOfThreeMovesUpAndRefillsAtOnceWhenTheFron
 // Customers come only once the stored flag is non-zero, or once the unlock zone sets
 // startSystem during play, which starts them at the next late frame.
 TEST_F(DineInCustomerManagerTest, CustomersComeOnlyOnceTheCounterIsUnlocked) {
-    for (std::optional<int> stored : {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1},
-                                      std::optional<int>{7}}) {
+    for (std::optional<int> stored :
+         {std::optional<int>{}, std::optional<int>{0}, std::optional<int>{1}, std::optional<int>{7}}) {
         SCOPED_TRACE(stored ? std::to_string(*stored) : "absent");
         scene.reset();
         prefs = engine::PrefsStore::InMemory();
@@ -206,6 +209,28 @@ TEST_F(DineInCustomerManagerTest, HiddenTableRegistersOnlyOnceItIsShown) {
     EXPECT_TRUE(manager->IsPlaceAvailableAtTable());
     EXPECT_TRUE(Serve());
     EXPECT_EQ(Customers()[0]->sittingPoint.Get(), table->sittingPoints[0].Get());
+}
+
+// A template that is no customer would pile copies up on every spawn attempt; it is refused once
+// and nothing is copied.
+TEST_F(DineInCustomerManagerTest, ATemplateWithoutACustomerIsRefusedOnceAndNothingPilesUp) {
+    prefs->SetInt("HasCounterDineIn", 1);
+    engine::Scene& s = GetScene();
+    {
+        auto build = s.Build();
+        MakeFloor();
+        engine::GameObject& notACustomer = s.CreateTemplate("Crate");
+        notACustomer.AddComponent<engine::NavAgent>();
+        manager = &MakeManager(s.FindTemplate("Crate"));
+    }
+    const size_t objectsBefore = s.ObjectCount();
+    engine::Log::Capture log;
+    Run(20);
+    EXPECT_TRUE(manager->customers.empty());
+    EXPECT_EQ(s.ObjectCount(), objectsBefore);
+    ASSERT_EQ(log.Count(engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains("\"Crate\"")) << log.Lines()[0].text;
+    EXPECT_TRUE(log.Contains("CustomerProfile")) << log.Lines()[0].text;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "game/systems/collision_detection_system.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/store/prefs_store.h"
 #include "game/managers/cash_manager.h"
@@ -43,14 +43,15 @@ protected:
         if (helper) prefs->SetInt("HasHelperDineIn", 1);
         auto build = GetScene().Build();
         MakeFloor();
-        manager = &MakeManager(MakeCustomerTemplate({.moveSpeed = 5, .checkingDistance = 0.3f,
-                                                     .mealEatingDelay = 30, .chaosDelay = 5}));
+        manager = &MakeManager(MakeCustomerTemplate(
+            {.moveSpeed = 5, .checkingDistance = 0.3f, .mealEatingDelay = 30, .chaosDelay = 5}));
         table = &MakeTable("Table", {2, 0, 2}, seats);
         counter = MakeCounter("Counter", {-4, 0, 4.5f}, ReceptionType::DineIn, 100);
         player = &MakePlayer();
     }
     bool RunUntilFrontWaits() {
-        return RunUntil([&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); }, 10);
+        return RunUntil([&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); },
+                        10);
     }
     void AtCounter() { WalkTo(*player, counter.reception->transform().Position()); }
 
@@ -95,7 +96,8 @@ TEST_F(CollisionDetectionSystemTest, DropCounterTakesCarriedTraysOntoItsTrayStac
 
 // Only empty hands or dirty trays collect a seat's tray, which frees the seat; otherwise the seat
 // ends the entry, so a counter on the same object is not looked at either.
-TEST_F(CollisionDetectionSystemTest, SeatIsFreedAndCollectedOnlyByEmptyHandsOrDirtyTraysAndEndsTheEntryOtherwise) {
+TEST_F(CollisionDetectionSystemTest,
+       SeatIsFreedAndCollectedOnlyByEmptyHandsOrDirtyTraysAndEndsTheEntryOtherwise) {
     struct Case {
         const char* name;
         PlayerContents carried;
@@ -279,7 +281,8 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
          false, 2},
         {"machine", PlayerContents::None, 0,
          [this] {
-             SoupMachineProfile& m = MakeStationObject("Machine", {0, 0, 0}).AddComponent<SoupMachineProfile>();
+             SoupMachineProfile& m =
+                 MakeStationObject("Machine", {0, 0, 0}).AddComponent<SoupMachineProfile>();
              m.stackingHandler = MakeStation("MachineStack", PlayerContents::Food, 3);
              m.workingDelay = 100;
              m.soupMakingLimit = 5;
@@ -287,10 +290,14 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
          },
          false, 2},
         {"drop counter, food", PlayerContents::Food, 3,
-         [this] { return MakeDropCounter({0, 0, 0}).stackingHandlerFood.Get(); },
+         [this] {
+             return MakeDropCounter({0, 0, 0}).stackingHandlerFood.Get();
+         },
          false, 1},
         {"drop counter, trays", PlayerContents::Tray, 3,
-         [this] { return MakeDropCounter({0, 0, 0}).stackingHandlerTray.Get(); },
+         [this] {
+             return MakeDropCounter({0, 0, 0}).stackingHandlerTray.Get();
+         },
          true, 3},
         {"trash area", PlayerContents::DirtyTray, 3,
          [this] {
@@ -300,12 +307,19 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
          },
          false, 1},
         {"serving counter, food", PlayerContents::None, 0,
-         [this] { return MakeCounter("Counter", {0, 0, 0}).food; }, false, 0},
+         [this] {
+             return MakeCounter("Counter", {0, 0, 0}).food;
+         },
+         false, 0},
         {"serving counter, trays", PlayerContents::None, 0,
-         [this] { return MakeCounter("Counter", {0, 0, 0}).tray; }, true, 0},
+         [this] {
+             return MakeCounter("Counter", {0, 0, 0}).tray;
+         },
+         true, 0},
         {"seat", PlayerContents::None, 0,
          [this] {
-             StackingHandler* stack = MakeTable("Table", {0, 0, 0}, 1).sittingPoints[0]->stackingHandler.Get();
+             StackingHandler* stack =
+                 MakeTable("Table", {0, 0, 0}, 1).sittingPoints[0]->stackingHandler.Get();
              Stock(*stack, 1);
              return stack;
          },
@@ -441,6 +455,56 @@ TEST_F(CollisionDetectionSystemDriveThruTest, CollectingTheWindowPilePaysTheWall
     ASSERT_TRUE(RunUntil([&] { return pile->cashMade.empty(); }, 3));
     Run(0.5);
     EXPECT_EQ(wallet.totalCash - before, 150);
+}
+
+// A carrier's run refuses a stack of another kind: bread never lands among clean trays, dirty
+// trays or in the trash.
+TEST_F(CollisionDetectionSystemTest, FoodIsNeverDroppedOntoATrayDirtyTrayOrTrashStack) {
+    using Builder = std::function<StackingHandler*()>;
+    struct Case {
+        const char* name;
+        Builder build;
+    } cases[] = {
+        {"tray drop stack",
+         [this] {
+             DishCounter& d = MakeStationObject("Shelf", {0, 0, 0}).AddComponent<DishCounter>();
+             d.stack = MakeStation("ShelfStack", PlayerContents::Tray, 0);
+             d.toDrop = true;
+             return d.stack.Get();
+         }},
+        {"dirty-tray drop stack",
+         [this] {
+             DishCounter& d = MakeStationObject("Dirty", {0, 0, 0}).AddComponent<DishCounter>();
+             d.stack = MakeStation("DirtyStack", PlayerContents::DirtyTray, 0);
+             d.toDrop = true;
+             return d.stack.Get();
+         }},
+        {"trash area",
+         [this] {
+             TrashAreaProfile& a = MakeStationObject("Trash", {0, 0, 0}).AddComponent<TrashAreaProfile>();
+             a.stackingHandler = MakeStation("TrashStack", PlayerContents::DirtyTray, 0);
+             return a.stackingHandler.Get();
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        NewScene();
+        StackingHandler* station;
+        StackingSystem* carrier;
+        {
+            auto build = GetScene().Build();
+            station = k.build();
+            carrier = &MakePlayer();
+        }
+        Run(0.1);
+        Hold(*carrier, PlayerContents::Food, 3);
+        WalkTo(*carrier, {0, 0, 0});
+        Run(1.0);
+        EXPECT_TRUE(station->soupsMade.empty());
+        EXPECT_EQ(carrier->GetStackedItemsCount(), 3);
+        EXPECT_EQ(carrier->playerContents, PlayerContents::Food);
+        EXPECT_FALSE(carrier->IsRoutineRunning("DroppingCoroutine"));
+    }
 }
 
 }  // namespace

@@ -315,6 +315,57 @@ TEST_F(StackingSystemTest,
     EXPECT_EQ(Pulses(), 0);
 }
 
+// A worker goes back to choosing a job only when a run ends at its own checks (full hands, an
+// empty station, empty hands); a run that ends because the worker walked out or met the wrong
+// kind leaves the worker's state machine alone.
+TEST_F(StackingSystemTest, AWorkerIsNotHandedBackWhenItsRunEndsByLeavingOrByTheWrongKind) {
+    enum class Act { Load, Drop };
+    struct Case {
+        const char* name;
+        Act act;
+        PlayerContents held;
+        PlayerContents station;
+        bool leave;  // the flag is cleared after the first step
+    } cases[] = {
+        {"walked out while loading", Act::Load, PlayerContents::None, PlayerContents::Food, true},
+        {"holding trays at the bread", Act::Load, PlayerContents::Tray, PlayerContents::Food, false},
+        {"walked out while dropping", Act::Drop, PlayerContents::Food, PlayerContents::Food, true},
+        {"dropping bread on trays", Act::Drop, PlayerContents::Food, PlayerContents::Tray, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.reset();
+        NewScene();
+        StackingSystem* worker;
+        StackingHandler* station;
+        StackingHandler* supply = nullptr;
+        {
+            auto build = GetScene().Build();
+            worker = &MakeCarrier("Worker", true, 5);
+            station = &MakeStation("Station", c.station, c.act == Act::Load ? 4 : 0);
+            if (c.held != PlayerContents::None) supply = &MakeStation("Supply", c.held, 3);
+        }
+        Settle();
+        if (supply) {
+            Load(*worker, *supply);
+            Run(0.25);
+            supply->isPlayerTriggering = false;
+            Run(0.1);
+            ASSERT_EQ(worker->GetStackedItemsCount(), 3);
+        }
+        const int before = HandBacks(*worker).calls;
+        if (c.act == Act::Load)
+            Load(*worker, *station);
+        else
+            Drop(*worker, *station);
+        if (c.leave) station->isPlayerTriggering = false;
+        Run(1.0);
+        EXPECT_FALSE(Loading(*worker));
+        EXPECT_FALSE(Dropping(*worker));
+        EXPECT_EQ(HandBacks(*worker).calls, before);
+    }
+}
+
 TEST_F(StackingSystemTest, TwoStationsAtOnceRunTwoInterleavedRunsAndAVanishedStationEndsItsRun) {
     StackingSystem* player;
     StackingHandler* left;
@@ -485,6 +536,9 @@ TEST_F(StackingOnboardingTest, ThePlayersRunsAdvanceThePickAndDropMissions) {
          BoardingState::DropTrayOnDineIn},
         {BoardingState::PickATray, Act::Load, PlayerContents::Tray, true, false, BoardingState::PickATray},
         {BoardingState::CleanTheTable, Act::Load, PlayerContents::DirtyTray, false, false,
+         BoardingState::PickDirtyDishes},
+        // allDropped holds back only the bread and tray pick-ups.
+        {BoardingState::CleanTheTable, Act::Load, PlayerContents::DirtyTray, true, false,
          BoardingState::PickDirtyDishes},
         {BoardingState::CleanTheTable, Act::Load, PlayerContents::Food, false, false,
          BoardingState::CleanTheTable},

@@ -180,6 +180,38 @@ TEST_F(SoupMachineProfileTest, TakingFromAFullStackRestartsWithAFullTimerAndAnEm
     EXPECT_EQ(Items(), 4);
 }
 
+// Upgrades shorten the production time below the restart delay: restart calls scheduled before
+// the stack filled land after it is full, and must not make an item then, neither while it
+// fills nor on any later refill.
+TEST_F(SoupMachineProfileTest, UpgradedMachineNeverMakesMoreThanItsLimit) {
+    struct Case {
+        int upgrades;
+        float freeSyncDelay;
+        int32_t limit;  // after the upgrades
+    };
+    for (Case c : {Case{1, 0.9f, 22}, Case{5, 0.6f, 30}, Case{8, 2.0f, 36}}) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit));
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();  // each machine starts from the scene's values
+        Build({.workingDelay = 1.0f, .limit = 20, .freeSyncDelay = c.freeSyncDelay});
+        for (int i = 0; i < c.upgrades; ++i) machine->UpgradeTheItem();
+        ASSERT_EQ(machine->soupMakingLimit, c.limit);
+        ASSERT_LT(machine->workingDelay, c.freeSyncDelay);
+        int most = 0;
+        for (int refill = 0; refill < 4; ++refill) {
+            for (int frame = 0; frame < 60 * 40; ++frame) {
+                Frame();
+                most = std::max(most, Items());
+            }
+            EXPECT_EQ(Items(), c.limit) << "refill " << refill;
+            EXPECT_TRUE(maxText->ActiveSelf());
+            // A carrier takes a few, and the machine fills the stack again.
+            for (int taken = 0; taken < 3 + refill * 4; ++taken) scene->Destroy(*stack->GetLastSoupItem());
+        }
+        EXPECT_EQ(most, c.limit);
+    }
+}
+
 TEST_F(SoupMachineProfileTest, BelowATenthOfASecondItMakesAnItemEverySecondLateFrame) {
     // The restart call waits a second, so inside the window only the Free handler restarts.
     Build({.workingDelay = 0.15f, .limit = 50, .freeSyncDelay = 1.0f});

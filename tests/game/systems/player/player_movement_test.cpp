@@ -1,11 +1,12 @@
 #include "game/systems/player/player_movement.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/anim/animator.h"
 #include "engine/app/engine_loop.h"
+#include "engine/core/log.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
@@ -129,6 +130,23 @@ TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpe
     EXPECT_NEAR(Position().z - at.z, 6.0f, 0.15f);
 }
 
+// Stopping sets the parameter to 0 once but keeps the blend value: from the next frame the
+// walk blend eases down from where it was instead of snapping to standing.
+TEST_F(PlayerMovementTest, StoppingZeroesTheParameterOnceAndTheBlendThenEasesDown) {
+    Build();
+    stick->SetInput({0, 1});
+    Run(1.0);
+    ASSERT_NEAR(Blend(), 1.0f, 0.01f);
+    EventsManager::EnterResourceArea(ResourceType::Player);
+    EXPECT_EQ(Blend(), 0.0f);
+    EXPECT_NEAR(player->animSpeed, 1.0f, 0.01f);
+    scene->Frame(1 / 60.0f);
+    // One frame of easing at 10 a second from 1 towards 0.
+    EXPECT_NEAR(Blend(), 1.0f - 10.0f / 60.0f, 0.02f);
+    Run(1.0);
+    EXPECT_LT(Blend(), 0.01f);
+}
+
 TEST_F(PlayerMovementTest, BoughtSpeedIsSavedAndComesBackOnRestart) {
     Build();
     EventsManager::IncrementSpeedPlayer();
@@ -136,6 +154,27 @@ TEST_F(PlayerMovementTest, BoughtSpeedIsSavedAndComesBackOnRestart) {
     EXPECT_FLOAT_EQ(prefs->GetFloat("PlayerSpeed", 0), 7.0f);
     Build();
     EXPECT_FLOAT_EQ(player->speed, 7.0f);
+}
+
+// An edited save must not freeze the player: a speed the physics would refuse every step is
+// refused once at load, naming the key, and the scene's speed is used.
+TEST_F(PlayerMovementTest, ASpeedBeyondReasonInTheSaveIsRefusedOnceAndTheSceneSpeedUsed) {
+    for (const float stored : {1e30f, -1e30f, 1001.0f}) {
+        SCOPED_TRACE(stored);
+        prefs->SetFloat("PlayerSpeed", stored);
+        engine::Log::Capture log;
+        Build();
+        EXPECT_FLOAT_EQ(player->speed, 5.0f);
+        stick->SetInput({0, 1});
+        Run(1.0);
+        EXPECT_NEAR(Position().z, 5.0f, 0.15f);
+        ASSERT_EQ(log.Count(engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains("\"PlayerSpeed\"")) << log.Lines()[0].text;
+    }
+    // A fast but sane upgraded speed is kept.
+    prefs->SetFloat("PlayerSpeed", 40.0f);
+    Build();
+    EXPECT_FLOAT_EQ(player->speed, 40.0f);
 }
 
 }  // namespace

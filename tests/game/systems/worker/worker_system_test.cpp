@@ -189,10 +189,12 @@ TEST_F(WorkerSystemTest, EveryWaitingFrameDrawsAfresh) {
 TEST_F(WorkerSystemTest, ADrawnStateThatIsNoPickJobIsAnErrorEachTimeAndTheWorkerWaitsOn) {
     BuildShop(1, {.statesWhenNoContents = {WorkerState::DropOnSink}});
     AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+    int errorsBefore = engine::Log::ErrorCount();
     engine::Log::Capture log;
     Step(10);
     EXPECT_EQ(W(0).curState, WorkerState::Waiting);
-    EXPECT_EQ(log.Count(engine::LogLevel::Error), 10);
+    // Each frame's draw is an error; the log folds the repeats into one line.
+    EXPECT_EQ(engine::Log::ErrorCount() - errorsBefore, 10);
     EXPECT_TRUE(log.Contains("DropOnSink"));
 }
 

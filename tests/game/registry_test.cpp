@@ -1,0 +1,129 @@
+#include "game/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/scene.h"
+#include "engine/io/scene_error.h"
+#include "engine/io/scene_loader.h"
+#include "support/game_fixture.h"
+
+namespace game {
+namespace {
+
+// A scene the loader must refuse although every field is fine: what the types declare about
+// their place in a scene (one per scene, one per object, what they need beside them).
+constexpr const char* kShop = R"({
+  "templates": {
+    "Customer": { "components": [
+      { "type": "NavAgent" },
+      { "type": "CustomerProfile", "agentSettings": ".", "stackPos": ".", "trashPrefab": "Customer" }
+    ] }
+  },
+  "objects": [
+    { "name": "Managers", "components": [{ "type": "CashManager" }, { "type": "AudioManager" }] },
+    { "name": "Player", "components": [
+      { "type": "RigidBody" },
+      { "type": "Collider", "shape": "Circle", "radius": 0.4 },
+      { "type": "PlayerMovement", "rb": "Player" },
+      { "type": "StackingSystem", "stackingPos": "Player" }
+    ], "children": [
+      { "name": "HandOff", "components": [
+        { "type": "Collider", "isTrigger": true },
+        { "type": "CollisionDetectionSystem", "playerStackingSystem": "Player" }
+      ] }
+    ] },
+    { "name": "Office", "components": [{ "type": "ResourceSystem" }, { "type": "Collider", "isTrigger": true }] }
+  ]
+})";
+
+class SceneDeclarationsTest : public testing::GameFixture {
+protected:
+    // The shop with `from` replaced by `to`; empty when it loads.
+    std::string LoadError(const std::string& from, const std::string& to) {
+        std::string text = kShop;
+        if (!from.empty()) {
+            const size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at == std::string::npos) return "the case does not apply";
+            text.replace(at, from.size(), to);
+        }
+        NewScene();
+        try {
+            engine::SceneLoader::LoadText(GetScene(), text, "shop.json");
+        } catch (const engine::SceneError& e) {
+            return e.what();
+        }
+        return {};
+    }
+};
+
+TEST_F(SceneDeclarationsTest, ABrokenSetUpIsRefusedAtLoadNamingTheObjectAndTheComponents) {
+    ASSERT_EQ(LoadError("", ""), "");
+    struct Case {
+        const char* name;
+        std::string from, to;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"second wallet",
+         R"({ "type": "AudioManager" }] },)",
+         R"({ "type": "AudioManager" }] }, { "name": "Bank", "components": [{ "type": "CashManager" }] },)",
+         {"object \"Bank\"", "a second CashManager in the scene", "\"Managers\""}},
+        {"second manager on the same object",
+         R"({ "type": "AudioManager" })",
+         R"({ "type": "AudioManager" }, { "type": "AudioManager" })",
+         {"object \"Managers\"", "a second AudioManager"}},
+        {"two bodies",
+         R"({ "type": "RigidBody" },)",
+         R"({ "type": "RigidBody" }, { "type": "RigidBody" },)",
+         {"object \"Player\"", "a second RigidBody on this object"}},
+        {"two agents in a template",
+         R"({ "type": "NavAgent" },)",
+         R"({ "type": "NavAgent" }, { "type": "NavAgent" },)",
+         {"template \"Customer\"", "a second NavAgent on this object"}},
+        {"player without its collider",
+         R"({ "type": "Collider", "shape": "Circle", "radius": 0.4 },)",
+         "",
+         {"object \"Player\"", "PlayerMovement needs a Collider on its own object", "has none"}},
+        {"player without its body",
+         R"({ "type": "RigidBody" },)",
+         "",
+         {"object \"Player\"", "PlayerMovement needs a RigidBody"}},
+        {"hand-off trigger without a collider",
+         R"({ "type": "Collider", "isTrigger": true },
+        { "type": "CollisionDetectionSystem")",
+         R"({ "type": "CollisionDetectionSystem")",
+         {"\"Player/HandOff\"", "CollisionDetectionSystem needs a Collider"}},
+        {"customer without an agent",
+         R"({ "type": "NavAgent" },)",
+         "",
+         {"template \"Customer\"", "CustomerProfile needs a NavAgent"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = LoadError(c.from, c.to);
+        ASSERT_FALSE(error.empty()) << "loaded without a word";
+        EXPECT_NE(error.find("shop.json"), std::string::npos) << error;
+        for (const std::string& part : c.said) EXPECT_NE(error.find(part), std::string::npos) << error;
+        // Refused as a whole: nothing of the file is left in the scene.
+        EXPECT_TRUE(GetScene().Roots().empty());
+    }
+}
+
+TEST_F(SceneDeclarationsTest, AManagerAlreadyInTheSceneCountsForTheNextFile) {
+    engine::Scene& scene = NewScene();
+    engine::SceneLoader::LoadText(
+        scene, R"({ "objects": [{ "name": "Bank", "components": [{ "type": "CashManager" }] }] })",
+        "bank.json");
+    try {
+        engine::SceneLoader::LoadText(scene, kShop, "shop.json");
+        ADD_FAILURE() << "a second wallet loaded";
+    } catch (const engine::SceneError& e) {
+        EXPECT_NE(std::string(e.what()).find("the first is on \"Bank\""), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace game
