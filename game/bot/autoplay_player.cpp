@@ -54,6 +54,8 @@ constexpr float kIdleSeconds = 1.5f;
 constexpr float kTapSeconds = 0.3f;
 // The index of the shop is rebuilt this often, for objects made during play.
 constexpr float kRefreshSeconds = 5.0f;
+// The zones to keep off are looked at again this often.
+constexpr float kZonesSeconds = 1.0f;
 // Notes in a pile worth walking for before anything else: one sale's.
 constexpr size_t kPileWorthASale = 10;
 
@@ -335,8 +337,13 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
     if (mustArriveFresh && target && player)
         task.reenter = AreaOf(*target).Contains(player->transform().Position());
     navigator.Reset();
+    KeepOffZones();
+}
+
+void AutoplayPlayer::KeepOffZones() {
     // Every pay zone and office but the one it goes to is walked round: stepping on one pays
     // or opens a panel.
+    const engine::GameObject* target = task.target.Get();
     avoid.clear();
     auto keepOff = [&](const engine::GameObject& place) {
         if (&place == target) return;
@@ -346,6 +353,7 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
         if (!zone->isUnlocked) keepOff(zone->gameObject());
     for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) keepOff(zone->gameObject());
     for (const ResourceSystem* office : catalog.Live<ResourceSystem>()) keepOff(office->gameObject());
+    // The bot's own mesh is baked again only when this list or the stations change.
     navigator.Avoid(avoid);
 }
 
@@ -593,6 +601,12 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
     }
     const PlayerMovement* player = catalog.First<PlayerMovement>();
     if (!player) return;
+    // Zones come and go as stations are built (an upgrade zone shows once its station stands).
+    zonesIn -= dt;
+    if (zonesIn <= 0) {
+        KeepOffZones();
+        zonesIn = kZonesSeconds;
+    }
     task.elapsed += dt;
     panelWait = std::max(0.0f, panelWait - dt);
     if (HandlePanel(input)) {

@@ -76,6 +76,7 @@ private:
     bool Done();
     bool HandlePanel(BotInput& input);
     void Begin(Job job, const engine::GameObject* target, bool mustArriveFresh = false);
+    void KeepOffZones();
     // Where in the target's area to head for: the middle, or, when pay zones lie close, the
     // point of the area farthest from them, so arriving and leaving keep off them.
     glm::vec3 AimIn(const BotArea& area) const;
@@ -84,6 +85,7 @@ private:
     BotNavigator navigator;
     ShopCatalog catalog;
     float refreshIn = 0;
+    float zonesIn = 0;
     Task task;
     std::vector<BotArea> avoid;  // the pay zones and offices the current task keeps off
     float decideIn = 0;

@@ -22,21 +22,13 @@
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/io/scene_loader.h"
-#include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
-#include "engine/ui/button.h"
 #include "engine/ui/event_system.h"
-#include "engine/ui/label.h"
 #include "game/bot/bot_input.h"
-#include "game/helpers/upgrade_tick.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
-#include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/item_upgrade_profile.h"
-#include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/unlock_profile.h"
-#include "game/profiles/upgrades/machine_upgrade_profile.h"
-#include "game/profiles/upgrades/reception_upgrade_profile.h"
 #include "game/registry.h"
 #include "game/systems/counter_upgrade_base.h"
 #include "game/systems/player/player_movement.h"
@@ -80,8 +72,7 @@ private:
     int64_t last = 0;
 };
 
-// One seeded shop on a fresh in-memory store. Until the shipped shop has its pay zones, three are
-// laid where the shop keeps room for them: a table, the bread machine's upgrade and the counter's.
+// The shipped shop, seeded, on a fresh in-memory store.
 struct Shop {
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
     std::unique_ptr<engine::Scene> scene;
@@ -90,81 +81,6 @@ struct Shop {
         game::RegisterGameTypes();
         scene = std::make_unique<engine::Scene>(*prefs, seed);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
-        if (scene->FindObjectsOfType<game::UnlockProfile>(true).empty()) LayZones();
-    }
-
-    engine::Collider& Trigger(engine::GameObject& o, glm::vec3 size) {
-        engine::Collider& c = o.AddComponent<engine::Collider>();
-        c.size = size;
-        c.isTrigger = true;
-        return c;
-    }
-
-    void LayZones() {
-        engine::Scene& s = *scene;
-        engine::Scene::BuildScope build = s.Build();
-        const engine::Prefab note = s.FindTemplate("Banknote");
-        ASSERT_TRUE(note) << "the shop's banknote template";
-
-        engine::GameObject& table = s.CreateObject("BotTestTableZone");
-        table.transform().SetPosition({4.5f, 0, 1});
-        engine::Collider& tableTrigger = Trigger(table, {2.6f, 1, 2.6f});
-        engine::GameObject& canvas = s.CreateObject("Canvas", &table.transform());
-        game::UnlockProfile& unlock = table.AddComponent<game::UnlockProfile>();
-        unlock.type = game::UnlockType::Table;
-        unlock.prefsId = 90;
-        unlock.itemPrice = 200;
-        unlock.associatedItem = s.Find("TableC");
-        unlock.fillerCanvas = &canvas;
-        unlock.unlockCol = &tableTrigger;
-        unlock.tweenDelay = 0.3f;
-        unlock.cashGivingDelay = 0.05f;
-        unlock.cashPrefab = note;
-        unlock.cashTweenPos = &canvas.transform();
-
-        engine::GameObject& oven = s.CreateObject("BotTestOvenUpgrade");
-        oven.transform().SetPosition({7.75f, 0, 9.3f});
-        Trigger(oven, {1.6f, 1, 1.6f});
-        game::MachineUpgradeProfile& machine = oven.AddComponent<game::MachineUpgradeProfile>();
-        machine.upgradePrice = 300;
-        machine.percentIncrement = 50;
-        machine.prefsId = 90;
-        machine.soupMachine = s.Find("BreadMachine")->GetComponent<game::SoupMachineProfile>();
-        machine.machineType = game::PlayerContents::Food;
-        machine.cashPrefab = note;
-
-        engine::GameObject& desk = s.CreateObject("BotTestCounterUpgrade");
-        desk.transform().SetPosition({-2.9f, 0, 4.5f});
-        Trigger(desk, {1.6f, 1, 1.6f});
-        game::ReceptionUpgradeProfile& counter = desk.AddComponent<game::ReceptionUpgradeProfile>();
-        counter.upgradePrice = 400;
-        counter.percentIncrement = 50;
-        counter.receptionProfile = s.Find("Counter")->GetComponent<game::ReceptionProfile>();
-        counter.cashPrefab = note;
-
-        // The upgrade office's move-speed row, its buy button bound to it.
-        engine::GameObject& rowObject = *s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed");
-        game::ItemUpgradeProfile& row = rowObject.AddComponent<game::ItemUpgradeProfile>();
-        row.upgradeType = game::ItemUpgradeType::PlayerSpeed;
-        row.itemPrice = 150;
-        row.priceIncrementMultiplier = 1.5f;
-        row.priceText = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Buy/Price")->GetComponent<engine::Label>();
-        row.typeText = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Caption")->GetComponent<engine::Label>();
-        row.blocker = s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Blocker");
-        for (int i = 0; i < 5; ++i) {
-            const std::string tick = "Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick" + std::to_string(i);
-            game::UpgradeTick& t = s.Find(tick)->AddComponent<game::UpgradeTick>();
-            t.done = s.Find(tick + "/Done");
-            t.unDone = s.Find(tick + "/UnDone");
-            row.upgradeTicks.push_back(&t);
-        }
-        engine::ButtonCall buy;
-        buy.target = &rowObject;
-        buy.component = "ItemUpgradeProfile";
-        buy.operation = "PurchaseUpgrade";
-        s.Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Buy")
-            ->GetComponent<engine::Button>()
-            ->onClick.push_back(buy);
     }
 
     engine::VirtualStick& Stick() const { return *scene->FindObjectOfType<engine::VirtualStick>(true); }
@@ -200,7 +116,7 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     tally.Start();
     const int64_t startCash = Tally::Cash();
     game::AutoplayPlayer bot(*shop.scene);
-    const int frames = static_cast<int>(4 * 60 / kFrame);
+    const int frames = static_cast<int>(5 * 60 / kFrame);
     for (int i = 0; i < frames; ++i) {
         game::BotInput hands = game::BotInput::Of(*shop.scene);
         bot.Step(hands, kFrame);
@@ -210,7 +126,7 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     RecordProperty("served", tally.served);
     RecordProperty("earned", static_cast<int>(earned));
     RecordProperty("spent", static_cast<int>(tally.spent));
-    EXPECT_GE(tally.served, 15) << "four minutes of serving";
+    EXPECT_GE(tally.served, 15) << "five minutes of serving";
     EXPECT_GE(earned, 15 * 50) << "every sale pays at the counter and again at the table";
     EXPECT_GE(tally.spent, 500);
     int unlocked = 0;
@@ -219,7 +135,7 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     int upgrades = 0;
     for (const game::CounterUpgradeBase* zone : shop.scene->FindObjectsOfType<game::CounterUpgradeBase>(true))
         upgrades += zone->upgradeCount;
-    EXPECT_GE(unlocked, 1) << "a zone was bought";
+    EXPECT_GE(unlocked, 4) << "a table, the counter, a bread machine and the sink at least";
     EXPECT_GE(upgrades, 1) << "a station was upgraded";
     int levels = 0;
     for (const game::ItemUpgradeProfile* row : shop.scene->FindObjectsOfType<game::ItemUpgradeProfile>(true))
