@@ -287,13 +287,12 @@ std::optional<Offer> BestOffer(const ShopCatalog& catalog, const ShopView& shop)
 
 // A number that changes whenever a stay at a station achieves something: an item moved, a
 // customer served (stacks shrink), cash collected or paid.
-int64_t Progress(const ShopView& shop) {
-    int64_t v = shop.Carried();
-    v = v * 131 + static_cast<int64_t>(shop.CounterFood());
-    v = v * 131 + static_cast<int64_t>(shop.CounterTrays());
-    v = v * 131 + static_cast<int64_t>(shop.ShelfTrays());
-    v = v * 131 + static_cast<int64_t>(shop.SinkDirty());
-    return v * 1000003 + shop.cash;
+uint64_t Progress(const ShopView& shop) {
+    // Unsigned, so that the mixing wraps instead of overflowing.
+    uint64_t v = static_cast<uint64_t>(shop.Carried());
+    for (size_t count : {shop.CounterFood(), shop.CounterTrays(), shop.ShelfTrays(), shop.SinkDirty()})
+        v = v * 131 + count;
+    return v * 1000003 + static_cast<uint64_t>(shop.cash);
 }
 
 BotArea AreaOf(const engine::GameObject& target) {
@@ -332,7 +331,7 @@ AutoplayPlayer::AutoplayPlayer(const engine::Scene& scene) : scene(scene), navig
 void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustArriveFresh) {
     task = Task{};
     task.job = job;
-    task.target = const_cast<engine::GameObject*>(target);
+    task.target = target;
     const PlayerMovement* player = catalog.First<PlayerMovement>();
     if (mustArriveFresh && target && player)
         task.reenter = AreaOf(*target).Contains(player->transform().Position());
@@ -433,7 +432,7 @@ void AutoplayPlayer::Decide() {
         const std::optional<Offer> offer = BestOffer(catalog, shop);
         if (!offer) return false;
         Begin(offer->row ? Job::Office : Job::Pay, offer->place, true);
-        task.row = const_cast<ItemUpgradeProfile*>(offer->row);
+        task.row = offer->row;
         task.startLevel = offer->level;
         ++purchasesStarted;
         return true;
@@ -632,7 +631,7 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
         if (task.reenter) {
             world = navigator.Steer(at, OutsideOf(area, at), 0.1f, canMove, dt);
         } else if (area.IsValid() && area.Contains(at, kInsideMargin)) {
-            const int64_t now = Progress(ShopView(catalog));
+            const uint64_t now = Progress(ShopView(catalog));
             task.idle = now == task.seen ? task.idle + dt : 0;
             task.seen = now;
             navigator.Steer(at, at, 1.0f, false, dt);

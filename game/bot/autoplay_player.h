@@ -62,12 +62,12 @@ public:
 private:
     struct Task {
         Job job = Job::None;
-        engine::Ref<engine::GameObject> target;  // the station, zone, pile or office area
-        engine::Ref<ItemUpgradeProfile> row;     // Office: the row to buy
-        int32_t startLevel = 0;                  // Pay and Office: how far it had gone
+        engine::Ref<const engine::GameObject> target;  // the station, zone, pile or office area
+        engine::Ref<const ItemUpgradeProfile> row;     // Office: the row to buy
+        int32_t startLevel = 0;                        // Pay and Office: how far it had gone
         float elapsed = 0;
         float idle = 0;        // seconds inside with nothing changing
-        int64_t seen = -1;     // what last changed inside: stacks, carried items, cash
+        uint64_t seen = 0;     // what last changed inside: stacks, carried items, cash
         bool reenter = false;  // step out first: the station reacts to arrivals only
         bool tapped = false;
     };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -33,10 +32,10 @@ BotArea::BotArea(const engine::Collider& collider) {
 }
 
 BotArea BotArea::TriggerOf(const engine::GameObject& object) {
-    std::vector<engine::Collider*> colliders;
-    object.GetComponents(colliders);
-    for (const engine::Collider* c : colliders)
-        if (c->isTrigger && c->IsActiveAndEnabled()) return BotArea(*c);
+    for (const auto& component : object.Components())
+        if (const auto* c = dynamic_cast<const engine::Collider*>(component.get());
+            c && c->isTrigger && c->IsActiveAndEnabled())
+            return BotArea(*c);
     return {};
 }
 
