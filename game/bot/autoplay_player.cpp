@@ -20,11 +20,13 @@
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/ui_manager.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
@@ -50,6 +52,10 @@ constexpr float kInsideMargin = 0.3f;
 constexpr float kTaskSeconds = 30.0f;
 // Waiting at a station with nothing happening ends a load, a serve or a wash.
 constexpr float kIdleSeconds = 1.5f;
+// The player's hand-off circle reaches about this far beyond its body's centre.
+constexpr float kLeaveReach = 0.8f;
+// Standing at a station this long with nothing moving: step out and back in.
+constexpr float kRestartSeconds = 2.0f;
 // Between two taps on a panel, so the first has been handled.
 constexpr float kTapSeconds = 0.3f;
 // The index of the shop is rebuilt this often, for objects made during play.
@@ -87,6 +93,7 @@ float UnlockWeight(UnlockType type) {
     switch (type) {
         case UnlockType::Table:
         case UnlockType::CounterDineIn:
+        case UnlockType::CounterDriveThru:
         case UnlockType::SoupMachine:
         case UnlockType::Sink:
             return 3.0f;
@@ -95,7 +102,6 @@ float UnlockWeight(UnlockType type) {
             return 1.5f;
         case UnlockType::Door:
             return 1.0f;
-        case UnlockType::CounterDriveThru:
         case UnlockType::PackageMachine:
             return 0.5f;
     }
@@ -143,6 +149,8 @@ struct ShopView {
     int64_t cash = 0;
     const ReceptionProfile* counter = nullptr;
     const engine::GameObject* counterDrop = nullptr;  // carries DineInCounterProfile
+    const ReceptionProfile* driveThru = nullptr;      // the drive-thru window, once built
+    bool carWaiting = false;
     std::vector<const SoupMachineProfile*> machines;
     const DishCounter* trayShelf = nullptr;
     const SinkMachineProfile* sink = nullptr;
@@ -159,11 +167,16 @@ struct ShopView {
         carrier = player ? player->GetComponent<StackingSystem>() : nullptr;
         if (const CashManager* wallet = CashManager::Instance.Get()) cash = wallet->totalCash;
         for (const ReceptionProfile* r : catalog.Live<ReceptionProfile>()) {
-            if (!r->GetComponent<DineInCounterProfile>()) continue;
-            counter = r;
-            counterDrop = &r->gameObject();
-            break;
+            if (r->GetComponent<DineInCounterProfile>()) {
+                if (!counter) counter = r;
+            } else if (r->receptionType == ReceptionType::DriveThru && !driveThru) {
+                driveThru = r;
+            }
         }
+        if (counter) counterDrop = &counter->gameObject();
+        if (const DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get())
+            if (const CarProfile* car = road->FrontCar())
+                carWaiting = car->curState == CustomerState::IsWaitingToBeServed && !car->isServed;
         if (!counterDrop)
             if (const DineInCounterProfile* d = catalog.First<DineInCounterProfile>())
                 counterDrop = &d->gameObject();
@@ -196,8 +209,10 @@ struct ShopView {
     int32_t Carried() const { return carrier ? carrier->GetStackedItemsCount() : 0; }
     PlayerContents Kind() const { return carrier ? carrier->playerContents : PlayerContents::None; }
     int32_t Capacity() const { return carrier ? carrier->capacity : 0; }
-    // Serving at the counter is the player's job until a cashier is hired.
+    size_t DriveThruFood() const { return driveThru ? Count(driveThru->foodStack) : 0; }
+    // Serving at a counter is the player's job until a cashier is hired there.
     bool PlayerServes() const { return counter && !counter->hasAHelper; }
+    bool PlayerServesCars() const { return driveThru && !driveThru->hasAHelper; }
 
     const SoupMachineProfile* FullestMachine() const {
         const SoupMachineProfile* best = nullptr;
@@ -310,7 +325,7 @@ glm::vec3 OutsideOf(const BotArea& area, glm::vec3 at) {
     if (glm::length(away) < 1e-3f) away = glm::vec3(0, 0, -1);
     away = glm::normalize(away);
     glm::vec3 p = at;
-    for (int i = 0; i < 40 && area.Contains(p, -0.6f); ++i) p += away * 0.25f;
+    for (int i = 0; i < 40 && area.Contains(p, -kLeaveReach - 0.3f); ++i) p += away * 0.25f;
     return p;
 }
 
@@ -394,6 +409,12 @@ void AutoplayPlayer::Decide() {
     if (carried > 0) {
         if (kind == PlayerContents::DirtyTray && shop.sinkDrop) {
             Begin(Job::Deliver, &shop.sinkDrop->gameObject());
+            return;
+        }
+        // Bread goes to whichever counter holds less of it: the drive-thru's window or the dine-in.
+        if (kind == PlayerContents::Food && shop.driveThru &&
+            (!shop.counterDrop || shop.DriveThruFood() < shop.CounterFood())) {
+            Begin(Job::Deliver, &shop.driveThru->gameObject());
             return;
         }
         if ((kind == PlayerContents::Food || kind == PlayerContents::Tray) && shop.counterDrop) {
@@ -484,6 +505,7 @@ void AutoplayPlayer::Decide() {
         if (shop.CounterFood() == 0 && fetchFood()) return;
         if (shop.CounterTrays() == 0 && fetchTrays()) return;
     }
+    if (shop.driveThru && shop.carWaiting && shop.DriveThruFood() == 0 && fetchFood()) return;
     // 7. Clear a table.
     if (!shop.dirtySeats.empty()) {
         Begin(Job::ClearSeat, &shop.dirtySeats.front()->gameObject());
@@ -492,6 +514,10 @@ void AutoplayPlayer::Decide() {
     // 8. Serve.
     if (shop.customerWaiting && shop.seatFree && shop.CounterFood() > 0 && shop.CounterTrays() > 0 && serve())
         return;
+    if (shop.carWaiting && shop.PlayerServesCars() && shop.DriveThruFood() > 0) {
+        Begin(Job::Serve, &shop.driveThru->gameObject(), true);
+        return;
+    }
     // 9. Wash.
     if (shop.sink && shop.SinkDirty() > 0 && !shop.sink->hasWorker) {
         Begin(Job::Wash, &shop.sink->gameObject(), true);
@@ -531,6 +557,8 @@ bool AutoplayPlayer::Done() {
             return carried >= shop.Capacity() || (carried > 0 && shop.ShelfTrays() == 0) ||
                    (carried == 0 && shop.ShelfTrays() == 0);
         case Job::Serve:
+            if (shop.driveThru && target == &shop.driveThru->gameObject())
+                return shop.DriveThruFood() == 0 || task.idle > kIdleSeconds;
             return shop.CounterFood() == 0 || shop.CounterTrays() == 0 || !shop.seatFree ||
                    task.idle > kIdleSeconds;
         case Job::ClearSeat: {
@@ -627,13 +655,22 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
     glm::vec2 world(0);
     if (target) {
         const BotArea area = AreaOf(*target);
-        if (task.reenter && !area.Contains(at)) task.reenter = false;
+        // Out far enough that the hand-off circle, as well as the body, has left the station.
+        if (task.reenter && !area.Contains(at, -kLeaveReach)) task.reenter = false;
         if (task.reenter) {
             world = navigator.Steer(at, OutsideOf(area, at), 0.1f, canMove, dt);
         } else if (area.IsValid() && area.Contains(at, kInsideMargin)) {
             const uint64_t now = Progress(ShopView(catalog));
             task.idle = now == task.seen ? task.idle + dt : 0;
             task.seen = now;
+            // A carry run at a shared station ends when a worker walks out of it; a person
+            // steps out and back in to start another.
+            const bool carrying =
+                task.job == Job::Deliver || task.job == Job::LoadTrays || task.job == Job::ClearSeat;
+            if (carrying && task.idle > kRestartSeconds) {
+                task.reenter = true;
+                task.idle = 0;
+            }
             navigator.Steer(at, at, 1.0f, false, dt);
         } else {
             task.idle = 0;

@@ -10,19 +10,21 @@
 // Each decision takes the first rule that applies:
 //   1. An upgrade panel is open: tap the row chosen by rule 4 when it is in this panel and
 //      affordable, else tap the panel's close button.
-//   2. Carrying something: take it where it goes (bread and trays to the dine-in counter, dirty
-//      trays to the sink's drop area).
+//   2. Carrying something: take it where it goes (bread to whichever counter, dine-in or
+//      drive-thru, holds less; trays to the dine-in counter; dirty trays to the sink's drop area).
 //   3. The onboarding runs: do what its mission asks (below); a building mission only buys its
 //      own zone, and earns first when the wallet is short.
 //   4. Buy the best-value purchase the wallet covers in full: the one with the lowest price per
-//      weight, where stations that sell (tables, the dine-in counter, bread machines, the sink)
-//      weigh 3, station upgrades 2, the offices and the player's office rows 1.5, worker rows and
-//      doors 1, and the drive-thru and package stations 0.5. Ties go to scene order.
+//      weight, where stations that sell (tables, both counters, bread machines, the sink) weigh 3,
+//      station upgrades 2, the offices and the player's office rows 1.5, worker rows and doors 1,
+//      and the package machine 0.5. Ties go to scene order.
 //   5. Cash lies in a pile worth a sale or more: collect the fullest pile.
 //   6. The counter has no food (or no trays) while customers wait: fetch bread from the fullest
-//      machine (or clean trays from the shelf; with the shelf empty, wash or clear a table).
+//      machine (or clean trays from the shelf; with the shelf empty, wash or clear a table); the
+//      same for bread while a car waits at an empty drive-thru.
 //   7. A seat holds a dirty tray: collect it.
-//   8. The counter is stocked, has no cashier and the front customer waits: serve.
+//   8. The counter is stocked, has no cashier and the front customer waits: serve; then the same
+//      at the drive-thru for a waiting car.
 //   9. Dirty trays wait at a sink without a helper: wash them.
 //  10. Any cash at all: collect it. Else stock the counter up, then wait beside it.
 #include <cstdint>

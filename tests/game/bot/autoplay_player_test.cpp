@@ -14,7 +14,10 @@
 #include "game/bot/bot_input.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/boarding_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/stacking_handler.h"
 #include "game/support/game_fixture.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 namespace {
@@ -64,6 +67,35 @@ INSTANTIATE_TEST_SUITE_P(
                       MissionCase{"TakeTheOrder", BoardingState::TakeOrderDineIn, false, Job::Serve},
                       MissionCase{"FinishedEarlier", BoardingState::PickATray, true, Job::LoadFood}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A worker walking out of the counter ends the player's drop run there (the stack's presence flag
+// is shared). Standing on gets nothing more dropped: the bot steps out and back in.
+class AutoplayShop : public testing::GameFixture {};
+
+TEST_F(AutoplayShop, RestartsADropThatAWorkerEnded) {
+    prefs->SetInt(PrefKeys::HasCounterDineIn, 1);
+    engine::SceneLoader::LoadFile(NewScene(), std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json");
+    const StackingSystem& carrier = *scene->Find("Player")->GetComponent<StackingSystem>();
+    StackingHandler& food = *scene->Find("Counter")->GetComponent<ReceptionProfile>()->foodStack;
+    AutoplayPlayer bot(*scene);
+    bool ended = false;
+    float seconds = 0;
+    for (; seconds < 60; seconds += kFrame) {
+        BotInput hands = BotInput::Of(*scene);
+        bot.Step(hands, kFrame);
+        scene->Frame(kFrame);
+        // The first loaf is down and more are coming: a worker leaves the counter now.
+        if (!ended && bot.CurrentJob() == Job::Deliver && !food.soupsMade.empty() &&
+            carrier.GetStackedItemsCount() > 0) {
+            food.isPlayerTriggering = false;
+            ended = true;
+        }
+        if (ended && carrier.GetStackedItemsCount() == 0) break;
+    }
+    ASSERT_TRUE(ended) << "the bot never dropped bread at the counter";
+    EXPECT_EQ(carrier.GetStackedItemsCount(), 0) << "the bread it still held was never dropped";
+    EXPECT_LT(seconds, 30.0f);
+}
 
 }  // namespace
 }  // namespace game
