@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_surface.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/panel_group.h"
@@ -58,8 +59,9 @@ constexpr float kLeaveReach = 0.8f;
 constexpr float kRestartSeconds = 2.0f;
 // Between two taps on a panel, so the first has been handled.
 constexpr float kTapSeconds = 0.3f;
-// The index of the shop is rebuilt this often, for objects made during play.
-constexpr float kRefreshSeconds = 5.0f;
+// The index of the shop is rebuilt this often, for objects made during play. Stations, zones
+// and rows are all in the scene from its load (a pay zone only shows its station), so rarely.
+constexpr float kRefreshSeconds = 30.0f;
 // The zones to keep off are looked at again this often.
 constexpr float kZonesSeconds = 1.0f;
 // Notes in a pile worth walking for before anything else: one sale's.
@@ -368,7 +370,7 @@ void AutoplayPlayer::KeepOffZones() {
     for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) keepOff(zone->gameObject());
     for (const ResourceSystem* office : catalog.Live<ResourceSystem>()) keepOff(office->gameObject());
     // The bot's own mesh is baked again only when this list or the stations change.
-    navigator.Avoid(avoid);
+    navigator.Avoid(avoid, catalog.Live<engine::NavSurface>());
 }
 
 glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {

@@ -65,11 +65,12 @@ glm::vec2 Rotate(glm::vec2 v, float degrees) {
 
 BotNavigator::BotNavigator(const engine::Scene& scene) : scene(scene) {}
 
-void BotNavigator::Avoid(const std::vector<BotArea>& areas) {
+void BotNavigator::Avoid(const std::vector<BotArea>& areas,
+                         const std::vector<const engine::NavSurface*>& surfaces) {
     const engine::NavSystem* nav = scene.FindSystem<engine::NavSystem>();
     if (!nav) return;
     std::vector<engine::NavBox> floors, obstacles;
-    for (const engine::NavSurface* surface : scene.FindObjectsOfType<engine::NavSurface>()) {
+    for (const engine::NavSurface* surface : surfaces) {
         if (!surface->IsEnabled()) continue;
         (surface->kind == engine::NavSurfaceKind::Obstacle ? obstacles : floors).push_back(surface->Box());
     }

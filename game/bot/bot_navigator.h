@@ -13,8 +13,9 @@
 #include "game/bot/bot_area.h"
 
 namespace engine {
+class NavSurface;
 class Scene;
-}
+}  // namespace engine
 
 namespace game {
 
@@ -31,7 +32,8 @@ public:
     // Patches to walk round rather than through (pay zones and offices not meant to be
     // entered). Walks are then planned on a mesh of the bot's own, baked from the scene's floor
     // and obstacles with these patches added as obstacles; the scene's mesh is left alone.
-    void Avoid(const std::vector<BotArea>& areas);
+    // `surfaces` are the scene's floor and obstacle markers.
+    void Avoid(const std::vector<BotArea>& areas, const std::vector<const engine::NavSurface*>& surfaces);
 
     // Times the player was found stuck, and how many of those it got out of.
     int StuckCount() const { return stuckCount; }

@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/nav/nav_surface.h"
 #include "engine/ui/button.h"
 #include "game/helpers/sitting_point.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"

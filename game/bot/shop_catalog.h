@@ -11,6 +11,7 @@
 namespace engine {
 class Button;
 class Component;
+class NavSurface;
 class Scene;
 }  // namespace engine
 
@@ -65,7 +66,8 @@ private:
                std::vector<engine::Ref<TrashAreaProfile>>, std::vector<engine::Ref<SittingPoint>>,
                std::vector<engine::Ref<CashGenerationSystem>>, std::vector<engine::Ref<UnlockProfile>>,
                std::vector<engine::Ref<CounterUpgradeBase>>, std::vector<engine::Ref<ItemUpgradeProfile>>,
-               std::vector<engine::Ref<ResourceSystem>>, std::vector<engine::Ref<engine::Button>>>
+               std::vector<engine::Ref<ResourceSystem>>, std::vector<engine::Ref<engine::Button>>,
+               std::vector<engine::Ref<engine::NavSurface>>>
         lists;
 };
 
