@@ -1,15 +1,20 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
 #include <CLI/CLI.hpp>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "app/balance_command.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
+#include "app/series_recorder.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
@@ -20,7 +25,8 @@
 #include "game/bot/bot_input.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
-#include "app/window/window_loop.h"
+#include "app/window/window_game.h"
+#include "engine/render/window.h"
 #include "engine/store/settings_file.h"
 #endif
 
@@ -39,37 +45,72 @@ nlohmann::json BotFields(const game::AutoplayPlayer& bot) {
             {"purchasesStarted", bot.PurchasesStarted()}};
 }
 
-app::RunResult RunHeadless(engine::Scene& scene, double seconds, game::AutoplayPlayer* bot = nullptr) {
+// Runs the shop headless for `seconds` of simulated time, or until a signal. `afterFrame`, when
+// given, sees the run as it stands after every frame. `bot`, when given, gives the input of
+// every frame, reading the shop as the frame before left it.
+app::RunResult RunHeadless(engine::Scene& scene, double seconds,
+                           const std::function<void(const app::RunResult&)>& afterFrame = {},
+                           game::AutoplayPlayer* bot = nullptr) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
-    auto start = std::chrono::steady_clock::now();
-    long total = static_cast<long>(std::llround(seconds / engine::EngineLoop::kDefaultFrameTime));
-    for (long i = 0; i < total && !stopRequested.load(); ++i) {
-        if (bot) {
-            game::BotInput hands = game::BotInput::Of(scene);
-            bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
-        }
-        scene.Frame(engine::EngineLoop::kDefaultFrameTime);
-        scene.Prefs().EndFrame();
-        ++result.frames;
-    }
-    // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
-    // to the last digit.
-    result.simulatedSeconds =
-        std::round(static_cast<double>(result.frames) * engine::EngineLoop::kDefaultFrameTime * 1e6) / 1e6;
-    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.customersServed = serves.Count();
-    result.cashSpent = spends.Spent();
-    result.carsServed = serves.CarCount();
-    return result;
+    const auto start = std::chrono::steady_clock::now();
+    const float frameTime = engine::EngineLoop::kDefaultFrameTime;
+    auto sofar = [&](long frames) {
+        result.frames = frames;
+        // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
+        // to the last digit.
+        result.simulatedSeconds = std::round(static_cast<double>(frames) * frameTime * 1e6) / 1e6;
+        result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.customersServed = serves.Count();
+        result.cashSpent = spends.Spent();
+        result.carsServed = serves.CarCount();
+        return result;
+    };
+    auto play = [&] {
+        game::BotInput hands = game::BotInput::Of(scene);
+        bot->Step(hands, frameTime);
+    };
+    if (bot) play();
+    engine::EngineLoop::AfterFrame watch;
+    if (afterFrame || bot)
+        watch = [&](long frames) {
+            if (afterFrame) afterFrame(sofar(frames));
+            if (bot) play();
+        };
+    const long frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested, watch);
+    return sofar(frames);
 }
 
+// Help and version go to standard output like a report: a failed write there fails the run too.
+int CheckedStdout(int status) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "breadshop: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+// An empty value is never meant: `--save ''` would fall back to the default save, `--seed ''` to 0.
+const CLI::Validator kNotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "expected a value, got an empty one" : ""; },
+    "");
+
+const CLI::Validator kSeed(
+    [](std::string& text) -> std::string {
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos && text.size() <= 10 &&
+            std::stoull(text) <= 4294967295ull)
+            return {};
+        return "expected a whole number from 0 to 4294967295, got \"" + text + "\"";
+    },
+    "SEED");
+
 void AddCommonOptions(CLI::App& cmd, app::SessionOptions& options, std::string& savePath) {
-    auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)");
+    auto* save = cmd.add_option("--save", savePath, "Save file (default: $XDG_DATA_HOME/breadshop/save.db)")
+                     ->check(kNotEmpty);
     cmd.add_flag("--memory", options.memory, "Keep progress in memory only; nothing is saved")
         ->excludes(save);
-    cmd.add_option("--scene", options.scenePath, "Scene file to play")->check(CLI::ExistingFile);
+    cmd.add_option("--scene", options.scenePath, "Scene file to play")
+        ->check(kNotEmpty)
+        ->check(CLI::ExistingFile);
     cmd.add_flag("--fresh", options.fresh, "Start from scratch; the old save is kept beside the new one");
 }
 
@@ -110,20 +151,25 @@ struct PlayFlags {
 
 int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsBefore) {
 #ifdef BREADSHOP_HAS_WINDOW
+    // SDL would otherwise fall back to a driver that shows nothing and play on unseen.
+    if (!engine::Window::HasDisplay()) {
+        std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+        return 1;
+    }
     app::WindowRunOptions run;
     run.seconds = flags.seconds;
     run.screenshotPath = flags.screenshotPath;
     run.frames = flags.frames;
-    run.bot = flags.bot;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
-    app::WindowLoop loop(options, run, stopRequested);
-    int status = loop.Run() ? 0 : 1;
+    run.bot = flags.bot;
+    app::WindowGame game(options, run);
+    int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
-        nlohmann::json report = app::MakeReport(options, loop.Result(), errorsBefore);
-        app::AddPlayFields(report, loop.GetSession().GetScene(), loop.FrameMs());
-        app::AddProgressFields(report, loop.GetSession().GetScene());
-        if (const game::AutoplayPlayer* bot = loop.Bot()) report["bot"] = BotFields(*bot);
+        nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
+        app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
+        app::AddProgressFields(report, game.GetSession().GetScene());
+        if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = BotFields(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -137,7 +183,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     std::optional<game::AutoplayPlayer> bot;
     if (flags.bot) bot.emplace(session.GetScene());
     app::RunResult run =
-        RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60, bot ? &*bot : nullptr);
+        RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60, {}, bot ? &*bot : nullptr);
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
@@ -159,13 +205,17 @@ int main(int argc, char** argv) {
     std::string playSave;
     PlayFlags play;
     auto* playSeconds = cli.add_option("--seconds", play.seconds, "Quit after this many seconds of play")
+                            ->check(kNotEmpty)
                             ->check(kPositiveSeconds);
     cli.add_option("--report", play.reportPath,
-                   "Write the JSON report here when the game ends (with --seconds: default standard output)");
+                   "Write the JSON report here when the game ends (with --seconds: default standard output)")
+        ->check(kNotEmpty);
     auto* screenshot = cli.add_option("--screenshot", play.screenshotPath,
                                       "Draw --frames frames, write the last as a PNG here, quit")
+                           ->check(kNotEmpty)
                            ->excludes(playSeconds);
     cli.add_option("--frames", play.frames, "Frames to draw before the screenshot (default 60)")
+        ->check(kNotEmpty)
         ->check(kFrameCount)
         ->needs(screenshot);
     cli.add_flag("--bot", play.bot,
@@ -179,21 +229,30 @@ int main(int argc, char** argv) {
     double simSeconds = 0;
     sim->add_option("--seconds", simSeconds, "Simulated seconds to run (60 frames a second)")
         ->required()
+        ->check(kNotEmpty)
         ->check(kPositiveSeconds);
-    sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers");
-    sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)");
+    sim->add_option("--seed", simOptions.seed, "Seed of the run's random numbers")
+        ->check(kNotEmpty)
+        ->check(kSeed);
+    sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)")
+        ->check(kNotEmpty);
     bool simBot = false;
     sim->add_flag("--bot", simBot, "The autoplay player plays the run");
+    std::string simSeries;
+    sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
+        ->check(kNotEmpty);
     AddCommonOptions(*sim, simOptions, simSave);
+
+    app::BalanceCommand balance(cli);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::CallForAllHelp& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return cli.exit(e);
+        return CheckedStdout(cli.exit(e));
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "breadshop: %s (see --help)\n", e.what());
         return 2;
@@ -209,16 +268,30 @@ int main(int argc, char** argv) {
 
     int errorsBefore = engine::Log::ErrorCount();
     try {
+        if (balance.Parsed()) return balance.Run();
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
         std::optional<game::AutoplayPlayer> bot;
         if (simBot) bot.emplace(session.GetScene());
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, bot ? &*bot : nullptr);
+        // The run's report, at the end and for every line of the series.
+        auto report = [&](const app::RunResult& run) {
+            nlohmann::json r = app::MakeReport(options, run, errorsBefore);
+            app::AddProgressFields(r, session.GetScene());
+            if (bot) r["bot"] = BotFields(*bot);
+            return r;
+        };
+        std::optional<app::SeriesRecorder> series;
+        std::function<void(const app::RunResult&)> afterFrame;
+        if (!simSeries.empty()) {
+            series.emplace(simSeries);
+            afterFrame = [&](const app::RunResult& sofar) {
+                series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
+                                   sofar.simulatedSeconds, [&] { return report(sofar); });
+            };
+        }
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame, bot ? &*bot : nullptr);
         session.Flush();
-        nlohmann::json report = app::MakeReport(options, run, errorsBefore);
-        app::AddProgressFields(report, session.GetScene());
-        if (bot) report["bot"] = BotFields(*bot);
-        return app::WriteReport(report, simReport) ? 0 : 1;
+        return app::WriteReport(report(run), simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

@@ -1,10 +1,10 @@
 #include "app/run_report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -65,17 +65,28 @@ void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<flo
 }
 
 bool WriteReport(const nlohmann::json& report, const std::string& path) {
-    if (path.empty()) {
-        std::cout << report.dump(2) << "\n";
-        return true;
-    }
-    std::ofstream out(path);
-    if (!out) {
-        std::fprintf(stderr, "breadshop: cannot write the report %s\n", path.c_str());
+    const std::string text = report.dump(2) + "\n";
+    const bool toStdout = path.empty();
+    const std::string where = toStdout ? std::string("to standard output") : path;
+    std::FILE* out = toStdout ? stdout : std::fopen(path.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "breadshop: cannot write the report %s: %s\n", where.c_str(),
+                     std::strerror(errno));
         return false;
     }
-    out << report.dump(2) << "\n";
-    return static_cast<bool>(out);
+    // Every step is checked: a full disk takes the text into the buffer and fails only at the
+    // flush or the close.
+    int error = 0;
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size()) error = errno;
+    if (std::fflush(out) != 0 && error == 0) error = errno;
+    if (!toStdout && std::fclose(out) != 0 && error == 0) error = errno;
+    if (toStdout && std::ferror(out) && error == 0) error = EIO;
+    if (error != 0) {
+        std::fprintf(stderr, "breadshop: cannot write the report %s: %s\n", where.c_str(),
+                     std::strerror(error));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

@@ -30,6 +30,12 @@ std::string AssetsDir() {
 
 struct BusyRoad {
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
     std::vector<game::CarProfile*> cars;     // the queue and the leaving ones
     std::vector<game::CarProfile*> leaving;  // driving off, 6 m apart
@@ -39,6 +45,7 @@ struct BusyRoad {
         game::RegisterGameTypes();
         engine::Log::SetEcho(false);
         prefs->SetInt("HasCounterDriveThru", 1);
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         auto& road = *game::DriveThruCustomerManager::Instance;

@@ -26,11 +26,18 @@ std::string AssetsDir() {
 
 struct HeadlessShop {
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
 
     HeadlessShop() {
         engine::Log::SetEcho(false);
         game::RegisterGameTypes();
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         // Customers walk in and the first loaves come out before the measured frames.

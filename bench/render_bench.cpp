@@ -6,53 +6,59 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/render/renderer.h"
-#include "engine/render/scene_renderer.h"
-#include "engine/render/ui_pass.h"
-#include "engine/render/window.h"
+#include "engine/render/window_platform.h"
 #include "tests/window/little_shop.h"
 #include "tests/window/little_shop_scene.h"
 #include "tests/window/little_shop_ui.h"
 
 namespace {
 
+// The little shop's UI, drawn over the scene as the game draws its menus.
+class LittleShopUi : public engine::UiOverlay {
+public:
+    explicit LittleShopUi(const engine::DrawList& frame) : frame(frame) {}
+    void DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) override {
+        fixtures::DrawLittleShopUi(ui, frame, glm::ivec2(windowSize));
+    }
+
+private:
+    const engine::DrawList& frame;
+};
+
 // The shop as a scene, walked into the draw list every frame as the game does, then drawn
 // with its UI; the timer stops when the GPU is done.
 void ShopFrame(benchmark::State& state, int extraBanknotes, engine::MeshKind note = engine::MeshKind::Box) {
     engine::Log::SetEcho(false);
-    engine::WindowOptions options;
-    options.size = {1280, 720};
-    options.hidden = true;
-    std::unique_ptr<engine::Window> window = engine::Window::Open(options);
+    engine::WindowPlatformOptions options;
+    options.window.size = {1280, 720};
+    options.window.hidden = true;
+    options.drawUiModel = false;
+    std::unique_ptr<engine::WindowPlatform> platform = engine::WindowPlatform::Open(options);
     engine::Log::SetEcho(true);
-    if (window == nullptr) {
+    if (platform == nullptr) {
         state.SkipWithError("no display for the renderer (run under scripts/with-display)");
         return;
     }
-    engine::Renderer renderer(*window);
-    engine::UiPass ui(*window);
-    engine::SceneRenderer sceneRenderer(renderer);
     engine::Scene scene;
-    engine::DrawList& frame = sceneRenderer.Frame();
-    fixtures::BuildLittleShop(frame, window->DrawableSize());
+    engine::DrawList& frame = platform->GetSceneRenderer().Frame();
+    fixtures::BuildLittleShop(frame, platform->DrawableSize());
     fixtures::AddBanknoteField(frame, extraBanknotes, note);
     fixtures::BuildSceneFromList(scene, frame);
+    LittleShopUi ui(frame);
 
     auto draw = [&] {
-        sceneRenderer.Draw(scene);
-        ui.BeginFrame(1.0f / 60.0f);
-        fixtures::DrawLittleShopUi(ui, frame, window->Size());
-        ui.EndFrame();
-        renderer.Finish();
-        window->Swap();
+        platform->Draw(scene, 1.0f / 60.0f, &ui);
+        platform->Finish();
+        platform->Present();
     };
     for (int i = 0; i < 5; ++i) draw();
     for (auto _ : state) draw();
 
-    state.counters["instances"] = renderer.LastFrame().instances;
-    state.counters["drawCalls"] = renderer.LastFrame().drawCalls;
-    state.counters["triangles"] = static_cast<double>(renderer.LastFrame().triangles);
-    state.counters["msaa"] = window->MsaaSamples();
+    const engine::RenderStats& stats = platform->GetRenderer().LastFrame();
+    state.counters["instances"] = stats.instances;
+    state.counters["drawCalls"] = stats.drawCalls;
+    state.counters["triangles"] = static_cast<double>(stats.triangles);
+    state.counters["msaa"] = platform->GetWindow().MsaaSamples();
 }
 
 void BM_RenderShopFrame(benchmark::State& state) {

@@ -21,11 +21,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/io/scene_loader.h"
-#include "engine/render/renderer.h"
-#include "engine/render/scene_renderer.h"
-#include "engine/render/ui_model_drawer.h"
-#include "engine/render/ui_pass.h"
-#include "engine/render/window.h"
+#include "engine/render/window_platform.h"
 #include "engine/store/prefs_store.h"
 #include "engine/ui/screen.h"
 #include "game/registry.h"
@@ -52,33 +48,38 @@ double StatusKb(const char* key) {
 }
 
 struct ShopWindow {
-    std::unique_ptr<engine::Window> window;
-    std::unique_ptr<engine::Renderer> renderer;
-    std::unique_ptr<engine::SceneRenderer> sceneRenderer;
-    std::unique_ptr<engine::UiPass> ui;
-    engine::UiModelDrawer uiDrawer;
+    std::unique_ptr<engine::WindowPlatform> platform;
     std::unique_ptr<engine::PrefsStore> prefs;
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
+
+    ~ShopWindow() {
+        scene.reset();
+        platform.reset();
+    }
 
     bool Open(benchmark::State& state) {
         engine::Log::SetEcho(false);
-        engine::WindowOptions options;
-        options.size = {1280, 720};
-        options.hidden = true;
-        window = engine::Window::Open(options);
-        if (window == nullptr) {
+        engine::WindowPlatformOptions options;
+        options.window.size = {1280, 720};
+        options.window.hidden = true;
+        platform = engine::WindowPlatform::Open(options);
+        if (platform == nullptr) {
             engine::Log::SetEcho(true);
             state.SkipWithError("no display for the renderer (run under scripts/with-display)");
             return false;
         }
-        renderer = std::make_unique<engine::Renderer>(*window);
-        sceneRenderer = std::make_unique<engine::SceneRenderer>(*renderer);
-        ui = std::make_unique<engine::UiPass>(*window);
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
-        engine::Screen::Of(*scene).SetSize(glm::vec2(window->DrawableSize()));
+        engine::Screen::Of(*scene).SetSize(glm::vec2(platform->DrawableSize()));
         engine::Log::SetEcho(true);
         return true;
     }
@@ -86,12 +87,9 @@ struct ShopWindow {
     // One frame of play as the window loop runs it: the game, the scene, its UI, then the GPU.
     void Frame() {
         scene->Frame(kFrame);
-        sceneRenderer->Draw(*scene);
-        ui->BeginFrame(kFrame);
-        uiDrawer.Draw(*scene, *ui);
-        ui->EndFrame();
-        renderer->Finish();
-        window->Swap();
+        platform->Draw(*scene, kFrame, nullptr);
+        platform->Finish();
+        platform->Present();
     }
 
     // Customers queue up and the first loaves come out before the measured frames.
@@ -100,9 +98,10 @@ struct ShopWindow {
     }
 
     void Report(benchmark::State& state) {
-        state.counters["instances"] = renderer->LastFrame().instances;
-        state.counters["drawCalls"] = renderer->LastFrame().drawCalls;
-        state.counters["triangles"] = static_cast<double>(renderer->LastFrame().triangles);
+        const engine::RenderStats& stats = platform->GetRenderer().LastFrame();
+        state.counters["instances"] = stats.instances;
+        state.counters["drawCalls"] = stats.drawCalls;
+        state.counters["triangles"] = static_cast<double>(stats.triangles);
         state.counters["rssMB"] = StatusKb("VmRSS:") / 1024.0;
         state.counters["peakRssMB"] = StatusKb("VmHWM:") / 1024.0;
     }

@@ -34,6 +34,12 @@ std::string AssetsDir() {
 
 struct BusyShop {
     std::unique_ptr<engine::PrefsStore> prefs;
+    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
+    // and the dine-in counter's customers.
+    void PayEveryZone() {
+        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
+        prefs->SetInt("HasCounterDineIn", 1);
+    }
     std::unique_ptr<engine::Scene> scene;
 
     int SeatsInUse() const {
@@ -49,6 +55,7 @@ struct BusyShop {
         prefs->SetInt("WorkersCount", kWorkers);
         prefs->SetInt("HasHelperDineIn", 1);
         prefs->SetInt("HasHelper0", 1);
+        PayEveryZone();
         scene = std::make_unique<engine::Scene>(*prefs, 3);
         engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
         // The shop hires six; four more start on the open floor right of the tables.

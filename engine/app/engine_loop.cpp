@@ -7,19 +7,34 @@
 
 namespace engine {
 
-void EngineLoop::RunFrames(Scene& scene, long frames, float frameTime) {
-    for (long i = 0; i < frames; ++i) {
+long EngineLoop::RunFrames(Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop,
+                           const AfterFrame& afterFrame) {
+    long run = 0;
+    while (run < frames) {
+        if (stop != nullptr && stop->load()) break;
+        // Step: one frame of the scene.
         scene.Frame(frameTime);
-        if (PrefsStore* store = scene.PrefsIfAny()) store->EndFrame();
+        // End: the frame is whole.
+        EndFrame(scene);
+        ++run;
+        if (afterFrame) afterFrame(run);
     }
+    return run;
 }
 
-long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime) {
+long EngineLoop::RunSeconds(Scene& scene, double seconds, float frameTime, const std::atomic<bool>* stop,
+                            const AfterFrame& afterFrame) {
+    return RunFrames(scene, FramesIn(seconds, frameTime), frameTime, stop, afterFrame);
+}
+
+long EngineLoop::FramesIn(double seconds, float frameTime) {
     if (!(seconds > 0) || !(frameTime > 0)) return 0;
-    // Count frames up front: summing frame times would drift by a frame over long runs.
-    long frames = static_cast<long>(std::llround(seconds / frameTime));
-    RunFrames(scene, frames, frameTime);
-    return frames;
+    return static_cast<long>(std::llround(seconds / frameTime));
+}
+
+void EngineLoop::EndFrame(Scene& scene) {
+    // The store commits only whole frames: a kill never keeps half of one.
+    if (PrefsStore* store = scene.PrefsIfAny()) store->EndFrame();
 }
 
 }  // namespace engine

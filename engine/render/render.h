@@ -7,9 +7,11 @@
 //   SceneRenderer   draws a scene's live mesh renderers and particles through its main camera
 //   UiPass          Dear ImGui over the frame: text, fills, panels with opacity, buttons
 //   UiModelDrawer   draws the scene's UI model (labels, fills, groups, buttons, the stick) with a UiPass
+//   WindowPlatform  all of them with the sound output and the clock: the windowed loop's platform
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
 #include "engine/render/window_event.h"
+#include "engine/render/window_platform.h"

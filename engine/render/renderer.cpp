@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -182,6 +184,7 @@ struct Renderer::Impl {
     std::vector<ShadowGpu> shadowStaging;
     std::vector<BillboardGpu> billboardStaging;
     std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> png;  // the last screenshot, encoded
 
     // Offscreen target of a hidden window: a multisampled one resolves into `resolve` to be read.
     struct {
@@ -349,7 +352,8 @@ struct Renderer::Impl {
             glFrontFace(mirrored != viewMirrored ? GL_CW : GL_CCW);
             const GpuMesh& mesh = meshes[b % MeshKindCount];
             const int surface = (b / MeshKindCount) % SurfaceCount;
-            const bool patterned = surface == static_cast<int>(Surface::Planks) || surface == static_cast<int>(Surface::Stripes);
+            const bool patterned =
+                surface == static_cast<int>(Surface::Planks) || surface == static_cast<int>(Surface::Stripes);
             const MeshProgram& variant = meshPrograms[(mesh.flat ? 1 : 0) + (patterned ? 2 : 0)];
             const MeshUniforms& uniforms = variant.uniforms;
             glUseProgram(variant.program.Id());
@@ -541,8 +545,28 @@ bool Renderer::Screenshot(const std::string& path) {
         std::uint8_t* to = rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(size.x) * 3;
         for (int x = 0; x < size.x; ++x) std::memcpy(to + x * 3, from + x * 4, 3);
     }
-    if (stbi_write_png(path.c_str(), size.x, size.y, 3, rgb.data(), size.x * 3) == 0) {
-        Log::Error("screenshot " + path + ": the file could not be written");
+    // Encoded in memory and written here: stb's own file writer reports success whatever
+    // fwrite and fclose say, so a full disk would leave a cut-off picture and no word.
+    r.png.clear();
+    auto append = [](void* context, void* data, int bytes) {
+        auto& png = *static_cast<std::vector<std::uint8_t>*>(context);
+        const auto* from = static_cast<const std::uint8_t*>(data);
+        png.insert(png.end(), from, from + bytes);
+    };
+    if (stbi_write_png_to_func(append, &r.png, size.x, size.y, 3, rgb.data(), size.x * 3) == 0) {
+        Log::Error("screenshot " + path + ": the picture could not be encoded");
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        Log::Error("screenshot " + path + ": cannot write: " + std::strerror(errno));
+        return false;
+    }
+    const bool written = std::fwrite(r.png.data(), 1, r.png.size(), file) == r.png.size();
+    int error = written ? 0 : errno;
+    if (std::fclose(file) != 0 && error == 0) error = errno;
+    if (!written || error != 0) {
+        Log::Error("screenshot " + path + ": cannot write: " + std::strerror(error != 0 ? error : EIO));
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -156,7 +157,21 @@ struct Window::Impl {
     }
 };
 
+bool Window::HasDisplay() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return true;
+    return false;
+#else
+    return true;
+#endif
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+    if (!HasDisplay()) {
+        Log::Error("window: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("window: SDL could not start its video: ") + SDL_GetError());
         return nullptr;

@@ -23,6 +23,9 @@ class Window {
 public:
     // Opens the window and makes its context current; on failure logs why and returns null.
     static std::unique_ptr<Window> Open(const WindowOptions& options);
+    // Whether there is a display to open a window on: an X or Wayland one, or the video driver
+    // chosen by hand. Without one SDL would quietly fall back to a driver nobody can see.
+    static bool HasDisplay();
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

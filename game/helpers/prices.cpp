@@ -26,6 +26,13 @@ int32_t Prices::ScaleBy(int32_t price, float factor) {
     return static_cast<int32_t>(product);
 }
 
+std::string Prices::DollarText(int32_t amount) {
+    // Appended rather than "$" + text: g++ 12 warns falsely (-Wrestrict) on that at -O2.
+    std::string text("$");
+    text += std::to_string(amount);
+    return text;
+}
+
 std::string Prices::CheckZonePrice(const int32_t& price) {
     if (price >= kMinimumZonePrice) return {};
     return "a zone price must be at least " + std::to_string(kMinimumZonePrice) +

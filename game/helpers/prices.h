@@ -22,6 +22,9 @@ public:
     // factor * price in single precision, truncated toward zero, saturated to 0..INT32_MAX.
     static int32_t ScaleBy(int32_t price, float factor);
 
+    // "$" followed by the plain decimal amount: a zone's price label.
+    static std::string DollarText(int32_t amount);
+
     // Scene rules: an empty text when `price` is acceptable, else what is wrong.
     static std::string CheckZonePrice(const int32_t& price);
     static std::string CheckNotNegative(const int32_t& value);

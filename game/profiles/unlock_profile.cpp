@@ -55,7 +55,7 @@ void UnlockProfile::Describe(engine::TypeBuilder<UnlockProfile>& t) {
 void UnlockProfile::Awake() {
     engine::PrefsStore& prefs = scene().Prefs();
     isUnlocked = prefs.GetInt(PrefKeys::Key("Unlock", prefsId), 0) != 0;
-    const std::string remainingKey = PrefKeys::Key("RemainingPrice", prefsId);
+    remainingKey = PrefKeys::Key("RemainingPrice", prefsId);
     curRemainingPrice = prefs.GetInt(remainingKey, itemPrice);
     if (isUnlocked) {
         unlockOrder = std::max(0, prefs.GetInt(PrefKeys::Key(kUnlockOrder, prefsId), 0));
@@ -103,7 +103,7 @@ void UnlockProfile::SetFill() {
 }
 
 void UnlockProfile::SetPriceText() {
-    if (priceText) priceText->SetText("$" + std::to_string(curRemainingPrice));
+    if (priceText) priceText->SetText(Prices::DollarText(curRemainingPrice));
 }
 
 void UnlockProfile::OnTriggerEnter(engine::Collider& other) {
@@ -151,7 +151,7 @@ engine::Routine UnlockProfile::StartTakingCashFromPlayer(engine::Ref<engine::Tra
             UnlockTheCounter();
             co_return;
         }
-        scene().Prefs().SetInt(PrefKeys::Key("RemainingPrice", prefsId), curRemainingPrice);
+        scene().Prefs().SetInt(remainingKey, curRemainingPrice);
         ++iterationCounter;
         co_await engine::Wait(cashGivingDelay);
     }

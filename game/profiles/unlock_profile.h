@@ -4,6 +4,7 @@
 // banknote flying in every third step; once paid, its display goes and the station scales up.
 // Partial payments survive restarts.
 #include <cstdint>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
@@ -64,6 +65,8 @@ private:
     void SetPriceText();
     void SendBanknote(const engine::Ref<engine::Transform>& player);
     void KeepUnlockOrder();
+    // Built once: every payment step writes it.
+    std::string remainingKey;
 };
 
 }  // namespace game

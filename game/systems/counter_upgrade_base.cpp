@@ -40,7 +40,8 @@ void CounterUpgradeBase::LoadPrices() {
     engine::PrefsStore& prefs = scene().Prefs();
     const std::string& stem = PrefString();
     const std::string priceKey = PrefKeys::Key(stem, "price");
-    const std::string curKey = PrefKeys::Key(stem, "curPrice");
+    curPriceKey = PrefKeys::Key(stem, "curPrice");
+    const std::string& curKey = curPriceKey;
     const int32_t scenePrice = upgradePrice;
     upgradePrice = prefs.GetInt(priceKey, scenePrice);
     // Prices only grow from the scene's, which is at least the minimum: a stored price below
@@ -53,7 +54,7 @@ void CounterUpgradeBase::LoadPrices() {
         upgradePrice = scenePrice;
     }
     CurRemainingPrice = prefs.GetInt(curKey, upgradePrice);
-    const int32_t sane = std::clamp(CurRemainingPrice, 1, upgradePrice);
+    const int32_t sane = std::clamp(CurRemainingPrice, 1, std::max(1, upgradePrice));
     if (sane != CurRemainingPrice) {
         engine::Log::Warning(gameObject().Path() + ": stored \"" + curKey + "\" " +
                              std::to_string(CurRemainingPrice) + " is outside 1.." +
@@ -91,7 +92,7 @@ void CounterUpgradeBase::SetFill() {
 }
 
 void CounterUpgradeBase::SetPriceText() {
-    if (priceText) priceText->SetText("$" + std::to_string(CurRemainingPrice));
+    if (priceText) priceText->SetText(Prices::DollarText(CurRemainingPrice));
 }
 
 void CounterUpgradeBase::OnTriggerEnter(engine::Collider& other) {
@@ -137,7 +138,7 @@ engine::Routine CounterUpgradeBase::TakeCash(engine::Ref<engine::Transform> play
             iterations = 0;
             SendBanknote(player, cashPrefab);
         }
-        scene().Prefs().SetInt(PrefKeys::Key(PrefString(), "curPrice"), CurRemainingPrice);
+        scene().Prefs().SetInt(curPriceKey, CurRemainingPrice);
         if (CurRemainingPrice <= 0) {
             UpgradeTheCounter();
             co_return;

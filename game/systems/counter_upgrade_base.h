@@ -70,6 +70,8 @@ protected:
 private:
     void SetFill();
     void SetPriceText();
+    // Built once: the pay-in step writes it every frame.
+    std::string curPriceKey;
     void SendBanknote(const engine::Ref<engine::Transform>& player, const engine::Prefab& cashPrefab);
     game::CashManager* Wallet() const;
 };

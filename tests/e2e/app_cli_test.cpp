@@ -19,8 +19,10 @@ struct Outcome {
     std::string output;  // standard output and error together
 };
 
-Outcome RunApp(const std::string& arguments) {
-    std::string command = std::string(BREADSHOP_APP) + " " + arguments + " 2>&1";
+// `redirect` says where the two outputs go; what reaches the pipe is kept. A run that does not
+// end within a minute is stopped (status 124) rather than holding up the tests.
+Outcome RunApp(const std::string& arguments, const std::string& redirect = "2>&1") {
+    std::string command = std::string("timeout 60 ") + BREADSHOP_APP + " " + arguments + " " + redirect;
     Outcome out;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return out;
@@ -53,12 +55,12 @@ protected:
 TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
     Outcome top = RunApp("--help");
     EXPECT_EQ(top.status, 0);
-    for (const char* flag : {"sim", "--save", "--memory", "--scene", "--fresh", "--version", "--seconds",
+    for (const char* flag : {"sim", "balance", "--save", "--memory", "--scene", "--fresh", "--version", "--seconds",
                              "--report", "--screenshot", "--frames"})
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
     Outcome sim = RunApp("sim --help");
     EXPECT_EQ(sim.status, 0);
-    for (const char* flag : {"--seconds", "--seed", "--report"})
+    for (const char* flag : {"--seconds", "--seed", "--report", "--series"})
         EXPECT_NE(sim.output.find(flag), std::string::npos) << flag;
 }
 
@@ -71,6 +73,92 @@ TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
         EXPECT_EQ(o.status, 2) << args;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
     }
+}
+
+// Every option that takes a value refuses an empty one, at the top and under `sim`, rather than
+// falling back to a default (the default save, seed 0, a window that never quits).
+TEST_F(AppCli, EmptyValuesAreBadValues) {
+    const std::string mini = scene.string();
+    struct Case {
+        const char* option;
+        std::string rest;  // what else the command line needs to be valid otherwise
+    };
+    const Case top[] = {{"--save", ""},    {"--scene", ""},      {"--report", ""},
+                        {"--seconds", ""}, {"--screenshot", ""}, {"--frames", "--screenshot x.png"}};
+    const Case sim[] = {{"--save", "--seconds 1"},
+                        {"--scene", "--seconds 1"},
+                        {"--report", "--seconds 1"},
+                        {"--seed", "--seconds 1"},
+                        {"--seconds", ""}};
+    auto check = [&](const std::string& args) {
+        Outcome o = RunApp(args);
+        EXPECT_EQ(o.status, 2) << args << ": " << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
+        EXPECT_NE(o.output.find("empty"), std::string::npos) << args << ": " << o.output;
+    };
+    for (const Case& c : top) check(std::string(c.option) + " '' " + c.rest);
+    for (const Case& c : sim) check("sim " + std::string(c.option) + " '' " + c.rest);
+    // A seed is a whole 32-bit number.
+    for (const char* seed : {"-1", "4294967296", "7x", "1.5"}) {
+        Outcome o = RunApp("sim --seconds 1 --memory --scene " + mini + " --seed " + seed);
+        EXPECT_EQ(o.status, 2) << seed << ": " << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << seed << ": " << o.output;
+    }
+    Outcome highest = RunApp("sim --seconds 1 --memory --scene " + mini + " --seed 4294967295");
+    EXPECT_EQ(highest.status, 0) << highest.output;
+    EXPECT_NE(highest.output.find("\"seed\": 4294967295"), std::string::npos) << highest.output;
+}
+
+// A report that cannot be written in full, to a file or to standard output, is one line naming
+// where and why, and exit 1; so is help text that cannot be written.
+TEST_F(AppCli, ReportThatCannotBeWrittenFailsTheRun) {
+    const std::string sim = "sim --seconds 1 --memory --scene " + scene.string();
+    struct Case {
+        std::string arguments, redirect, where;
+    };
+    const Case cases[] = {
+        {sim + " --report /dev/full", "2>&1", "/dev/full"},
+        {sim, "2>&1 >/dev/full", "standard output"},
+        {sim + " --report " + (dir / "no-folder" / "r.json").string(), "2>&1", "no-folder/r.json"},
+        {"--help", "2>&1 >/dev/full", "standard output"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments + " " + c.redirect);
+        Outcome o = RunApp(c.arguments, c.redirect);
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+        EXPECT_NE(o.output.find(c.where), std::string::npos) << o.output;
+    }
+    EXPECT_NE(RunApp(sim + " --report /dev/full").output.find("No space left on device"), std::string::npos);
+}
+
+// Without a display the game says so in one line and ends, instead of playing where nobody sees.
+TEST_F(AppCli, NoDisplaySaysSoAndExitsOne) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ";
+    auto run = [&](const std::string& arguments) {
+        std::string command = noDisplay + BREADSHOP_APP + " " + arguments + " 2>&1";
+        Outcome out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return out;
+        std::array<char, 4096> buffer;
+        size_t n;
+        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
+        int raw = pclose(pipe);
+        out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return out;
+    };
+    const std::string shot = (dir / "shot.png").string();
+    if (run("--memory --screenshot " + shot).output.find("needs a build with a window") != std::string::npos)
+        GTEST_SKIP() << "a build without a window plays headless";
+    for (const std::string& arguments :
+         {std::string("--memory"), "--memory --seconds 5 --report " + (dir / "r.json").string(),
+          "--memory --screenshot " + shot}) {
+        Outcome o = run(arguments + " --scene " + scene.string());
+        EXPECT_EQ(o.status, 1) << arguments << ": " << o.output;
+        EXPECT_EQ(o.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n")
+            << arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(shot));
 }
 
 TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {

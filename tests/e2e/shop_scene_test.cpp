@@ -540,7 +540,7 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     game::UnlockProfile* hr = zone("UnlockHrOffice");
     EXPECT_FALSE(hr->isUnlocked);
     EXPECT_EQ(hr->curRemainingPrice, hrLeft);
-    EXPECT_EQ(hr->priceText->text, "$" + std::to_string(hrLeft));
+    EXPECT_EQ(hr->priceText->text, std::string("$").append(std::to_string(hrLeft)));
     EXPECT_NEAR(hr->priceFiller->FillAmount(), static_cast<float>(saleCash) / 1000.0f, 1e-6f);
     EXPECT_FALSE(scene->Find("HrOffice")->ActiveSelf());
     speedRow = Get<game::ItemUpgradeProfile>("Hud/PlayerPanel/Sheet/PlayerSpeed");

@@ -27,6 +27,21 @@ std::string Quoted(const std::string& text) {
 }
 }  // namespace
 
+namespace {
+std::string TakePreload() {
+    const char* value = std::getenv("LD_PRELOAD");
+    if (value == nullptr || *value == '\0') return {};
+    std::string taken = std::string("LD_PRELOAD=") + Quoted(value);
+    unsetenv("LD_PRELOAD");
+    return taken;
+}
+const std::string preload = TakePreload();
+}  // namespace
+
+const std::string& GamePreload() {
+    return preload;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

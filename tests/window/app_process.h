@@ -73,4 +73,9 @@ private:
 
 std::string ReadFile(const std::filesystem::path& path);
 
+// "LD_PRELOAD=..." for the game a test starts when the tests themselves were started with one
+// (the sanitizer build keeps the GL driver loaded that way), else empty. The variable is taken
+// out of this process's environment, so the display server and xdotool never get it.
+const std::string& GamePreload();
+
 }  // namespace fixtures

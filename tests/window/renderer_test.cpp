@@ -250,6 +250,9 @@ TEST_F(RendererTest, ScreenshotFailuresNameTheFile) {
     const std::string missing = ::testing::TempDir() + "no_such_folder/shot.png";
     EXPECT_FALSE(renderer->Screenshot(missing));
     EXPECT_TRUE(log.Contains(missing));
+    // Opened, but nothing fits: the write or the close fails, and that is a failure too.
+    EXPECT_FALSE(renderer->Screenshot("/dev/full"));
+    EXPECT_TRUE(log.Contains("screenshot /dev/full: cannot write: No space left on device"));
 }
 
 // The frame follows the drawable size, in landscape as well as portrait.

@@ -21,6 +21,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_pass.h"
+#include "engine/render/window_platform.h"
 #include "engine/ui/ui_types.h"
 #include "frame_capture.h"
 
@@ -95,17 +96,16 @@ protected:
         TypeRegistry::Get().Register<ClickCounter>("UiDrawClickCounter");
     }
 
-    // The window, and a little scene: a camera behind and above a cube, and a screen canvas.
+    // The game's window assembly, and a little scene: a camera behind and above a cube, and a
+    // screen canvas.
     void Open(glm::ivec2 size = {540, 960}) {
-        ui.reset();
-        sceneRenderer.reset();
-        renderer.reset();
-        window = fixtures::OpenHiddenWindow(size);
-        ASSERT_NE(window, nullptr) << "no display: run the window tests under scripts/with-display";
-        renderer = std::make_unique<Renderer>(*window);
-        sceneRenderer = std::make_unique<SceneRenderer>(*renderer);
-        ui = std::make_unique<UiPass>(*window);
-        Screen::Of(scene).SetSize(window->DrawableSize());
+        platform.reset();
+        WindowPlatformOptions options;
+        options.window.size = size;
+        options.window.hidden = true;
+        platform = WindowPlatform::Open(options);
+        ASSERT_NE(platform, nullptr) << "no display: run the window tests under scripts/with-display";
+        Screen::Of(scene).SetSize(platform->DrawableSize());
         if (camera != nullptr) return;
 
         auto build = scene.Build();
@@ -164,18 +164,13 @@ protected:
         return object;
     }
 
-    void DrawFrame() {
-        sceneRenderer->Draw(scene);
-        ui->BeginFrame(1.0f / 60.0f);
-        drawer.Draw(scene, *ui);
-        ui->EndFrame();
-    }
+    void DrawFrame() { platform->Draw(scene, 1.0f / 60.0f, nullptr); }
 
     Image Shot() {
         DrawFrame();
         const std::string path = fixtures::TempPng("uidraw");
-        EXPECT_TRUE(renderer->Screenshot(path));
-        window->Swap();
+        EXPECT_TRUE(platform->Screenshot(path));
+        platform->Present();
         std::optional<Image> image = fixtures::LoadPng(path);
         std::remove(path.c_str());
         return image.value_or(Image{});
@@ -191,17 +186,13 @@ protected:
     }
 
     glm::vec2 Projected(glm::vec3 world) const {
-        return fixtures::Project(sceneRenderer->Frame(), world, window->DrawableSize());
+        return fixtures::Project(platform->GetSceneRenderer().Frame(), world, platform->DrawableSize());
     }
 
     Scene scene;
     Camera* camera = nullptr;
     GameObject* canvas = nullptr;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<SceneRenderer> sceneRenderer;
-    std::unique_ptr<UiPass> ui;
-    UiModelDrawer drawer;
+    std::unique_ptr<WindowPlatform> platform;
 };
 
 // Screen labels follow their anchors into any window shape: a title hanging from the top
@@ -263,7 +254,7 @@ TEST_F(UiModelDrawerTest, WorldLabelTracksItsObjectAndHidesBehindTheCamera) {
     EXPECT_NEAR(near.Middle().y, expected.y, 6.0f);
     const float depth = camera->WorldToViewportPoint({0.0f, 1.6f, 0.0f}).z;
     const float lineHeight =
-        0.6f / camera->ViewHeightAt(depth) * static_cast<float>(window->DrawableSize().y);
+        0.6f / camera->ViewHeightAt(depth) * static_cast<float>(platform->DrawableSize().y);
     EXPECT_NEAR(near.Size().y, 0.75f * lineHeight, 0.2f * lineHeight);
 
     const Ink moved = inkAt({1.2f, 1.6f, 0.0f});
@@ -452,7 +443,7 @@ TEST_F(UiModelDrawerTest, ButtonsLookPressedWhileHeldAndOnlyTheEventSystemClicks
         event.type = type;
         event.mouseButton = MouseButton::Left;
         event.position = onFirst;
-        ui->HandleEvent(event);
+        platform->GetUi().HandleEvent(event);
         Shot();
     }
     Shot();
@@ -595,7 +586,8 @@ TEST_F(UiModelDrawerTest, ParticlesShowAfterPlayAndWarmFramesAllocateNothing) {
     // Thrown upwards from the effect for 0.1 s at about 1.5 units a second.
     EXPECT_LT(glm::distance(sparks.centre, at), 60.0f);
     EXPECT_LT(sparks.centre.y, at.y) << "rising";
-    EXPECT_TRUE(sceneRenderer->Frame().billboards.empty()) << "the caller's billboards are left as they were";
+    EXPECT_TRUE(platform->GetSceneRenderer().Frame().billboards.empty())
+        << "the caller's billboards are left as they were";
 
     scene.Frame(0.6f);
     EXPECT_EQ(Difference(still, Shot()).count, 0);
@@ -617,7 +609,7 @@ TEST_F(UiModelDrawerTest, ParticlesShowAfterPlayAndWarmFramesAllocateNothing) {
     for (int i = 0; i < 4; ++i) {
         scene.Frame(1.0f / 60.0f);
         DrawFrame();
-        window->Swap();
+        platform->Present();
     }
     long allocations = 0;
     for (int i = 0; i < 5; ++i) {
@@ -625,7 +617,7 @@ TEST_F(UiModelDrawerTest, ParticlesShowAfterPlayAndWarmFramesAllocateNothing) {
         const long before = fixtures::AllocationCount();
         DrawFrame();
         allocations += fixtures::AllocationCount() - before;
-        window->Swap();
+        platform->Present();
     }
     EXPECT_EQ(allocations, 0);
 }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app_process.h"
@@ -26,13 +27,23 @@ constexpr const char* kTitle = "Bread Shop";
 
 class WindowLoopTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(display.Ready()) << "Xvfb could not start a display"; }
+    void SetUp() override {
+        ASSERT_TRUE(display.Ready()) << "Xvfb could not start a display";
+        std::filesystem::create_directory(folder / "runtime");
+        std::filesystem::permissions(folder / "runtime", std::filesystem::perms::owner_all);
+    }
 
-    // The game on this test's display, with the settings kept in the test's folder.
+    // The game on this test's display, with every user folder (settings, saves, the display
+    // hint, state, the runtime folder) in the test's own folder, so no run sees another's.
     std::unique_ptr<ChildProcess> Start(const std::string& arguments) {
-        const std::string command = "env DISPLAY=" + display.Name() +
-                                    " XDG_CONFIG_HOME=" + (folder / "config").string() + " " + BREADSHOP_APP +
-                                    " --scene " + scenePath + " " + arguments;
+        std::string command = "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
+        for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"},
+                                             {"XDG_DATA_HOME", "data"},
+                                             {"XDG_CACHE_HOME", "cache"},
+                                             {"XDG_STATE_HOME", "state"},
+                                             {"XDG_RUNTIME_DIR", "runtime"}})
+            command += std::string(" ") + variable + "=" + (folder / name).string();
+        command += std::string(" ") + BREADSHOP_APP + " --scene " + scenePath + " " + arguments;
         return std::make_unique<ChildProcess>(command, log);
     }
 
@@ -138,6 +149,37 @@ TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
     EXPECT_GT(Share(*image, {170, 30}, {370, 90}, white), 0.05) << "cash text";
     EXPECT_GT(Share(*image, {165, 28}, {185, 90}, [](glm::ivec3 c) { return c.x < 140 && c.y < 110; }), 0.8)
         << "cash panel";
+}
+
+// A screenshot that cannot be written in full fails the run with one line naming the file.
+TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
+    auto app = Start("--memory --screenshot /dev/full --frames 2");
+    ASSERT_EQ(app->Wait(25s), std::optional<int>(1)) << ReadFile(log);
+    const std::string output = ReadFile(log);
+    EXPECT_NE(output.find("screenshot /dev/full: cannot write: No space left on device"), std::string::npos)
+        << output;
+    size_t mentions = 0;
+    for (size_t at = output.find("/dev/full"); at != std::string::npos; at = output.find("/dev/full", at + 1))
+        ++mentions;
+    EXPECT_EQ(mentions, 1u) << output;
+}
+
+// The first start finds out whether the display draws in software and keeps the finding in the
+// cache folder; the next start asks for no multisampling and opens one window only.
+TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
+    const std::string shot = (folder / "shot.png").string();
+    ASSERT_EQ(Start("--memory --screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+        << ReadFile(log);
+    const std::string hint = ReadFile(folder / "cache/breadshop/display");
+    ASSERT_TRUE(hint == "software\n" || hint == "hardware\n") << "hint: \"" << hint << "\"";
+    if (hint != "software\n") GTEST_SKIP() << "the display draws in hardware; nothing to remember";
+    EXPECT_NE(ReadFile(log).find("software renderer, multisampling off"), std::string::npos) << ReadFile(log);
+
+    ASSERT_EQ(Start("--memory --screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+        << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("software renderer, multisampling off"), std::string::npos)
+        << "the second start asked for multisampling again:\n"
+        << ReadFile(log);
 }
 
 TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {

@@ -31,12 +31,11 @@ protected:
     AudioManager& MakeSounds() {
         engine::Scene& s = GetScene();
         const std::vector<std::string> names = {"RemoveCoins", "Unlock", "Upgrade"};
-        std::string recipes = "{";
-        for (const std::string& n : names)
-            recipes += (recipes.size() > 1 ? "," : "") +
-                       ("\"" + n + "\": [{\"wave\": \"Sine\", \"frequency\": 440, \"duration\": 0.1}]");
-        recipes += "}";
-        engine::Audio::Of(s).SetRecipes(engine::AudioRecipes::Parse(recipes, "zone test recipes"));
+        engine::Audio::Of(s).SetRecipes(engine::AudioRecipes::Parse(R"({
+            "RemoveCoins": [{"wave": "Sine", "frequency": 440, "duration": 0.1}],
+            "Unlock": [{"wave": "Sine", "frequency": 520, "duration": 0.1}],
+            "Upgrade": [{"wave": "Sine", "frequency": 660, "duration": 0.1}]})",
+                                                                    "zone test recipes"));
         engine::GameObject& o = s.CreateObject("Audio");
         AudioManager& audio = o.AddComponent<AudioManager>();
         for (const std::string& n : names) {

@@ -147,7 +147,8 @@ TEST_P(UpgradeSeriesTest, EachUpgradeChargesThePriceThenGrowsIt) {
     EXPECT_EQ(machine->soupMakingLimit, 4 + 2 * static_cast<int32_t>(charged.size()));
     EXPECT_EQ(Stored("UpgradeFood0price"), machineZone->upgradePrice);
     EXPECT_EQ(Stored("UpgradeFood0curPrice"), machineZone->upgradePrice);
-    EXPECT_EQ(machineZone->priceText->Text(), "$" + std::to_string(machineZone->upgradePrice));
+    EXPECT_EQ(machineZone->priceText->Text(),
+              std::string("$").append(std::to_string(machineZone->upgradePrice)));
     EXPECT_EQ(machineZone->priceFiller->FillAmount(), 0);
 }
 

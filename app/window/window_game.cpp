@@ -1,0 +1,274 @@
+#include "app/window/window_game.h"
+
+#include <stdexcept>
+
+#include "engine/app/engine_loop.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/fx/audio.h"
+#include "engine/fx/haptics.h"
+#include "engine/render/window_platform.h"
+#include "engine/store/save_path.h"
+#include "game/bot/autoplay_player.h"
+#include "game/bot/bot_input.h"
+
+namespace app {
+
+namespace {
+
+// Whether the display was a software rasteriser last time: a one-word file in the user's cache
+// folder. No cache folder just means asking for multisampling again.
+std::filesystem::path RasteriserHintPath() {
+    try {
+        return engine::UserFolder("XDG_CACHE_HOME", ".cache", "the display hint") / "breadshop" / "display";
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::filesystem::path SoundRecipesPath() {
+    return Session::DefaultScenePath().parent_path().parent_path() / "sounds" / "recipes.json";
+}
+
+}  // namespace
+
+WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
+    : sessionOptions(sessionOptions), options(options) {
+    session = std::make_unique<Session>(sessionOptions);
+    spends.Track();
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
+    settings = engine::SettingsFile::Load(options.settingsPath);
+}
+
+// The session's scene holds the sound device the platform opened: it goes first.
+WindowGame::~WindowGame() {
+    bot.reset();
+    session.reset();
+    platform.reset();
+}
+
+engine::Scene& WindowGame::GetScene() {
+    return session->GetScene();
+}
+
+bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
+    const bool screenshot = !options.screenshotPath.empty();
+    engine::WindowPlatformOptions platformOptions;
+    platformOptions.window.hidden = screenshot;
+    platformOptions.window.fullscreen = settings.fullscreen && !screenshot;
+    platformOptions.rasteriserHint = RasteriserHintPath();
+    // Screenshots are a tool and stay silent.
+    if (!screenshot) platformOptions.soundRecipes = SoundRecipesPath();
+    platform = engine::WindowPlatform::Open(platformOptions);
+    if (!platform)
+        throw std::runtime_error(
+            "cannot open a window (is there a display?); `breadshop sim` runs without one");
+    router.SetScene(GetScene());
+    platform->InstallAudio(GetScene());
+    ApplySettings();
+
+    engine::WindowedRunOptions loopOptions;
+    loopOptions.seconds = options.seconds;
+    loopOptions.screenshotPath = options.screenshotPath;
+    loopOptions.frames = options.frames;
+    loopOptions.timeFrames = options.timeFrames;
+    engine::WindowedLoop loop(*platform, *this, loopOptions, &stopRequested);
+    const bool ok = loop.Run();
+    session->Flush();
+    result.frames = loop.Frames();
+    result.simulatedSeconds = loop.SimulatedSeconds();
+    result.wallSeconds = loop.WallSeconds();
+    result.customersServed = serves.Count();
+    result.carsServed = serves.CarCount();
+    result.cashSpent = spends.Spent();
+    frameMs = loop.FrameMs();
+    return ok;
+}
+
+void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) {
+    using engine::WindowEventType;
+    router.SetPixelScale(loop.GetPlatform().PixelScale());
+    // An open upgrade sheet takes its keys first: Escape closes it rather than pausing.
+    if (router.Handle(event)) return;
+    switch (event.type) {
+        case WindowEventType::KeyDown:
+            HandleKey(event, loop);
+            break;
+        case WindowEventType::GamepadButtonDown:
+            HandleGamepadButton(event, loop);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowGame::Suspend() {
+    session->Flush();
+    router.ReleaseAll();
+}
+
+void WindowGame::BeforeFrame() {
+    router.BeforeFrame();
+    if (!bot) return;
+    // The frame to come is timed only as it runs; the last one's length stands in for it.
+    const float last = GetScene().GetTime().unscaledDeltaTime;
+    game::BotInput hands = game::BotInput::Of(GetScene());
+    bot->Step(hands, last > 0 ? last : engine::EngineLoop::kDefaultFrameTime);
+}
+
+void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
+    drawnChoice = menu.Draw(ui, windowSize, settings);
+}
+
+void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
+    const PauseChoice choice = drawnChoice;
+    drawnChoice = PauseChoice::None;
+    Act(choice, loop);
+}
+
+void WindowGame::HandleKey(const engine::WindowEvent& event, engine::WindowedLoop& loop) {
+    using engine::Key;
+    if (event.repeat && event.key != Key::Up && event.key != Key::Down) return;
+    switch (event.key) {
+        case Key::Escape:
+            TogglePause();
+            return;
+        case Key::F11:
+            // The window switched itself; remember how the player left it.
+            settings.fullscreen = loop.GetPlatform().Fullscreen();
+            SaveSettings();
+            return;
+        default:
+            break;
+    }
+    if (!menu.IsOpen()) return;
+    // Arrows only: WASD still held from walking must not wander through the menu.
+    switch (event.key) {
+        case Key::Up:
+        case Key::Left:
+            menu.MoveFocus(-1);
+            break;
+        case Key::Down:
+        case Key::Right:
+        case Key::Tab:
+            menu.MoveFocus(1);
+            break;
+        case Key::Enter:
+        case Key::Space:
+            Act(menu.PressFocused(), loop);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowGame::HandleGamepadButton(const engine::WindowEvent& event, engine::WindowedLoop& loop) {
+    using engine::GamepadButton;
+    if (event.gamepadButton == GamepadButton::Start) {
+        TogglePause();
+        return;
+    }
+    if (!menu.IsOpen()) return;
+    switch (event.gamepadButton) {
+        case GamepadButton::DPadUp:
+        case GamepadButton::DPadLeft:
+            menu.MoveFocus(-1);
+            break;
+        case GamepadButton::DPadDown:
+        case GamepadButton::DPadRight:
+            menu.MoveFocus(1);
+            break;
+        case GamepadButton::A:
+            Act(menu.PressFocused(), loop);
+            break;
+        case GamepadButton::B:
+            if (menu.Back()) Resume();
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowGame::TogglePause() {
+    if (!menu.IsOpen())
+        Pause();
+    else if (menu.Back())
+        Resume();
+}
+
+void WindowGame::Pause() {
+    menu.Open();
+    router.Suspend();
+    ApplySettings();
+}
+
+void WindowGame::Resume() {
+    menu.Close();
+    router.Resume();
+    ApplySettings();
+}
+
+void WindowGame::Act(PauseChoice choice, engine::WindowedLoop& loop) {
+    switch (choice) {
+        case PauseChoice::None:
+            return;
+        case PauseChoice::Resume:
+            Resume();
+            return;
+        case PauseChoice::ToggleSound:
+            settings.sound = !settings.sound;
+            SaveSettings();
+            ApplySettings();
+            return;
+        case PauseChoice::ToggleHaptics:
+            settings.haptics = !settings.haptics;
+            SaveSettings();
+            ApplySettings();
+            return;
+        case PauseChoice::ResetProgress:
+            ResetProgress(loop);
+            Resume();
+            return;
+        case PauseChoice::Quit:
+            loop.RequestQuit();
+            return;
+    }
+}
+
+void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
+    engine::Log::Info("reset progress: starting the shop afresh");
+    SessionOptions fresh = sessionOptions;
+    fresh.fresh = true;
+    // The old store closes first, so its file can be moved aside whole; the bot reads the old
+    // scene, so it goes with it.
+    bot.reset();
+    session.reset();
+    try {
+        session = std::make_unique<Session>(fresh);
+    } catch (const std::exception& e) {
+        engine::Log::Error(std::string("reset progress failed: ") + e.what() +
+                           "; the shop goes on as it was");
+        SessionOptions again = sessionOptions;
+        again.fresh = false;
+        session = std::make_unique<Session>(again);
+    }
+    spends.Track();
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
+    router.SetScene(GetScene());
+    loop.GetPlatform().InstallAudio(GetScene());
+    loop.SceneReplaced();
+    ApplySettings();
+}
+
+void WindowGame::ApplySettings() {
+    engine::Scene& scene = GetScene();
+    // Paused, the shop falls silent: looping sounds must not play on over the menu.
+    engine::Audio::Of(scene).SetMuted(!settings.sound || menu.IsOpen());
+    engine::Haptics::Of(scene).SetEnabled(settings.haptics);
+}
+
+void WindowGame::SaveSettings() {
+    if (!options.settingsPath.empty()) engine::SettingsFile::Save(options.settingsPath, settings);
+}
+
+}  // namespace app

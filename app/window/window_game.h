@@ -1,0 +1,99 @@
+#pragma once
+// The game's side of play in a window: the session, the input router, the pause menu and the
+// player's settings over the engine's windowed loop. Keys and gamepad buttons open and answer
+// the menu; its choices are acted on after the frame that drew them; a progress reset swaps the
+// session for a fresh one.
+//
+// Progress is flushed when the window loses focus or goes to the background, on a signal (the
+// flag the caller's handler sets) and on every way out of Run.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/progress_report.h"
+#include "app/run_report.h"
+#include "app/serve_counter.h"
+#include "app/session.h"
+#include "app/window/input_router.h"
+#include "app/window/pause_menu.h"
+#include "engine/app/windowed_loop.h"
+#include "engine/store/settings_file.h"
+
+namespace engine {
+class WindowPlatform;
+}
+namespace game {
+class AutoplayPlayer;
+}
+
+namespace app {
+
+struct WindowRunOptions {
+    double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
+    std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
+    int frames = 60;
+    bool timeFrames = false;             // keep each frame's real duration for the report
+    std::filesystem::path settingsPath;  // empty: settings are not remembered
+    bool bot = false;                    // the autoplay player plays; a person's input overrides it
+};
+
+class WindowGame : public engine::WindowedGame {
+public:
+    // Loads the session first, so a broken scene fails before a window opens. Throws
+    // std::runtime_error naming the file and the reason.
+    WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options);
+    ~WindowGame() override;
+    WindowGame(const WindowGame&) = delete;
+    WindowGame& operator=(const WindowGame&) = delete;
+
+    // Plays until the window closes, Quit in the menu, the time is up or a signal arrives.
+    // Throws std::runtime_error when no window can be opened. Returns false when the screenshot
+    // could not be written (the renderer logs why).
+    bool Run(const std::atomic<bool>& stopRequested);
+
+    Session& GetSession() { return *session; }
+    const RunResult& Result() const { return result; }
+    // Milliseconds from each frame's start to the next one's (with timeFrames).
+    const std::vector<float>& FrameMs() const { return frameMs; }
+    // The autoplay player, when it plays.
+    const game::AutoplayPlayer* Bot() const { return bot.get(); }
+
+    engine::Scene& GetScene() override;
+    void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
+    void Suspend() override;
+    bool Paused() const override { return menu.IsOpen(); }
+    void BeforeFrame() override;
+    void DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) override;
+    void AfterFrameShown(engine::WindowedLoop& loop) override;
+
+private:
+    void HandleKey(const engine::WindowEvent& event, engine::WindowedLoop& loop);
+    void HandleGamepadButton(const engine::WindowEvent& event, engine::WindowedLoop& loop);
+    void TogglePause();
+    void Pause();
+    void Resume();
+    void Act(PauseChoice choice, engine::WindowedLoop& loop);
+    void ResetProgress(engine::WindowedLoop& loop);
+    void ApplySettings();
+    void SaveSettings();
+
+    const SessionOptions sessionOptions;
+    const WindowRunOptions options;
+    std::unique_ptr<Session> session;
+    engine::PlayerSettings settings;
+
+    std::unique_ptr<engine::WindowPlatform> platform;
+    InputRouter router;
+    PauseMenu menu;
+    PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
+    ServeCounter serves;                          // outlives a progress reset: it counts the whole run
+    SpendCounter spends;                          // likewise
+    std::unique_ptr<game::AutoplayPlayer> bot;
+
+    RunResult result;
+    std::vector<float> frameMs;
+};
+
+}  // namespace app

@@ -1,0 +1,140 @@
+#include "engine/app/windowed_loop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/engine_loop.h"
+#include "engine/camera/camera.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/render/window_event.h"
+#include "engine/ui/screen.h"
+
+namespace engine {
+
+namespace {
+// Frame times kept for a timed run: an hour at 60 frames a second before the list regrows.
+constexpr double kReservedFrameRate = 60.0;
+constexpr size_t kMaxReservedFrames = 216000;
+}  // namespace
+
+WindowedLoop::WindowedLoop(Platform& platform, WindowedGame& game, const WindowedRunOptions& options,
+                           const std::atomic<bool>* stop)
+    : platform(platform), game(game), options(options), stop(stop) {
+    if (options.timeFrames && options.seconds > 0)
+        frameMs.reserve(
+            std::min(kMaxReservedFrames, static_cast<size_t>(options.seconds * kReservedFrameRate) + 16));
+}
+
+void WindowedLoop::SceneReplaced() {
+    mainCamera.Reset();
+    screenSize = glm::ivec2(0);
+    UpdateScreen();
+}
+
+bool WindowedLoop::Run() {
+    const bool screenshot = !options.screenshotPath.empty();
+    const double start = platform.Now();
+    double last = start;
+    double simulated = 0;
+    double played = 0;
+    long drawn = 0;
+    bool ok = true;
+    while (!quitRequested) {
+        // Time.
+        const double frameStart = platform.Now();
+        const double real = frameStart - last;
+        last = frameStart;
+        if (drawn > 0 && options.timeFrames) frameMs.push_back(static_cast<float>(real * 1000.0));
+
+        // Events.
+        PollEvents();
+        if (stop != nullptr && stop->load()) {
+            Log::Info("stopping on a signal; progress is saved");
+            break;
+        }
+        if (quitRequested) break;
+
+        // Screen.
+        UpdateScreen();
+
+        // Step.
+        const float dt = screenshot || drawn == 0 ? kFixedFrameTime
+                                                  : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
+        if (!game.Paused()) {
+            game.BeforeFrame();
+            game.GetScene().Frame(dt);
+            simulated += dt;
+            ++frames;
+            if (drawn > 0) played += real;
+        }
+
+        // Draw.
+        platform.Draw(game.GetScene(), dt, &game);
+        ++drawn;
+
+        // Show, and Answer.
+        const bool lastShot = screenshot && frames >= options.frames;
+        if (lastShot) {
+            ok = platform.Screenshot(options.screenshotPath);
+        } else {
+            platform.Present();
+            game.AfterFrameShown(*this);
+        }
+
+        // End.
+        EngineLoop::EndFrame(game.GetScene());
+        if (lastShot || quitRequested) break;
+        if (options.seconds > 0 && played >= options.seconds) break;
+
+        // Wait.
+        if (!screenshot) WaitForNextFrame(frameStart);
+    }
+    // Rounded to the microsecond, as the headless run reports it.
+    simulatedSeconds = std::round(simulated * 1e6) / 1e6;
+    wallSeconds = platform.Now() - start;
+    return ok;
+}
+
+void WindowedLoop::PollEvents() {
+    WindowEvent event;
+    while (platform.PollEvent(event)) {
+        switch (event.type) {
+            case WindowEventType::Quit:
+                quitRequested = true;
+                break;
+            case WindowEventType::FocusLost:
+            case WindowEventType::EnterBackground:
+                game.Suspend();
+                break;
+            default:
+                break;
+        }
+        game.HandleEvent(event, *this);
+    }
+}
+
+void WindowedLoop::UpdateScreen() {
+    Scene& scene = game.GetScene();
+    const glm::ivec2 pixels = platform.DrawableSize();
+    if (pixels != screenSize) {
+        screenSize = pixels;
+        Screen::Of(scene).SetSize(glm::vec2(pixels));
+    }
+    Camera* camera = mainCamera.Get();
+    if (camera == nullptr || !camera->IsActiveAndEnabled()) {
+        camera = Camera::Main(scene);
+        mainCamera = camera;
+    }
+    // Set before the frame, so what the game projects this frame matches what is drawn.
+    if (camera != nullptr && pixels.x > 0 && pixels.y > 0)
+        camera->aspect = static_cast<float>(pixels.x) / static_cast<float>(pixels.y);
+}
+
+void WindowedLoop::WaitForNextFrame(double frameStart) {
+    const int rate = game.GetScene().GetTime().targetFrameRate;
+    if (rate <= 0) return;
+    platform.SleepUntil(frameStart + 1.0 / rate);
+}
+
+}  // namespace engine

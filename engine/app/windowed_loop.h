@@ -1,0 +1,100 @@
+#pragma once
+// The windowed loop: real time, capped at the scene's target frame rate, over a Platform. Each
+// frame, in this order:
+//
+//   1. Time      the real time since the last frame's start (kept per frame when asked)
+//   2. Events    every platform event to the game; a quit request or the stop flag ends the run
+//   3. Screen    the drawable size to the scene's Screen, the aspect to its main camera
+//   4. Step      unless the game is paused: the game's input, then one scene frame of the real
+//                time, clamped (a fixed frame time for the first frame and for screenshots)
+//   5. Draw      the scene, its UI model, the game's overlay
+//   6. Show      present the frame, or write it out as the screenshot that ends the run
+//   7. Answer    the game acts on what was chosen in the frame it drew (menus)
+//   8. End       EngineLoop::EndFrame, as the headless loop ends its frames
+//   9. Wait      out the rest of the frame at the scene's target frame rate
+#include <atomic>
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <vector>
+
+#include "engine/app/platform.h"
+#include "engine/core/ref.h"
+
+namespace engine {
+
+class Camera;
+class Scene;
+class WindowedLoop;
+
+// The game's side of the windowed loop.
+class WindowedGame : public UiOverlay {
+public:
+    // The scene to run; it may be another one after SceneReplaced.
+    virtual Scene& GetScene() = 0;
+    // Every platform event, in order; a Quit event has already ended the run after this frame.
+    virtual void HandleEvent(const WindowEvent& event, WindowedLoop& loop) = 0;
+    // The window lost the focus or the app goes to the background: save now.
+    virtual void Suspend() {}
+    // A paused game is drawn but its scene does not run.
+    virtual bool Paused() const { return false; }
+    // Just before the scene's frame.
+    virtual void BeforeFrame() {}
+    // After the frame is shown: act on what was chosen in it.
+    virtual void AfterFrameShown(WindowedLoop& loop) = 0;
+    void DrawOverlay(UiPass&, glm::vec2) override {}
+};
+
+struct WindowedRunOptions {
+    double seconds = 0;  // quit after this many seconds of play (pauses excluded); 0: until closed
+    std::filesystem::path screenshotPath;  // step `frames` fixed frames, write the last one, quit
+    long frames = 60;
+    bool timeFrames = false;  // keep each frame's real duration
+};
+
+class WindowedLoop {
+public:
+    // The first frame and screenshots step the scene like the headless loop.
+    static constexpr float kFixedFrameTime = 1.0f / 60.0f;
+    // A stall (the window dragged, a breakpoint, a swap-heavy machine) must not fling the shop
+    // forward.
+    static constexpr float kMaxFrameTime = 0.1f;
+
+    WindowedLoop(Platform& platform, WindowedGame& game, const WindowedRunOptions& options,
+                 const std::atomic<bool>* stop = nullptr);
+
+    // Runs until a quit request, the time is up, the screenshot is written or `stop` turns
+    // true. Returns false when the screenshot could not be written.
+    bool Run();
+
+    // Ends the run after this frame.
+    void RequestQuit() { quitRequested = true; }
+    // The game swapped its scene (a progress reset): forget what was found in the old one.
+    void SceneReplaced();
+    Platform& GetPlatform() { return platform; }
+
+    long Frames() const { return frames; }                        // scene frames stepped
+    double SimulatedSeconds() const { return simulatedSeconds; }  // rounded to the microsecond
+    double WallSeconds() const { return wallSeconds; }
+    // Milliseconds from each frame's start to the next one's (with timeFrames).
+    const std::vector<float>& FrameMs() const { return frameMs; }
+
+private:
+    void PollEvents();
+    void UpdateScreen();
+    void WaitForNextFrame(double frameStart);
+
+    Platform& platform;
+    WindowedGame& game;
+    const WindowedRunOptions options;
+    const std::atomic<bool>* stop;
+
+    Ref<Camera> mainCamera;  // found once, searched again only when it has gone
+    glm::ivec2 screenSize{0};
+    bool quitRequested = false;
+    long frames = 0;
+    double simulatedSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<float> frameMs;
+};
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+// The golden run: the shipped shop played headless for a minute with a fixed seed and a fixed
+// walk of the stick, its end state written as text and hashed. Any change of behaviour changes
+// the hash; a change that is meant is recorded by running
+//
+//   BREADSHOP_UPDATE_GOLDEN=1 ./build/debug/tests/e2e_tests --gtest_filter='GoldenRun.*'
+//
+// which rewrites tests/data/golden/shop.hash and shop.state; commit both with the change, and
+// the diff of shop.state shows what moved. Positions and floats are rounded before hashing so
+// that debug, release and sanitizer builds agree.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/app/engine_loop.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/io/scene_loader.h"
+#include "engine/store/prefs_store.h"
+#include "game/managers/cash_manager.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/registry.h"
+#include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
+
+namespace {
+
+constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
+constexpr long kFrames = 3600;
+constexpr uint32_t kSeed = 20261224;
+constexpr long kFramesPerStop = 300;
+
+const std::filesystem::path kGoldenFolder = std::filesystem::path(BREADSHOP_TEST_DATA) / "golden";
+
+std::string AssetsDir() {
+    const char* assets = std::getenv("BREADSHOP_ASSETS");
+    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Millimetres (or thousandths), so that a last-bit difference between builds cannot show;
+// non-finite values are written as such.
+std::string Rounded(double value, double scale = 1000.0) {
+    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
+    const long long n = std::llround(value * scale);
+    return std::to_string(n == 0 ? 0 : n);  // no "-0"
+}
+
+uint64_t Fnv1a(const std::string& text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+void WriteObject(std::ostream& out, const engine::GameObject& object, const std::string& parentPath) {
+    const std::string path = parentPath.empty() ? object.Name() : parentPath + "/" + object.Name();
+    const glm::vec3 p = object.transform().Position();
+    out << path << (object.ActiveSelf() ? "" : " (inactive)") << " at " << Rounded(p.x) << " " << Rounded(p.y)
+        << " " << Rounded(p.z);
+    if (auto* carry = object.GetComponent<game::StackingSystem>())
+        out << " carries " << carry->GetStackedItemsCount();
+    if (auto* stack = object.GetComponent<game::StackingHandler>())
+        out << " stacks " << stack->soupsMade.size();
+    if (auto* cash = object.GetComponent<game::CashGenerationSystem>())
+        out << " cash " << cash->cashMade.size();
+    out << "\n";
+    for (engine::Transform* child : object.transform().Children())
+        WriteObject(out, child->gameObject(), path);
+}
+
+class GoldenRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game::RegisterGameTypes();
+        prefs = engine::PrefsStore::InMemory();
+        scene = std::make_unique<engine::Scene>(*prefs, kSeed);
+        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        player = scene->FindObjectOfType<game::PlayerMovement>();
+        stick = scene->FindObjectOfType<engine::VirtualStick>(true);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(stick, nullptr);
+    }
+
+    // The stick as a player holds it to walk along world direction `d`: the player turns the
+    // reading by the camera's 45 degrees, so it is turned back here.
+    static glm::vec2 StickFor(glm::vec3 d) {
+        const float c = std::cos(glm::radians(45.0f));
+        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
+    }
+
+    // A tour of the stations, each stop held for a fixed number of frames: the stick steers to
+    // the stop and lets go within reach of it. Stops the shop no longer has are walked past.
+    void Play() {
+        struct Stop {
+            const char* object;
+            glm::vec3 offset;
+        };
+        const Stop tour[] = {{"BreadMachine", {0, 0, -1.9f}}, {"Counter", {0, 0, 1.2f}},
+                             {"CleanShelf", {0, 0, -1.0f}},   {"Counter", {0, 0, 1.2f}},
+                             {"CounterCash", {0, 0, 0}},      {"Sink", {0, 0, -1.3f}}};
+        long frame = 0;
+        for (int lap = 0; frame < kFrames; ++lap)
+            for (const Stop& stop : tour) {
+                engine::GameObject* target = scene->Find(stop.object);
+                const glm::vec3 at = target ? target->transform().Position() + stop.offset : glm::vec3(0.0f);
+                for (long i = 0; i < kFramesPerStop && frame < kFrames; ++i, ++frame) {
+                    const glm::vec3 p = player->transform().Position();
+                    const glm::vec3 d(at.x - p.x, 0.0f, at.z - p.z);
+                    stick->SetInput(target && glm::length(d) > 0.25f ? StickFor(d) : glm::vec2(0.0f));
+                    engine::EngineLoop::RunFrames(*scene, 1, kFrame);
+                }
+                if (frame >= kFrames) break;
+            }
+    }
+
+    // Every object in scene order with its position and what it holds, the wallet, and every
+    // key of the store with its value.
+    std::string State() {
+        std::ostringstream out;
+        out << "frames " << kFrames << " seed " << kSeed << "\n";
+        for (const engine::GameObject* root : scene->Roots()) WriteObject(out, *root, "");
+        auto* wallet = game::CashManager::Instance.Get();
+        out << "wallet " << (wallet ? std::to_string(wallet->totalCash) : "none") << "\n";
+        // The store does not say a key's kind: reading an int key as an int logs nothing, a
+        // float key logs a kind mismatch, which is how the two are told apart here.
+        engine::Log::SetEcho(false);
+        for (const std::string& key : prefs->Keys()) {
+            const int errors = engine::Log::ErrorCount();
+            const int32_t asInt = prefs->GetInt(key, INT32_MIN);
+            if (engine::Log::ErrorCount() == errors)
+                out << "key " << key << " int " << asInt << "\n";
+            else
+                out << "key " << key << " float " << Rounded(prefs->GetFloat(key, NAN), 1e4) << "\n";
+        }
+        engine::Log::SetEcho(true);
+        return out.str();
+    }
+
+    std::unique_ptr<engine::PrefsStore> prefs;
+    std::unique_ptr<engine::Scene> scene;
+    game::PlayerMovement* player = nullptr;
+    engine::VirtualStick* stick = nullptr;
+};
+
+TEST_F(GoldenRun, ShopPlaysTheSameMinuteAsRecorded) {
+    Play();
+    const std::string state = State();
+    std::ostringstream hex;
+    hex << std::hex << Fnv1a(state);
+    const std::string hash = hex.str();
+
+    const std::filesystem::path hashFile = kGoldenFolder / "shop.hash";
+    const std::filesystem::path stateFile = kGoldenFolder / "shop.state";
+    if (const char* update = std::getenv("BREADSHOP_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::filesystem::create_directories(kGoldenFolder);
+        std::ofstream(hashFile) << hash << "\n";
+        std::ofstream(stateFile) << state;
+        ASSERT_TRUE(std::ofstream(hashFile, std::ios::app)) << hashFile;
+        std::cout << "golden run recorded: " << hash << " in " << hashFile << "\n";
+        return;
+    }
+    std::string recorded = ReadFile(hashFile);
+    while (!recorded.empty() && (recorded.back() == '\n' || recorded.back() == '\r')) recorded.pop_back();
+    if (recorded == hash) return;
+
+    // Where the run first parts from the recording, to start the search.
+    const std::string before = ReadFile(stateFile);
+    std::istringstream was(before), now(state);
+    std::string wasLine, nowLine;
+    int line = 0;
+    while (true) {
+        ++line;
+        const bool moreWas = static_cast<bool>(std::getline(was, wasLine));
+        const bool moreNow = static_cast<bool>(std::getline(now, nowLine));
+        if (!moreWas && !moreNow) break;
+        if (!moreWas || !moreNow || wasLine != nowLine) break;
+    }
+    const std::filesystem::path written =
+        std::filesystem::temp_directory_path() / "breadshop-golden-shop.state";
+    std::ofstream(written) << state;
+    ADD_FAILURE()
+        << "the shop's golden run changed: hash " << hash << ", recorded "
+        << (recorded.empty() ? "nothing" : recorded) << " in " << hashFile << ".\n"
+        << "First difference, line " << line << ":\n  recorded: " << wasLine << "\n  now:      " << nowLine
+        << "\nThis run's state is in " << written << ". If the change is meant, record it with\n"
+        << "  BREADSHOP_UPDATE_GOLDEN=1 ./build/debug/tests/e2e_tests --gtest_filter='GoldenRun.*'\n"
+        << "and commit tests/data/golden/ with it.";
+}
+
+}  // namespace
