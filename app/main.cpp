@@ -21,6 +21,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/store/prefs_store.h"
+#include "game/bot/autoplay_player.h"
+#include "game/bot/bot_input.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
 #include "app/window/window_game.h"
@@ -35,10 +37,20 @@ void OnSignal(int) {
     stopRequested.store(true);
 }
 
+// What the autoplay player did, for the report of a run it played.
+nlohmann::json BotFields(const game::AutoplayPlayer& bot) {
+    return {{"stuck", bot.Navigator().StuckCount()},
+            {"recoveries", bot.Navigator().Recoveries()},
+            {"taps", bot.Taps()},
+            {"purchasesStarted", bot.PurchasesStarted()}};
+}
+
 // Runs the shop headless for `seconds` of simulated time, or until a signal. `afterFrame`, when
-// given, sees the run as it stands after every frame.
+// given, sees the run as it stands after every frame. `bot`, when given, gives the input of
+// every frame, reading the shop as the frame before left it.
 app::RunResult RunHeadless(engine::Scene& scene, double seconds,
-                           const std::function<void(const app::RunResult&)>& afterFrame = {}) {
+                           const std::function<void(const app::RunResult&)>& afterFrame = {},
+                           game::AutoplayPlayer* bot = nullptr) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
@@ -55,8 +67,17 @@ app::RunResult RunHeadless(engine::Scene& scene, double seconds,
         result.carsServed = serves.CarCount();
         return result;
     };
+    auto play = [&] {
+        game::BotInput hands = game::BotInput::Of(scene);
+        bot->Step(hands, frameTime);
+    };
+    if (bot) play();
     engine::EngineLoop::AfterFrame watch;
-    if (afterFrame) watch = [&](long frames) { afterFrame(sofar(frames)); };
+    if (afterFrame || bot)
+        watch = [&](long frames) {
+            if (afterFrame) afterFrame(sofar(frames));
+            if (bot) play();
+        };
     const long frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested, watch);
     return sofar(frames);
 }
@@ -122,6 +143,7 @@ struct PlayFlags {
     std::string reportPath;
     std::string screenshotPath;
     int frames = 60;
+    bool bot = false;
 
     // A timed run reports like `sim`: to the file, or to standard output when none is named.
     bool WantsReport() const { return !reportPath.empty() || seconds > 0; }
@@ -140,12 +162,14 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     run.frames = flags.frames;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
+    run.bot = flags.bot;
     app::WindowGame game(options, run);
     int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
         nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
         app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         app::AddProgressFields(report, game.GetSession().GetScene());
+        if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = BotFields(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
@@ -156,11 +180,15 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     }
     // No window in this build: play headless, a minute unless told otherwise.
     app::Session session(options);
-    app::RunResult run = RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60);
+    std::optional<game::AutoplayPlayer> bot;
+    if (flags.bot) bot.emplace(session.GetScene());
+    app::RunResult run =
+        RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60, {}, bot ? &*bot : nullptr);
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
+    if (bot) report["bot"] = BotFields(*bot);
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
@@ -190,6 +218,8 @@ int main(int argc, char** argv) {
         ->check(kNotEmpty)
         ->check(kFrameCount)
         ->needs(screenshot);
+    cli.add_flag("--bot", play.bot,
+                 "Let the autoplay player play, to watch it (a person's input overrides it)");
     AddCommonOptions(cli, playOptions, playSave);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run the shop headless for a number of simulated seconds");
@@ -206,9 +236,10 @@ int main(int argc, char** argv) {
         ->check(kSeed);
     sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)")
         ->check(kNotEmpty);
+    bool simBot = false;
+    sim->add_flag("--bot", simBot, "The autoplay player plays the run");
     std::string simSeries;
-    sim->add_option("--series", simSeries,
-                    "Write the run's time series here: a JSON line a simulated second")
+    sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
     AddCommonOptions(*sim, simOptions, simSave);
 
@@ -240,10 +271,13 @@ int main(int argc, char** argv) {
         if (balance.Parsed()) return balance.Run();
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
+        std::optional<game::AutoplayPlayer> bot;
+        if (simBot) bot.emplace(session.GetScene());
         // The run's report, at the end and for every line of the series.
         auto report = [&](const app::RunResult& run) {
             nlohmann::json r = app::MakeReport(options, run, errorsBefore);
             app::AddProgressFields(r, session.GetScene());
+            if (bot) r["bot"] = BotFields(*bot);
             return r;
         };
         std::optional<app::SeriesRecorder> series;
@@ -255,7 +289,7 @@ int main(int argc, char** argv) {
                                    sofar.simulatedSeconds, [&] { return report(sofar); });
             };
         }
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame);
+        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame, bot ? &*bot : nullptr);
         session.Flush();
         return app::WriteReport(report(run), simReport) ? 0 : 1;
     } catch (const std::exception& e) {

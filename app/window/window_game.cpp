@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/fx/audio.h"
 #include "engine/fx/haptics.h"
 #include "engine/render/window_platform.h"
 #include "engine/store/save_path.h"
+#include "game/bot/autoplay_player.h"
+#include "game/bot/bot_input.h"
 
 namespace app {
 
@@ -33,11 +36,13 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
     : sessionOptions(sessionOptions), options(options) {
     session = std::make_unique<Session>(sessionOptions);
     spends.Track();
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
 }
 
 // The session's scene holds the sound device the platform opened: it goes first.
 WindowGame::~WindowGame() {
+    bot.reset();
     session.reset();
     platform.reset();
 }
@@ -104,6 +109,11 @@ void WindowGame::Suspend() {
 
 void WindowGame::BeforeFrame() {
     router.BeforeFrame();
+    if (!bot) return;
+    // The frame to come is timed only as it runs; the last one's length stands in for it.
+    const float last = GetScene().GetTime().unscaledDeltaTime;
+    game::BotInput hands = game::BotInput::Of(GetScene());
+    bot->Step(hands, last > 0 ? last : engine::EngineLoop::kDefaultFrameTime);
 }
 
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
@@ -229,7 +239,9 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     engine::Log::Info("reset progress: starting the shop afresh");
     SessionOptions fresh = sessionOptions;
     fresh.fresh = true;
-    // The old store closes first, so its file can be moved aside whole.
+    // The old store closes first, so its file can be moved aside whole; the bot reads the old
+    // scene, so it goes with it.
+    bot.reset();
     session.reset();
     try {
         session = std::make_unique<Session>(fresh);
@@ -241,6 +253,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
         session = std::make_unique<Session>(again);
     }
     spends.Track();
+    if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
     loop.SceneReplaced();

@@ -24,6 +24,9 @@
 namespace engine {
 class WindowPlatform;
 }
+namespace game {
+class AutoplayPlayer;
+}
 
 namespace app {
 
@@ -33,6 +36,7 @@ struct WindowRunOptions {
     int frames = 60;
     bool timeFrames = false;             // keep each frame's real duration for the report
     std::filesystem::path settingsPath;  // empty: settings are not remembered
+    bool bot = false;                    // the autoplay player plays; a person's input overrides it
 };
 
 class WindowGame : public engine::WindowedGame {
@@ -53,6 +57,8 @@ public:
     const RunResult& Result() const { return result; }
     // Milliseconds from each frame's start to the next one's (with timeFrames).
     const std::vector<float>& FrameMs() const { return frameMs; }
+    // The autoplay player, when it plays.
+    const game::AutoplayPlayer* Bot() const { return bot.get(); }
 
     engine::Scene& GetScene() override;
     void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
@@ -84,6 +90,7 @@ private:
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
     SpendCounter spends;                          // likewise
+    std::unique_ptr<game::AutoplayPlayer> bot;
 
     RunResult result;
     std::vector<float> frameMs;

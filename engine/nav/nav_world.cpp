@@ -38,6 +38,8 @@ constexpr float kFinalApproachRadii = 3.0f;
 // Re-issuing a destination closer than this to the last one keeps the current path.
 constexpr float kSameDestination = 0.01f;
 constexpr int kQueryNodes = 2048;
+constexpr int kMaxPathPolys = 256;
+constexpr int kMaxPathCorners = 64;
 // Larger floors get larger tiles, so the grid never has more tile columns than this a side.
 constexpr int kMaxTilesPerAxis = 32;
 // Floors stacked deeper than this under one tile keep only the first layers Recast finds.
@@ -282,6 +284,9 @@ struct NavWorld::Impl {
     std::vector<Agent> agents;
     std::vector<std::uint32_t> freeSlots;
     int agentCount = 0;
+    // Scratch of FindPath, kept so that planning a walk allocates nothing once warm.
+    std::vector<dtPolyRef> pathPolys;
+    std::vector<float> pathCorners;
 
     std::vector<Obstacle> obstacles;
     std::vector<std::uint32_t> freeObstacles;
@@ -984,6 +989,32 @@ std::optional<glm::vec3> NavWorld::NearestPoint(glm::vec3 point) const {
     glm::vec3 onMesh;
     if (!impl->Nearest(point, ref, onMesh)) return std::nullopt;
     return onMesh;
+}
+
+bool NavWorld::FindPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const {
+    corners.clear();
+    dtPolyRef startRef, endRef;
+    glm::vec3 start, end;
+    if (!impl->Nearest(from, startRef, start) || !impl->Nearest(to, endRef, end)) return false;
+    impl->pathPolys.resize(kMaxPathPolys);
+    int polyCount = 0;
+    const dtStatus found = impl->query->findPath(startRef, endRef, &start.x, &end.x, &impl->filter,
+                                                 impl->pathPolys.data(), &polyCount, kMaxPathPolys);
+    if (dtStatusFailed(found) || polyCount == 0) return false;
+    // A partial path ends on the reachable polygon nearest to the goal: end at its closest point.
+    if (impl->pathPolys[polyCount - 1] != endRef)
+        impl->query->closestPointOnPoly(impl->pathPolys[polyCount - 1], &to.x, &end.x, nullptr);
+    impl->pathCorners.resize(3 * kMaxPathCorners);
+    int cornerCount = 0;
+    const dtStatus straight = impl->query->findStraightPath(&start.x, &end.x, impl->pathPolys.data(),
+                                                            polyCount, impl->pathCorners.data(), nullptr,
+                                                            nullptr, &cornerCount, kMaxPathCorners);
+    if (dtStatusFailed(straight) || cornerCount == 0) return false;
+    for (int i = 0; i < cornerCount; ++i) {
+        const float* c = &impl->pathCorners[3 * i];
+        corners.emplace_back(c[0], c[1], c[2]);
+    }
+    return true;
 }
 
 NavAgentId NavWorld::AddAgent(glm::vec3 position, const NavAgentParams& params) {

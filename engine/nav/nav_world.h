@@ -109,6 +109,13 @@ public:
     // The nearest point on the mesh within the search extents, if any.
     std::optional<glm::vec3> NearestPoint(glm::vec3 point) const;
 
+    // The corners of the shortest walkable path from `from` to `to`, both taken to their nearest
+    // mesh points: the first corner is the start, the last the end, or the mesh point nearest to
+    // `to` that can be reached when `to` cannot. Nothing moves and no agent is touched, so a tool
+    // or a player's helper can plan a walk. Returns false, with `corners` empty, when there is no
+    // mesh or either point is not near it. [Limits: at most 256 polygons and 64 corners]
+    bool FindPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const;
+
     // The agent is placed at the nearest point on the mesh when there is one.
     NavAgentId AddAgent(glm::vec3 position, const NavAgentParams& params = {});
     void RemoveAgent(NavAgentId id);

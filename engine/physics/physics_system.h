@@ -45,6 +45,9 @@ public:
 
     // The collider behind a fixture, while it is switched on and the fixture is its own.
     Collider* ColliderOf(PhysicsFixtureId fixture) const;
+    // The world as of the last step, for queries that must not bring it up to date (a ray cast
+    // through it leaves the step's results untouched).
+    const PhysicsWorld& World() const { return world; }
 
 private:
     friend class Collider;

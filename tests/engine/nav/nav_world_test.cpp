@@ -398,6 +398,43 @@ TEST(NavWorldTest, CrowdFullIsLoggedAndTheExtraAgentStandsStill) {
     EXPECT_EQ(world.Position(extra), glm::vec3(2.0f, 0.0f, 2.0f));
 }
 
+// A wall across the floor: the planned path bends round its end, never crosses it, and asking
+// for it moves no agent.
+TEST(NavWorldTest, FindPathPlansRoundAWallWithoutMovingAnyone) {
+    NavWorld world;
+    const NavBox wall = Box({-1.0f, 0.5f, 0.0f}, {5.0f, 0.5f, 0.2f}, 0.0f, "wall");
+    ASSERT_TRUE(world.Build(std::vector<NavBox>{ShopFloor()}, std::vector<NavBox>{wall}));
+    const NavAgentId bystander = world.AddAgent({3.0f, 0.0f, 3.0f});
+    const glm::vec3 before = world.Position(bystander);
+
+    std::vector<glm::vec3> corners;
+    ASSERT_TRUE(world.FindPath({-2.0f, 0.0f, -3.0f}, {-2.0f, 0.0f, 3.0f}, corners));
+    ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
+    EXPECT_LT(glm::distance(corners.front(), glm::vec3(-2.0f, 0.0f, -3.0f)), 0.1f);
+    EXPECT_LT(glm::distance(corners.back(), glm::vec3(-2.0f, 0.0f, 3.0f)), 0.1f);
+    for (size_t i = 0; i + 1 < corners.size(); ++i) {
+        for (int k = 0; k <= 20; ++k) {
+            const glm::vec3 p = glm::mix(corners[i], corners[i + 1], static_cast<float>(k) / 20.0f);
+            ASSERT_FALSE(InsideFootprint(wall, p)) << "the path crosses the wall at " << p.x << ", " << p.z;
+        }
+    }
+    EXPECT_GT(corners[1].x, 4.0f) << "the way round is past the wall's open end";
+    EXPECT_EQ(world.Position(bystander), before);
+    EXPECT_FALSE(world.Destination(bystander).has_value());
+}
+
+TEST(NavWorldTest, FindPathWithoutAMeshOrFarFromItFindsNothing) {
+    NavWorld world;
+    std::vector<glm::vec3> corners{glm::vec3(1.0f)};
+    EXPECT_FALSE(world.FindPath({0, 0, 0}, {1, 0, 1}, corners));
+    EXPECT_TRUE(corners.empty());
+    ASSERT_TRUE(world.Build(std::vector<NavBox>{ShopFloor()}, {}));
+    EXPECT_FALSE(world.FindPath({0, 0, 0}, {100, 0, 100}, corners));
+    EXPECT_TRUE(corners.empty());
+    EXPECT_TRUE(world.FindPath({0, 0, 0}, {1, 0, 1}, corners));
+    EXPECT_EQ(corners.size(), 2u) << "open floor: straight there";
+}
+
 // A scene whose floor is far away, huge, thinner than one cell or not a number must never crash,
 // allocate without bound or hang the bake: the floor is refused with an error naming it, in
 // float, before any size becomes a count of cells, and the other floors are baked as usual.

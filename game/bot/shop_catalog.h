@@ -1,0 +1,74 @@
+#pragma once
+// The autoplay player's index of the shop: every station, zone, pile, row and button of the
+// scene, found once and then held by checked handles, so that a decision does not search the
+// whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
+// picked up by Refresh.
+#include <tuple>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace engine {
+class Button;
+class Component;
+class NavSurface;
+class Scene;
+}  // namespace engine
+
+namespace game {
+
+class CashGenerationSystem;
+class CounterUpgradeBase;
+class DineInCounterProfile;
+class DishCounter;
+class ItemUpgradeProfile;
+class PlayerMovement;
+class ReceptionProfile;
+class ResourceSystem;
+class SinkMachineProfile;
+class SittingPoint;
+class SoupMachineProfile;
+class TrashAreaProfile;
+class UnlockProfile;
+
+class ShopCatalog {
+public:
+    // Finds everything again, active or not.
+    void Refresh(const engine::Scene& scene);
+
+    // Those of type T on objects active in the hierarchy, in scene order.
+    template <class T>
+    std::vector<const T*> Live() const {
+        std::vector<const T*> out;
+        for (const engine::Ref<T>& ref : std::get<std::vector<engine::Ref<T>>>(lists))
+            if (const T* c = ref.Get(); c && IsActive(*c)) out.push_back(c);
+        return out;
+    }
+    template <class T>
+    const T* First() const {
+        for (const engine::Ref<T>& ref : std::get<std::vector<engine::Ref<T>>>(lists))
+            if (const T* c = ref.Get(); c && IsActive(*c)) return c;
+        return nullptr;
+    }
+
+private:
+    static bool IsActive(const engine::Component& component);
+    template <class R>
+    struct Target;
+    template <class T>
+    struct Target<engine::Ref<T>> {
+        using Type = T;
+    };
+
+    std::tuple<std::vector<engine::Ref<PlayerMovement>>, std::vector<engine::Ref<ReceptionProfile>>,
+               std::vector<engine::Ref<DineInCounterProfile>>, std::vector<engine::Ref<SoupMachineProfile>>,
+               std::vector<engine::Ref<DishCounter>>, std::vector<engine::Ref<SinkMachineProfile>>,
+               std::vector<engine::Ref<TrashAreaProfile>>, std::vector<engine::Ref<SittingPoint>>,
+               std::vector<engine::Ref<CashGenerationSystem>>, std::vector<engine::Ref<UnlockProfile>>,
+               std::vector<engine::Ref<CounterUpgradeBase>>, std::vector<engine::Ref<ItemUpgradeProfile>>,
+               std::vector<engine::Ref<ResourceSystem>>, std::vector<engine::Ref<engine::Button>>,
+               std::vector<engine::Ref<engine::NavSurface>>>
+        lists;
+};
+
+}  // namespace game

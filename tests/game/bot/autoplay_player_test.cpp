@@ -1,0 +1,101 @@
+#include "game/bot/autoplay_player.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "engine/app/engine_loop.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/io/scene_loader.h"
+#include "engine/store/prefs_store.h"
+#include "game/bot/bot_input.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/boarding_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/support/game_fixture.h"
+#include "game/systems/stacking_system.h"
+
+namespace game {
+namespace {
+
+constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
+using Job = AutoplayPlayer::Job;
+
+struct MissionCase {
+    const char* name;
+    std::optional<BoardingState> mission;  // none: no onboarding in the scene
+    bool finished;                         // the script was completed in an earlier launch
+    Job expected;
+};
+
+void PrintTo(const MissionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class AutoplayMission : public testing::GameFixture, public ::testing::WithParamInterface<MissionCase> {};
+
+// The fixture shop opens with an empty counter and a customer on the way: left to itself the bot
+// fetches bread first. While the onboarding runs, the mission decides instead.
+TEST_P(AutoplayMission, FirstJobFollowsTheMission) {
+    const MissionCase& c = GetParam();
+    prefs->SetInt(PrefKeys::HasCounterDineIn, 1);
+    if (c.finished) prefs->SetInt(PrefKeys::TutDone, 1);
+    engine::SceneLoader::LoadFile(NewScene(), std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json");
+    if (c.mission) {
+        engine::Scene::BuildScope build = scene->Build();
+        BoardingManager& script = scene->CreateObject("Onboarding").AddComponent<BoardingManager>();
+        script.requiredStates = {*c.mission};
+    }
+    for (int i = 0; i < 3; ++i) scene->Frame(kFrame);
+    AutoplayPlayer bot(*scene);
+    BotInput hands = BotInput::Of(*scene);
+    bot.Step(hands, kFrame);
+    EXPECT_EQ(bot.CurrentJob(), c.expected);
+    EXPECT_NE(hands.Stick(), glm::vec2(0)) << "it sets off at once";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Missions, AutoplayMission,
+    ::testing::Values(MissionCase{"NoOnboarding", std::nullopt, false, Job::LoadFood},
+                      MissionCase{"PickABread", BoardingState::PickSoupForDine, false, Job::LoadFood},
+                      MissionCase{"PickATray", BoardingState::PickATray, false, Job::LoadTrays},
+                      MissionCase{"DropTheTray", BoardingState::DropTrayOnDineIn, false, Job::LoadTrays},
+                      MissionCase{"TakeTheOrder", BoardingState::TakeOrderDineIn, false, Job::Serve},
+                      MissionCase{"FinishedEarlier", BoardingState::PickATray, true, Job::LoadFood}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A worker walking out of the counter ends the player's drop run there (the stack's presence flag
+// is shared). Standing on gets nothing more dropped: the bot steps out and back in.
+class AutoplayShop : public testing::GameFixture {};
+
+TEST_F(AutoplayShop, RestartsADropThatAWorkerEnded) {
+    prefs->SetInt(PrefKeys::HasCounterDineIn, 1);
+    engine::SceneLoader::LoadFile(NewScene(), std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json");
+    const StackingSystem& carrier = *scene->Find("Player")->GetComponent<StackingSystem>();
+    StackingHandler& food = *scene->Find("Counter")->GetComponent<ReceptionProfile>()->foodStack;
+    AutoplayPlayer bot(*scene);
+    bool ended = false;
+    float seconds = 0;
+    for (; seconds < 60; seconds += kFrame) {
+        BotInput hands = BotInput::Of(*scene);
+        bot.Step(hands, kFrame);
+        scene->Frame(kFrame);
+        // The first loaf is down and more are coming: a worker leaves the counter now.
+        if (!ended && bot.CurrentJob() == Job::Deliver && !food.soupsMade.empty() &&
+            carrier.GetStackedItemsCount() > 0) {
+            food.isPlayerTriggering = false;
+            ended = true;
+        }
+        if (ended && carrier.GetStackedItemsCount() == 0) break;
+    }
+    ASSERT_TRUE(ended) << "the bot never dropped bread at the counter";
+    EXPECT_EQ(carrier.GetStackedItemsCount(), 0) << "the bread it still held was never dropped";
+    EXPECT_LT(seconds, 30.0f);
+}
+
+}  // namespace
+}  // namespace game
