@@ -22,6 +22,8 @@ constexpr std::string_view kLimitKey = "Limit";
 }  // namespace
 
 void WorkersManager::Describe(engine::TypeBuilder<WorkersManager>& t) {
+    // The workers find the manager through Instance; a second one would take it over.
+    t.OnePerScene();
     t.Field("workerPrefab", &WorkersManager::workerPrefab, engine::Required);
     t.Field("maxWorkerAllowed", &WorkersManager::maxWorkerAllowed);
     t.Field("spawnPositions", &WorkersManager::spawnPositions);

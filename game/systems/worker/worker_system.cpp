@@ -41,6 +41,14 @@ bool IsPickState(WorkerState state) {
 }  // namespace
 
 void WorkerSystem::Describe(engine::TypeBuilder<WorkerSystem>& t) {
+    // Two on one object would steer the same agent to two jobs.
+    t.OnePerObject();
+    // The agent walks this object: arrival and progress are read from its own position.
+    t.Requires<engine::NavAgent>();
+    // Switched on at a station so the station hears the worker; without it no job ever loads.
+    t.Requires<engine::Collider>();
+    // What the worker carries decides its next job; without it the worker never takes one.
+    t.Requires<StackingSystem>();
     t.Field("statesWhenNoContents", &WorkerSystem::statesWhenNoContents, engine::Required);
     t.Field("statesWhenFood", &WorkerSystem::statesWhenFood, engine::Required);
     t.Field("workerAnim", &WorkerSystem::workerAnim);
