@@ -164,8 +164,10 @@ void WorkersManager::StoreWorkerSpeedUpgrade() {
     const WorkerSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<WorkerSystem>() : nullptr;
     if (!model) return;
     engine::PrefsStore& prefs = scene().Prefs();
-    prefs.SetFloat(PrefKeys::WorkerSpeed,
-                   prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed) + model->speedIncrement);
+    // The first hire refuses an unusable stored speed; the upgrade builds on what it will walk at.
+    float stored = prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed);
+    if (!WorkerSystem::IsUsableSpeed(stored)) stored = model->moveSpeed;
+    prefs.SetFloat(PrefKeys::WorkerSpeed, stored + model->speedIncrement);
 }
 
 void WorkersManager::StoreWorkerLimitUpgrade() {
