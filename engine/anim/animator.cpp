@@ -14,26 +14,26 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
 
 void Animator::Awake() {
     // Room for the declared parameters up front, so setting them never allocates in play.
-    curParameters.reserve(curParameters.size() + parameters.size());
+    parameterValues.reserve(parameterValues.size() + parameters.size());
     for (const std::string& name : parameters) FindOrAdd(StringToHash(name));
 }
 
 Animator::Parameter* Animator::Find(int id) {
-    for (Parameter& p : curParameters)
+    for (Parameter& p : parameterValues)
         if (p.id == id) return &p;
     return nullptr;
 }
 
 const Animator::Parameter* Animator::Find(int id) const {
-    for (const Parameter& p : curParameters)
+    for (const Parameter& p : parameterValues)
         if (p.id == id) return &p;
     return nullptr;
 }
 
 Animator::Parameter& Animator::FindOrAdd(int id) {
     if (Parameter* p = Find(id)) return *p;
-    curParameters.push_back(Parameter{id});
-    return curParameters.back();
+    parameterValues.push_back(Parameter{id});
+    return parameterValues.back();
 }
 
 void Animator::SetFloat(int id, float value) {
@@ -69,8 +69,8 @@ bool Animator::ConsumeTrigger(int id) {
 
 bool Animator::CheckLayer(int layer) const {
     if (layer >= 0 && layer < kMaxLayers) return true;
-    if (!curWarnedLayer) {
-        curWarnedLayer = true;
+    if (!warnedLayer) {
+        warnedLayer = true;
         Log::Warning("Animator on '" + gameObject().Path() + "': no animation layer " +
                      std::to_string(layer) + " (layers are 0 to " + std::to_string(kMaxLayers - 1) + ")");
     }
@@ -79,12 +79,12 @@ bool Animator::CheckLayer(int layer) const {
 
 void Animator::SetLayerWeight(int layer, float weight) {
     if (!CheckLayer(layer) || std::isnan(weight)) return;
-    curLayerWeights[static_cast<size_t>(layer)] = std::clamp(weight, 0.0f, 1.0f);
+    layerWeights[static_cast<size_t>(layer)] = std::clamp(weight, 0.0f, 1.0f);
 }
 
 float Animator::GetLayerWeight(int layer) const {
     if (!CheckLayer(layer)) return 0.0f;
-    return curLayerWeights[static_cast<size_t>(layer)];
+    return layerWeights[static_cast<size_t>(layer)];
 }
 
 std::string_view Animator::ParameterName(int id) const {

@@ -70,9 +70,9 @@ private:
     Parameter& FindOrAdd(int id);
     bool CheckLayer(int layer) const;
 
-    std::vector<Parameter> curParameters;
-    std::array<float, kMaxLayers> curLayerWeights{1.0f};
-    mutable bool curWarnedLayer = false;
+    std::vector<Parameter> parameterValues;
+    std::array<float, kMaxLayers> layerWeights{1.0f};
+    mutable bool warnedLayer = false;
 };
 
 }  // namespace engine

@@ -4,8 +4,17 @@
 //
 // Viewport points: x and y run 0..1 across the view, (0, 0) at the bottom left, y up; z is the
 // depth along the view direction in world units, negative behind the camera.
+//
+// Including this header brings the rest of the camera folder: CameraBrain (camera_brain.h),
+// VirtualCamera (virtual_camera.h), VirtualCameraRegistry (virtual_camera_registry.h) and
+// CameraPose (camera_pose.h). RegisterCameraTypes stays in camera_types.h, which includes this
+// header for Camera.
 #include <glm/glm.hpp>
 
+#include "engine/camera/camera_brain.h"
+#include "engine/camera/camera_pose.h"
+#include "engine/camera/virtual_camera.h"
+#include "engine/camera/virtual_camera_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
 

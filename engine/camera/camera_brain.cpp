@@ -23,32 +23,32 @@ void CameraBrain::LateUpdate() {
     auto* registry = scene().FindSystem<VirtualCameraRegistry>();
     VirtualCamera* best = registry ? registry->Best() : nullptr;
     if (!best) {
-        curLive.Reset();
-        curBlending = false;
+        live.Reset();
+        blending = false;
         return;
     }
 
     Transform& t = transform();
-    if (best != curLive.Get()) {
+    if (best != live.Get()) {
         // Blend from the pose on screen, which is mid-blend when the pick changes during one.
-        curBlending = curHadLive && blendTime > 0;
-        curBlendFrom = {t.Position(), t.Rotation()};
-        curBlendElapsed = 0;
-        curBlendDuration = blendTime;
-        curLive = best;
-        curHadLive = true;
+        blending = hadLive && blendTime > 0;
+        blendFrom = {t.Position(), t.Rotation()};
+        blendElapsed = 0;
+        blendDuration = blendTime;
+        live = best;
+        hadLive = true;
     }
 
     CameraPose target = best->Evaluate();
-    if (curBlending) {
+    if (blending) {
         const Time& time = FrameTime();
-        curBlendElapsed += ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
+        blendElapsed += ignoreTimeScale ? time.unscaledDeltaTime : time.deltaTime;
         // Frame times are floats: sixty frames of 1/60 must finish a one-second blend.
-        float progress = static_cast<float>(glm::clamp(curBlendElapsed / curBlendDuration + 1e-6, 0.0, 1.0));
+        float progress = static_cast<float>(glm::clamp(blendElapsed / blendDuration + 1e-6, 0.0, 1.0));
         float e = EaseInOut(progress);
-        target.position = glm::mix(curBlendFrom.position, target.position, e);
-        target.rotation = glm::slerp(curBlendFrom.rotation, target.rotation, e);
-        if (progress >= 1.0f) curBlending = false;
+        target.position = glm::mix(blendFrom.position, target.position, e);
+        target.rotation = glm::slerp(blendFrom.rotation, target.rotation, e);
+        if (progress >= 1.0f) blending = false;
     }
     t.SetPosition(target.position);
     t.SetRotation(glm::normalize(target.rotation));

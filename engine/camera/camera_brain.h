@@ -18,20 +18,20 @@ public:
     float blendTime = 0.5f;        // seconds; 0 or less cuts
     bool ignoreTimeScale = false;  // blend in real seconds, also while the game is slowed
 
-    VirtualCamera* LiveCamera() const { return curLive.Get(); }
-    bool IsBlending() const { return curBlending; }
+    VirtualCamera* LiveCamera() const { return live.Get(); }
+    bool IsBlending() const { return blending; }
 
     void LateUpdate() override;
 
     static void Describe(TypeBuilder<CameraBrain>& t);
 
 private:
-    Ref<VirtualCamera> curLive;
-    bool curHadLive = false;  // a camera was live before, even if it has gone since
-    bool curBlending = false;
-    CameraPose curBlendFrom;
-    double curBlendElapsed = 0;
-    double curBlendDuration = 0;
+    Ref<VirtualCamera> live;
+    bool hadLive = false;  // a camera was live before, even if it has gone since
+    bool blending = false;
+    CameraPose blendFrom;
+    double blendElapsed = 0;
+    double blendDuration = 0;
 };
 
 }  // namespace engine

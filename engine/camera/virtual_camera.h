@@ -29,7 +29,7 @@ public:
     CameraPose Evaluate();
 
     // Grows each time a virtual camera of the scene becomes live: the newest wins a tie.
-    uint64_t LiveStamp() const { return curLiveStamp; }
+    uint64_t LiveStamp() const { return liveStamp; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -38,7 +38,7 @@ public:
 
 private:
     friend class VirtualCameraRegistry;
-    uint64_t curLiveStamp = 0;
+    uint64_t liveStamp = 0;
 };
 
 }  // namespace engine

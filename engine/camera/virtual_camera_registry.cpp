@@ -7,7 +7,7 @@
 namespace engine {
 
 void VirtualCameraRegistry::Add(VirtualCamera& camera) {
-    camera.curLiveStamp = ++lastStamp;
+    camera.liveStamp = ++lastStamp;
     if (std::find(live.begin(), live.end(), &camera) == live.end()) live.emplace_back(camera);
 }
 

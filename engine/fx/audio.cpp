@@ -35,8 +35,8 @@ void Audio::SetDevice(std::unique_ptr<AudioDevice> next) {
     if (!next) return;
     for (Ref<AudioSource>& ref : playing)
         if (AudioSource* s = ref.Get()) {
-            s->curPlaying = false;
-            s->curListed = false;
+            s->playing = false;
+            s->listed = false;
         }
     playing.clear();
     nullDevice = dynamic_cast<NullAudioDevice*>(next.get());
@@ -88,8 +88,8 @@ float Audio::ClipLength(const AudioClip& clip) const {
 
 void Audio::Play(AudioSource& source) {
     if (!source.gameObject().ActiveInHierarchy() || !source.IsEnabled()) {
-        if (!source.curWarnedInactive) {
-            source.curWarnedInactive = true;
+        if (!source.warnedInactive) {
+            source.warnedInactive = true;
             Log::Warning("AudioSource on '" + source.gameObject().Path() +
                          "' cannot play while it is disabled");
         }
@@ -100,30 +100,30 @@ void Audio::Play(AudioSource& source) {
         return;
     }
     const Clip* clip = FindClip(source.clip);
-    source.curPlaying = true;
-    source.curPosition = 0;
-    source.curLength = clip ? clip->length : 0.0f;
-    source.curStartFrame = scene.GetTime().frameCount;
-    source.curSentVolume = DeviceVolume(source.volume);
-    source.curSentPitch = DevicePitch(source.pitch);
-    source.curSentLoop = source.loop;
-    if (!source.curListed) {
-        source.curListed = true;
+    source.playing = true;
+    source.playbackTime = 0;
+    source.length = clip ? clip->length : 0.0f;
+    source.startFrame = scene.GetTime().frameCount;
+    source.sentVolume = DeviceVolume(source.volume);
+    source.sentPitch = DevicePitch(source.pitch);
+    source.sentLoop = source.loop;
+    if (!source.listed) {
+        source.listed = true;
         playing.emplace_back(source);
     }
     AudioPlayRequest request;
     request.source = source.DeviceId();
     request.clip = source.clip.name;
     if (clip) request.samples = clip->samples;
-    request.volume = source.curSentVolume;
-    request.pitch = source.curSentPitch;
-    request.loop = source.curSentLoop;
+    request.volume = source.sentVolume;
+    request.pitch = source.sentPitch;
+    request.loop = source.sentLoop;
     device->Play(request);
 }
 
 void Audio::Stop(AudioSource& source) {
-    if (source.curPlaying) device->Stop(source.DeviceId());
-    source.curPlaying = false;
+    if (source.playing) device->Stop(source.DeviceId());
+    source.playing = false;
 }
 
 void Audio::SetMuted(bool on) {
@@ -135,10 +135,10 @@ void Audio::SetMuted(bool on) {
 void Audio::SendSettings(AudioSource& s) {
     const float volume = DeviceVolume(s.volume);
     const float pitch = DevicePitch(s.pitch);
-    if (volume == s.curSentVolume && pitch == s.curSentPitch && s.loop == s.curSentLoop) return;
-    s.curSentVolume = volume;
-    s.curSentPitch = pitch;
-    s.curSentLoop = s.loop;
+    if (volume == s.sentVolume && pitch == s.sentPitch && s.loop == s.sentLoop) return;
+    s.sentVolume = volume;
+    s.sentPitch = pitch;
+    s.sentLoop = s.loop;
     device->Adjust(s.DeviceId(), volume, pitch, s.loop);
 }
 
@@ -146,23 +146,23 @@ void Audio::AfterLateUpdate() {
     const Time& time = scene.GetTime();
     for (size_t i = 0; i < playing.size();) {
         AudioSource* s = playing[i].Get();
-        if (s && s->curPlaying) {
+        if (s && s->playing) {
             SendSettings(*s);
-            if (s->curStartFrame != time.frameCount) {
-                s->curPosition += time.unscaledDeltaTime * std::abs(s->curSentPitch);
-                if (s->curPosition >= s->curLength) {
+            if (s->startFrame != time.frameCount) {
+                s->playbackTime += time.unscaledDeltaTime * std::abs(s->sentPitch);
+                if (s->playbackTime >= s->length) {
                     if (!s->loop)
-                        s->curPlaying = false;  // the device ends a non-looping clip by itself
+                        s->playing = false;  // the device ends a non-looping clip by itself
                     else
-                        s->curPosition = s->curLength > 0 ? std::fmod(s->curPosition, s->curLength) : 0.0f;
+                        s->playbackTime = s->length > 0 ? std::fmod(s->playbackTime, s->length) : 0.0f;
                 }
             }
         }
-        if (s && s->curPlaying) {
+        if (s && s->playing) {
             ++i;
             continue;
         }
-        if (s) s->curListed = false;
+        if (s) s->listed = false;
         playing[i] = playing.back();
         playing.pop_back();
     }

@@ -44,7 +44,7 @@ AudioMixer::Samples AudioMixer::Play(const AudioPlayRequest& request) {
     voice->source = request.source;
     voice->pitch = SafePitch(request.pitch);
     voice->volume = SafeVolume(request.volume);
-    voice->curGain = voice->volume;
+    voice->gain = voice->volume;
     voice->loop = request.loop;
     voice->started = ++serial;
     const size_t size = voice->samples ? voice->samples->size() : 0;
@@ -111,14 +111,14 @@ void AudioMixer::Mix(float* out, int frames, int channels) {
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
     for (Voice& voice : voices) {
         if (!voice.active) continue;
-        const float from = voice.curGain;
+        const float from = voice.gain;
         const float step = (voice.volume - from) / static_cast<float>(frames);
         for (int f = 0; f < frames && voice.active; ++f) {
             const float gain = f + 1 == frames ? voice.volume : from + step * static_cast<float>(f + 1);
             const float sample = Next(voice) * gain;
             if (!muted) out[static_cast<size_t>(f) * static_cast<size_t>(channels)] += sample;
         }
-        voice.curGain = voice.volume;
+        voice.gain = voice.volume;
     }
     for (int f = 0; f < frames; ++f) {
         float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);

@@ -49,7 +49,7 @@ private:
         double position = 0;  // in samples, fractional
         float pitch = 1;
         float volume = 1;
-        float curGain = 1;  // the volume heard; follows `volume` across one Mix call
+        float gain = 1;  // the volume heard; follows `volume` across one Mix call
         bool loop = false;
         bool active = false;
         uint64_t started = 0;  // serial of the Play that started it

@@ -26,10 +26,10 @@ void AudioSource::Play() {
 }
 
 void AudioSource::Stop() {
-    if (!curPlaying) return;
+    if (!playing) return;
     // Only a source that played has an Audio system to tell.
     if (Audio* audio = scene().FindSystem<Audio>()) audio->Stop(*this);
-    curPlaying = false;
+    playing = false;
 }
 
 void AudioSource::OnEnable() {

@@ -21,9 +21,9 @@ public:
 
     void Play();
     void Stop();
-    bool IsPlaying() const { return curPlaying; }
+    bool IsPlaying() const { return playing; }
     // Seconds into the clip.
-    float PlaybackTime() const { return curPosition; }
+    float PlaybackTime() const { return playbackTime; }
     AudioSourceId DeviceId() const;
 
     void OnEnable() override;
@@ -33,16 +33,16 @@ public:
 
 private:
     friend class Audio;
-    bool curPlaying = false;
-    bool curListed = false;  // in the Audio system's list of playing sources
-    bool curWarnedInactive = false;
-    float curPosition = 0;
-    float curLength = 0;
-    long curStartFrame = -1;
+    bool playing = false;
+    bool listed = false;  // in the Audio system's list of playing sources
+    bool warnedInactive = false;
+    float playbackTime = 0;
+    float length = 0;
+    long startFrame = -1;
     // What the device was last told, to send changes while playing.
-    float curSentVolume = 0;
-    float curSentPitch = 0;
-    bool curSentLoop = false;
+    float sentVolume = 0;
+    float sentPitch = 0;
+    bool sentLoop = false;
 };
 
 }  // namespace engine

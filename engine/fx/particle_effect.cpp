@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/game_object.h"
@@ -35,24 +34,24 @@ void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& t) {
 void ParticleEffect::Play() {
     // An inactive effect would hang in the air where it was told to start.
     if (!gameObject().ActiveInHierarchy() || !IsEnabled()) return;
-    ++curPlayCount;
-    curCount = std::clamp(count, 0, kMaxParticles);
-    curParticles.clear();
-    curParticles.reserve(static_cast<size_t>(curCount));
-    curTime = 0;
-    curEmitted = 0;
-    curPlaying = true;
-    curEmitting = true;
-    if (burst) Emit(curCount);
+    ++playCount;
+    clampedCount = std::clamp(count, 0, kMaxParticles);
+    particles.clear();
+    particles.reserve(static_cast<size_t>(clampedCount));
+    time = 0;
+    emitted = 0;
+    playing = true;
+    emitting = true;
+    if (burst) Emit(clampedCount);
 }
 
 void ParticleEffect::Stop() {
-    curEmitting = false;
-    curPlaying = false;
+    emitting = false;
+    playing = false;
 }
 
 void ParticleEffect::Clear() {
-    curParticles.clear();
+    particles.clear();
 }
 
 void ParticleEffect::OnEnable() {
@@ -68,14 +67,14 @@ void ParticleEffect::OnDisable() {
 }
 
 float ParticleEffect::Random01() {
-    curRandom ^= curRandom << 13;
-    curRandom ^= curRandom >> 17;
-    curRandom ^= curRandom << 5;
-    return static_cast<float>(curRandom >> 8) / 16777216.0f;
+    random ^= random << 13;
+    random ^= random >> 17;
+    random ^= random << 5;
+    return static_cast<float>(random >> 8) / 16777216.0f;
 }
 
 void ParticleEffect::Emit(int n) {
-    n = std::min(n, curCount - static_cast<int>(curParticles.size()));
+    n = std::min(n, clampedCount - static_cast<int>(particles.size()));
     if (n <= 0) return;
     const Transform& t = transform();
     const glm::vec3 origin = t.Position();
@@ -88,44 +87,44 @@ void ParticleEffect::Emit(int n) {
         const float phi = Random01() * glm::two_pi<float>();
         const glm::vec3 local(sinTheta * std::cos(phi), cosTheta, sinTheta * std::sin(phi));
         const float jitter = 0.75f + 0.5f * Random01();
-        curParticles.push_back(Particle{origin, rotation * local * (speed * jitter), 0.0f});
+        particles.push_back(Particle{origin, rotation * local * (speed * jitter), 0.0f});
     }
-    curEmitted += n;
+    emitted += n;
 }
 
 void ParticleEffect::Update() {
     const float dt = FrameTime().deltaTime;
-    if (curEmitting) {
-        curTime += dt;
+    if (emitting) {
+        time += dt;
         const float cycle = loop ? std::max(duration, kMinLoopDuration) : std::max(duration, 0.0f);
         if (!burst && cycle > 0) {
-            const int due = static_cast<int>(static_cast<float>(curCount) * std::min(curTime / cycle, 1.0f));
-            Emit(due - curEmitted);
+            const int due = static_cast<int>(static_cast<float>(clampedCount) * std::min(time / cycle, 1.0f));
+            Emit(due - emitted);
         }
-        if (curTime >= cycle) {
+        if (time >= cycle) {
             if (loop) {
-                curTime = std::fmod(curTime, cycle);
-                curEmitted = 0;
-                if (burst) Emit(curCount);
+                time = std::fmod(time, cycle);
+                emitted = 0;
+                if (burst) Emit(clampedCount);
             } else {
-                if (!burst) Emit(curCount - curEmitted);
-                curEmitting = false;
+                if (!burst) Emit(clampedCount - emitted);
+                emitting = false;
             }
         }
     }
-    for (size_t i = 0; i < curParticles.size();) {
-        Particle& p = curParticles[i];
+    for (size_t i = 0; i < particles.size();) {
+        Particle& p = particles[i];
         p.age += dt;
         if (p.age >= lifetime) {
-            p = curParticles.back();
-            curParticles.pop_back();
+            p = particles.back();
+            particles.pop_back();
             continue;
         }
         p.velocity.y -= gravity * dt;
         p.position += p.velocity * dt;
         ++i;
     }
-    if (curPlaying && !curEmitting && curParticles.empty()) curPlaying = false;
+    if (playing && !emitting && particles.empty()) playing = false;
 }
 
 glm::vec4 ParticleEffect::ColourOf(const Particle& particle) const {

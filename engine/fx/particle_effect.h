@@ -9,10 +9,9 @@
 // plays until its `duration` is over and its last particle has died; Stop ends emission at once
 // and lets the live particles fade; disabling the object clears them.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <span>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/type_builder.h"
@@ -46,12 +45,12 @@ public:
     void Stop();
     // Cleared particles too.
     void Clear();
-    bool IsPlaying() const { return curPlaying; }
-    bool IsEmitting() const { return curEmitting; }
-    int64_t PlayCount() const { return curPlayCount; }
+    bool IsPlaying() const { return playing; }
+    bool IsEmitting() const { return emitting; }
+    int64_t PlayCount() const { return playCount; }
 
     // The live particles.
-    std::span<const Particle> Particles() const { return curParticles; }
+    std::span<const Particle> Particles() const { return particles; }
     // The effect's colour with alpha fading to 0 at the end of the particle's life.
     glm::vec4 ColourOf(const Particle& particle) const;
 
@@ -66,15 +65,15 @@ private:
     void Emit(int n);
     float Random01();
 
-    std::vector<Particle> curParticles;
-    float curTime = 0;
-    int curEmitted = 0;  // this cycle
-    int curCount = 0;    // `count` as clamped at Play
-    int64_t curPlayCount = 0;
-    bool curPlaying = false;
-    bool curEmitting = false;
-    uint32_t curRandom = 0x2545f491u;
-    int curListIndex = -1;  // place in the system's list while live
+    std::vector<Particle> particles;
+    float time = 0;
+    int emitted = 0;       // this cycle
+    int clampedCount = 0;  // `count` as clamped at Play
+    int64_t playCount = 0;
+    bool playing = false;
+    bool emitting = false;
+    uint32_t random = 0x2545f491u;
+    int listIndex = -1;  // place in the system's list while live
 };
 
 }  // namespace engine

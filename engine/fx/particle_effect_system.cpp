@@ -5,19 +5,19 @@
 namespace engine {
 
 void ParticleEffectSystem::Add(ParticleEffect& effect) {
-    if (effect.curListIndex >= 0) return;
-    effect.curListIndex = static_cast<int>(live.size());
+    if (effect.listIndex >= 0) return;
+    effect.listIndex = static_cast<int>(live.size());
     live.emplace_back(effect);
 }
 
 // Swap with the last: billboards are blended without sorting, so their order is free.
 void ParticleEffectSystem::Remove(ParticleEffect& effect) {
-    const int index = effect.curListIndex;
+    const int index = effect.listIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= live.size()) return;
-    effect.curListIndex = -1;
+    effect.listIndex = -1;
     if (static_cast<std::size_t>(index) + 1 != live.size()) {
         live[static_cast<std::size_t>(index)] = live.back();
-        if (ParticleEffect* moved = live[static_cast<std::size_t>(index)].Get()) moved->curListIndex = index;
+        if (ParticleEffect* moved = live[static_cast<std::size_t>(index)].Get()) moved->listIndex = index;
     }
     live.pop_back();
 }

@@ -38,42 +38,42 @@ void VirtualStick::Describe(TypeBuilder<VirtualStick>& t) {
 
 glm::vec2 VirtualStick::Value() const {
     if (!IsActiveAndEnabled()) return glm::vec2(0);
-    for (glm::vec2 v : {DragValue(), KeyValue(), ApplyDeadZone(curPad, padDeadZone), curScripted})
+    for (glm::vec2 v : {DragValue(), KeyValue(), ApplyDeadZone(pad, padDeadZone), scripted})
         if (v.x != 0 || v.y != 0) return v;
     return glm::vec2(0);
 }
 
 void VirtualStick::Reset() {
-    curDragging = false;
-    curKeys = 0;
-    curPad = glm::vec2(0);
-    curScripted = glm::vec2(0);
+    dragging = false;
+    keys = 0;
+    pad = glm::vec2(0);
+    scripted = glm::vec2(0);
 }
 
 void VirtualStick::SetInput(glm::vec2 input) {
-    if (IsActiveAndEnabled()) curScripted = ClampToUnit(input);
+    if (IsActiveAndEnabled()) scripted = ClampToUnit(input);
 }
 
 void VirtualStick::FeedPointer(bool down, glm::vec2 position) {
     if (!Finite(position)) return;
-    bool pressed = down && !curPointerDown;
-    curPointerDown = down;
-    curPointer = position;
+    bool pressed = down && !pointerDown;
+    pointerDown = down;
+    pointer = position;
     if (!down) {
-        curDragging = false;
+        dragging = false;
     } else if (pressed && IsActiveAndEnabled() && !EventSystem::Of(scene()).Raycast(position)) {
-        curDragging = true;
-        curOrigin = position;
+        dragging = true;
+        origin = position;
     }
 }
 
 void VirtualStick::FeedKey(StickKey key, bool down) {
     auto bit = static_cast<uint8_t>(1u << static_cast<unsigned>(key));
-    curKeys = down ? static_cast<uint8_t>(curKeys | bit) : static_cast<uint8_t>(curKeys & ~bit);
+    keys = down ? static_cast<uint8_t>(keys | bit) : static_cast<uint8_t>(keys & ~bit);
 }
 
 void VirtualStick::FeedGamepad(glm::vec2 leftStick) {
-    curPad = ClampToUnit(leftStick);
+    pad = ClampToUnit(leftStick);
 }
 
 float VirtualStick::RadiusPixels() const {
@@ -82,21 +82,21 @@ float VirtualStick::RadiusPixels() const {
 }
 
 glm::vec2 VirtualStick::BasePosition() const {
-    if (curDragging) return curOrigin;
+    if (dragging) return origin;
     return restAnchor * Screen::Of(scene()).Size();
 }
 
 glm::vec2 VirtualStick::KnobPosition() const {
-    if (!curDragging) return BasePosition();
-    glm::vec2 delta = curPointer - curOrigin;
+    if (!dragging) return BasePosition();
+    glm::vec2 delta = pointer - origin;
     float r = RadiusPixels();
     float len = glm::length(delta);
-    return curOrigin + (len > r ? delta / len * r : delta);
+    return origin + (len > r ? delta / len * r : delta);
 }
 
 glm::vec2 VirtualStick::DragValue() const {
-    if (!curDragging) return glm::vec2(0);
-    glm::vec2 delta = (curPointer - curOrigin) / RadiusPixels();
+    if (!dragging) return glm::vec2(0);
+    glm::vec2 delta = (pointer - origin) / RadiusPixels();
     return ApplyDeadZone({delta.x, -delta.y}, deadZone);
 }
 
@@ -110,8 +110,8 @@ glm::vec2 VirtualStick::KeyValue() const {
 }
 
 void VirtualStick::OnDisable() {
-    curDragging = false;
-    curScripted = glm::vec2(0);
+    dragging = false;
+    scripted = glm::vec2(0);
 }
 
 }  // namespace engine

@@ -52,7 +52,7 @@ public:
     void FeedGamepad(glm::vec2 leftStick);
 
     // For drawing, in screen pixels.
-    bool IsDragging() const { return curDragging; }
+    bool IsDragging() const { return dragging; }
     glm::vec2 BasePosition() const;
     glm::vec2 KnobPosition() const;
     float RadiusPixels() const;
@@ -64,15 +64,15 @@ public:
 private:
     glm::vec2 DragValue() const;
     glm::vec2 KeyValue() const;
-    bool Held(StickKey key) const { return (curKeys >> static_cast<unsigned>(key)) & 1u; }
+    bool Held(StickKey key) const { return (keys >> static_cast<unsigned>(key)) & 1u; }
 
-    bool curPointerDown = false;
-    bool curDragging = false;
-    glm::vec2 curOrigin{0};
-    glm::vec2 curPointer{0};
-    uint8_t curKeys = 0;
-    glm::vec2 curPad{0};
-    glm::vec2 curScripted{0};
+    bool pointerDown = false;
+    bool dragging = false;
+    glm::vec2 origin{0};
+    glm::vec2 pointer{0};
+    uint8_t keys = 0;
+    glm::vec2 pad{0};
+    glm::vec2 scripted{0};
 };
 
 }  // namespace engine

@@ -44,7 +44,7 @@ public:
 
 private:
     friend class MeshRendererSystem;
-    int curListIndex = -1;  // place in the system's list while live
+    int listIndex = -1;  // place in the system's list while live
 };
 
 }  // namespace engine

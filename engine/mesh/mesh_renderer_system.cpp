@@ -9,19 +9,19 @@
 namespace engine {
 
 void MeshRendererSystem::Add(MeshRenderer& renderer) {
-    if (renderer.curListIndex >= 0) return;
-    renderer.curListIndex = static_cast<int>(live.size());
+    if (renderer.listIndex >= 0) return;
+    renderer.listIndex = static_cast<int>(live.size());
     live.emplace_back(renderer);
 }
 
 // Swap with the last: the order of drawing does not matter to the batches.
 void MeshRendererSystem::Remove(MeshRenderer& renderer) {
-    const int index = renderer.curListIndex;
+    const int index = renderer.listIndex;
     if (index < 0 || static_cast<std::size_t>(index) >= live.size()) return;
-    renderer.curListIndex = -1;
+    renderer.listIndex = -1;
     if (static_cast<std::size_t>(index) + 1 != live.size()) {
         live[static_cast<std::size_t>(index)] = live.back();
-        if (MeshRenderer* moved = live[static_cast<std::size_t>(index)].Get()) moved->curListIndex = index;
+        if (MeshRenderer* moved = live[static_cast<std::size_t>(index)].Get()) moved->listIndex = index;
     }
     live.pop_back();
 }

@@ -37,36 +37,36 @@ NavAgentParams NavAgent::Params() const {
 }
 
 void NavAgent::OnEnable() {
-    curNav = &scene().System<NavSystem>();
-    NavWorld& world = curNav->World();
-    curAgent = world.AddAgent(transform().Position(), Params());
-    world.SetStopped(curAgent, curStopped);
-    if (curDestination) world.SetDestination(curAgent, *curDestination);
-    curPlacedAt = world.Position(curAgent);
-    curNav->Track(*this);
-    if (world.IsOnMesh(curAgent)) transform().SetPosition(curPlacedAt);
+    nav = &scene().System<NavSystem>();
+    NavWorld& world = nav->World();
+    agent = world.AddAgent(transform().Position(), Params());
+    world.SetStopped(agent, stopped);
+    if (destination) world.SetDestination(agent, *destination);
+    placedAt = world.Position(agent);
+    nav->Track(*this);
+    if (world.IsOnMesh(agent)) transform().SetPosition(placedAt);
 }
 
 void NavAgent::OnDisable() {
-    if (!curNav) return;
-    curNav->World().RemoveAgent(curAgent);
-    curNav->Untrack(*this);
-    curAgent = {};
+    if (!nav) return;
+    nav->World().RemoveAgent(agent);
+    nav->Untrack(*this);
+    agent = {};
 }
 
-bool NavAgent::SetDestination(glm::vec3 destination) {
-    if (!IsFinite(destination)) {
+bool NavAgent::SetDestination(glm::vec3 point) {
+    if (!IsFinite(point)) {
         Log::Error("NavAgent on '" + gameObject().Path() + "': the destination is not finite; ignored");
         return false;
     }
-    curDestination = destination;
-    if (!curNav || !curNav->World().IsValid(curAgent)) return true;
-    return curNav->World().SetDestination(curAgent, destination);
+    destination = point;
+    if (!nav || !nav->World().IsValid(agent)) return true;
+    return nav->World().SetDestination(agent, point);
 }
 
 std::optional<glm::vec3> NavAgent::Destination() const {
-    if (curNav && curNav->World().IsValid(curAgent)) return curNav->World().Destination(curAgent);
-    return curDestination;
+    if (nav && nav->World().IsValid(agent)) return nav->World().Destination(agent);
+    return destination;
 }
 
 void NavAgent::SetSpeed(float metresPerSecond) {
@@ -76,36 +76,36 @@ void NavAgent::SetSpeed(float metresPerSecond) {
         return;
     }
     speed = metresPerSecond;
-    if (curNav) curNav->World().SetSpeed(curAgent, speed);
+    if (nav) nav->World().SetSpeed(agent, speed);
 }
 
-void NavAgent::SetStopped(bool stopped) {
-    curStopped = stopped;
-    if (curNav) curNav->World().SetStopped(curAgent, stopped);
+void NavAgent::SetStopped(bool stop) {
+    stopped = stop;
+    if (nav) nav->World().SetStopped(agent, stop);
 }
 
 glm::vec3 NavAgent::Velocity() const {
-    return curNav ? curNav->World().Velocity(curAgent) : glm::vec3(0.0f);
+    return nav ? nav->World().Velocity(agent) : glm::vec3(0.0f);
 }
 
 bool NavAgent::IsOnMesh() const {
-    return curNav && curNav->World().IsOnMesh(curAgent);
+    return nav && nav->World().IsOnMesh(agent);
 }
 
 void NavAgent::TakeObjectPosition() {
     const glm::vec3 position = transform().Position();
-    if (glm::distance(position, curPlacedAt) <= kMovedByGame) return;
-    curNav->World().Warp(curAgent, position);
-    curPlacedAt = position;
+    if (glm::distance(position, placedAt) <= kMovedByGame) return;
+    nav->World().Warp(agent, position);
+    placedAt = position;
 }
 
 void NavAgent::FollowAgent(float dt) {
-    const NavWorld& world = curNav->World();
-    if (!world.IsOnMesh(curAgent)) return;
+    const NavWorld& world = nav->World();
+    if (!world.IsOnMesh(agent)) return;
     Transform& t = transform();
-    curPlacedAt = world.Position(curAgent);
-    t.SetPosition(curPlacedAt);
-    glm::vec3 heading = world.Velocity(curAgent);
+    placedAt = world.Position(agent);
+    t.SetPosition(placedAt);
+    glm::vec3 heading = world.Velocity(agent);
     heading.y = 0.0f;
     if (glm::length(heading) < kFacingMinSpeed || !(angularSpeed > 0.0f)) return;
     t.SetRotation(RotateTowards(t.Rotation(), LookRotation(heading), angularSpeed * dt));

@@ -27,14 +27,14 @@ public:
 
     // A point off the mesh is replaced by the nearest point on it. False when the point is not
     // finite or no floor lies near it; the agent then stands.
-    bool SetDestination(glm::vec3 destination);
+    bool SetDestination(glm::vec3 point);
     // The point the agent walks to, once on the mesh.
     std::optional<glm::vec3> Destination() const;
     // Takes effect at once, also mid-walk.
     void SetSpeed(float metresPerSecond);
     // Stopped: the agent stands still where it is and keeps its destination for when it resumes.
-    bool IsStopped() const { return curStopped; }
-    void SetStopped(bool stopped);
+    bool IsStopped() const { return stopped; }
+    void SetStopped(bool stop);
     glm::vec3 Velocity() const;
     // In the crowd and standing on the mesh.
     bool IsOnMesh() const;
@@ -51,11 +51,11 @@ private:
     void FollowAgent(float dt);
     NavAgentParams Params() const;
 
-    NavSystem* curNav = nullptr;  // the scene's system outlives every component
-    NavAgentId curAgent;
-    bool curStopped = false;
-    std::optional<glm::vec3> curDestination;
-    glm::vec3 curPlacedAt{0.0f};
+    NavSystem* nav = nullptr;  // the scene's system outlives every component
+    NavAgentId agent;
+    bool stopped = false;
+    std::optional<glm::vec3> destination;
+    glm::vec3 placedAt{0.0f};
 };
 
 }  // namespace engine

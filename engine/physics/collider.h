@@ -32,20 +32,20 @@ public:
     void OnDisable() override;
 
     // The body this collider moves with; empty for a static collider or one not yet placed.
-    Ref<RigidBody> AttachedRigidBody() const { return curAttached; }
+    Ref<RigidBody> AttachedRigidBody() const { return attached; }
 
     static void Describe(TypeBuilder<Collider>& t);
 
 private:
     friend class PhysicsSystem;
-    PhysicsFixtureId curFixture;
-    PhysicsBodyId curBody;     // The body carrying the fixture.
-    PhysicsBodyId curOwnBody;  // The static body of a collider without a rigid body.
-    Ref<RigidBody> curAttached;
-    FixtureShape curShape;        // As last handed to the world.
-    glm::vec2 curPosition{0.0f};  // Pose of the own static body as last handed to the world.
-    float curYaw = 0.0f;
-    bool curRefused = false;  // The reason it has no fixture has been logged.
+    PhysicsFixtureId fixtureId;
+    PhysicsBodyId bodyId;   // The body carrying the fixture.
+    PhysicsBodyId ownBody;  // The static body of a collider without a rigid body.
+    Ref<RigidBody> attached;
+    FixtureShape fixtureShape;       // As last handed to the world.
+    glm::vec2 syncedPosition{0.0f};  // Pose of the own static body as last handed to the world.
+    float syncedYaw = 0.0f;
+    bool refused = false;  // The reason it has no fixture has been logged.
     // What the world was last brought in line with; while all of it is unchanged (the transform
     // has not moved, the fields and the layer are as they were) a sync skips the collider.
     struct Synced {
@@ -57,7 +57,7 @@ private:
         float radius = 0.0f;
         bool isTrigger = false;
         int layer = 0;
-    } curSynced;
+    } synced;
 };
 
 template <>

@@ -17,6 +17,7 @@
 #include "engine/core/layer_mask.h"
 #include "engine/core/ref.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_system.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 

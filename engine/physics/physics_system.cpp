@@ -64,49 +64,49 @@ PhysicsSystem::PhysicsSystem(Scene& scene) : SceneSystem(scene) {}
 PhysicsSystem::~PhysicsSystem() = default;
 
 void PhysicsSystem::Add(Collider& collider) {
-    collider.curSynced.valid = false;
+    collider.synced.valid = false;
     colliders.emplace_back(collider);
     // Placed at the next step or ray cast, when every rigid body switched on with it exists.
-    curSyncedStep = ~std::uint64_t{0};
+    syncedStep = ~std::uint64_t{0};
 }
 
 void PhysicsSystem::Remove(Collider& collider) {
     DropFixture(collider);
-    world.DestroyBody(collider.curOwnBody);
-    collider.curOwnBody = {};
-    collider.curRefused = false;
-    collider.curSynced.valid = false;
+    world.DestroyBody(collider.ownBody);
+    collider.ownBody = {};
+    collider.refused = false;
+    collider.synced.valid = false;
     std::erase(colliders, Ref<Collider>(collider));
 }
 
 void PhysicsSystem::Add(RigidBody& body) {
     bodies.emplace_back(body);
-    curSyncedStep = ~std::uint64_t{0};
+    syncedStep = ~std::uint64_t{0};
     // The colliders on its object and below it move with it from now on.
-    curOwnersChanged = true;
+    ownersChanged = true;
 }
 
 void PhysicsSystem::Remove(RigidBody& body) {
     // Its colliders' fixtures go with it; the next Sync gives them a body again.
-    world.DestroyBody(body.curBody);
-    body.curBody = {};
-    body.curRefused = false;
+    world.DestroyBody(body.bodyId);
+    body.bodyId = {};
+    body.refused = false;
     std::erase(bodies, Ref<RigidBody>(body));
-    curSyncedStep = ~std::uint64_t{0};
-    curOwnersChanged = true;
+    syncedStep = ~std::uint64_t{0};
+    ownersChanged = true;
 }
 
 void PhysicsSystem::DropFixture(Collider& collider) {
-    world.RemoveFixture(collider.curFixture);
-    collider.curFixture = {};
-    collider.curBody = {};
-    collider.curAttached.Reset();
+    world.RemoveFixture(collider.fixtureId);
+    collider.fixtureId = {};
+    collider.bodyId = {};
+    collider.attached.Reset();
 }
 
 Collider* PhysicsSystem::ColliderOf(PhysicsFixtureId fixture) const {
     if (!world.IsValid(fixture) || fixture.index >= byFixture.size()) return nullptr;
     Collider* collider = byFixture[fixture.index].Get();
-    if (collider == nullptr || collider->curFixture != fixture || !collider->IsActiveAndEnabled())
+    if (collider == nullptr || collider->fixtureId != fixture || !collider->IsActiveAndEnabled())
         return nullptr;
     return collider;
 }
@@ -115,9 +115,9 @@ RigidBody* PhysicsSystem::OwnerOf(const GameObject& object) const {
     for (const Transform* t = &object.transform(); t != nullptr; t = t->Parent()) {
         const GameObject* o = &t->gameObject();
         auto it =
-            std::lower_bound(curOwners.begin(), curOwners.end(), o,
+            std::lower_bound(owners.begin(), owners.end(), o,
                              [](const auto& entry, const GameObject* key) { return entry.first < key; });
-        if (it != curOwners.end() && it->first == o) return it->second;
+        if (it != owners.end() && it->first == o) return it->second;
     }
     return nullptr;
 }
@@ -129,30 +129,30 @@ void PhysicsSystem::Sync() {
         if (RigidBody* body = ref.Get())
             SyncBody(*body);
         else
-            curOwnersChanged = true;
+            ownersChanged = true;
     }
-    const bool ownersChanged = curOwnersChanged;
-    if (ownersChanged) {
-        curOwners.clear();
+    const bool ownersRebuilt = ownersChanged;
+    if (ownersRebuilt) {
+        owners.clear();
         for (const Ref<RigidBody>& ref : bodies)
-            if (RigidBody* body = ref.Get()) curOwners.emplace_back(&body->gameObject(), body);
-        std::sort(curOwners.begin(), curOwners.end(), [](const auto& a, const auto& b) {
+            if (RigidBody* body = ref.Get()) owners.emplace_back(&body->gameObject(), body);
+        std::sort(owners.begin(), owners.end(), [](const auto& a, const auto& b) {
             return std::less<const GameObject*>()(a.first, b.first);
         });
-        curOwnersChanged = false;
+        ownersChanged = false;
     }
     // Only colliders whose transform moved, whose fields or layer changed or whose fixture went
     // (its body was made anew) are brought in line; the rest are as the world has them.
     for (size_t i = 0; i < colliders.size(); ++i) {
         Collider* collider = colliders[i].Get();
-        if (collider != nullptr && (ownersChanged || !InLine(*collider))) SyncCollider(*collider);
+        if (collider != nullptr && (ownersRebuilt || !InLine(*collider))) SyncCollider(*collider);
     }
-    curSyncedStep = curStep;
+    syncedStep = step;
 }
 
 bool PhysicsSystem::InLine(const Collider& collider) const {
-    const Collider::Synced& synced = collider.curSynced;
-    return synced.valid && (collider.curRefused || world.IsValid(collider.curFixture)) &&
+    const Collider::Synced& synced = collider.synced;
+    return synced.valid && (collider.refused || world.IsValid(collider.fixtureId)) &&
            synced.transformVersion == collider.transform().WorldVersion() && synced.shape == collider.shape &&
            synced.size == collider.size && synced.center == collider.center &&
            synced.radius == collider.radius && synced.isTrigger == collider.isTrigger &&
@@ -161,44 +161,44 @@ bool PhysicsSystem::InLine(const Collider& collider) const {
 
 void PhysicsSystem::SyncBody(RigidBody& body) {
     const std::uint32_t version = body.transform().WorldVersion();
-    if (version == body.curTransformVersion && body.isKinematic == body.curSyncedKinematic &&
-        !body.curRefused && world.IsValid(body.curBody)) {
-        if (body.curHasTarget) world.MoveTo(body.curBody, Floor(body.curTarget));
+    if (version == body.transformVersion && body.isKinematic == body.syncedKinematic && !body.refused &&
+        world.IsValid(body.bodyId)) {
+        if (body.hasTarget) world.MoveTo(body.bodyId, Floor(body.target));
         return;
     }
-    body.curTransformVersion = version;
-    body.curSyncedKinematic = body.isKinematic;
+    body.transformVersion = version;
+    body.syncedKinematic = body.isKinematic;
     const glm::mat4& m = body.transform().LocalToWorld();
     const glm::vec2 position = Floor(m[3]);
     const float yaw = YawOf(m);
     if (const char* why = PoseProblem(position, yaw)) {
-        if (!body.curRefused)
+        if (!body.refused)
             Log::Error("physics: RigidBody on '" + body.gameObject().Path() + "' refused its transform " +
                        Text(position, yaw) + ": " + why + "; the body stays where it was");
-        body.curRefused = true;
+        body.refused = true;
         return;
     }
-    body.curRefused = false;
+    body.refused = false;
 
     const BodyKind kind = body.isKinematic ? BodyKind::Kinematic : BodyKind::Dynamic;
-    if (world.IsValid(body.curBody) && world.Kind(body.curBody) != kind) {
-        world.DestroyBody(body.curBody);
-        body.curBody = {};
+    if (world.IsValid(body.bodyId) && world.Kind(body.bodyId) != kind) {
+        world.DestroyBody(body.bodyId);
+        body.bodyId = {};
     }
-    if (!world.IsValid(body.curBody)) {
-        body.curBody = world.CreateBody(kind, position, yaw);
-    } else if (glm::distance(position, body.curPosition) > poseTolerance ||
-               std::fabs(yaw - body.curYaw) > yawTolerance) {
-        world.SetPose(body.curBody, position, yaw);
+    if (!world.IsValid(body.bodyId)) {
+        body.bodyId = world.CreateBody(kind, position, yaw);
+    } else if (glm::distance(position, body.syncedPosition) > poseTolerance ||
+               std::fabs(yaw - body.syncedYaw) > yawTolerance) {
+        world.SetPose(body.bodyId, position, yaw);
     }
-    body.curPosition = position;
-    body.curYaw = yaw;
-    if (body.curHasTarget) world.MoveTo(body.curBody, Floor(body.curTarget));
+    body.syncedPosition = position;
+    body.syncedYaw = yaw;
+    if (body.hasTarget) world.MoveTo(body.bodyId, Floor(body.target));
 }
 
 void PhysicsSystem::SyncCollider(Collider& collider) {
     const GameObject& object = collider.gameObject();
-    collider.curSynced.valid = false;
+    collider.synced.valid = false;
     const std::uint32_t version = collider.transform().WorldVersion();
     const glm::mat4& m = collider.transform().LocalToWorld();
     const float yaw = YawOf(m);
@@ -208,12 +208,12 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
 
     RigidBody* owner = OwnerOf(object);
     // Its body's refusal has been reported; the collider stays with the body where it was.
-    if (owner != nullptr && owner->curRefused) return;
+    if (owner != nullptr && owner->refused) return;
     glm::vec2 bodyPosition = Floor(m[3]);
     float bodyYaw = yaw;
     if (owner != nullptr) {
-        bodyPosition = owner->curPosition;
-        bodyYaw = owner->curYaw;
+        bodyPosition = owner->syncedPosition;
+        bodyYaw = owner->syncedYaw;
     }
 
     FixtureShape shape;
@@ -232,82 +232,82 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     } else {
         fault = PhysicsWorld::ShapeProblem(shape);
     }
-    if (!fault.empty() || (owner != nullptr && !world.IsValid(owner->curBody))) {
-        if (!fault.empty() && !collider.curRefused)
+    if (!fault.empty() || (owner != nullptr && !world.IsValid(owner->bodyId))) {
+        if (!fault.empty() && !collider.refused)
             Log::Error("physics: Collider on '" + object.Path() + "' refused " + fault +
                        "; it collides with nothing");
-        collider.curRefused = !fault.empty();
+        collider.refused = !fault.empty();
         DropFixture(collider);
-        world.DestroyBody(collider.curOwnBody);
-        collider.curOwnBody = {};
+        world.DestroyBody(collider.ownBody);
+        collider.ownBody = {};
         // A refusal stands until something changes; a body that is not there yet is looked for again.
-        if (collider.curRefused) RecordSynced(collider, version, layer);
+        if (collider.refused) RecordSynced(collider, version, layer);
         return;
     }
-    collider.curRefused = false;
+    collider.refused = false;
 
     PhysicsBodyId body;
     if (owner != nullptr) {
-        world.DestroyBody(collider.curOwnBody);
-        collider.curOwnBody = {};
-        body = owner->curBody;
+        world.DestroyBody(collider.ownBody);
+        collider.ownBody = {};
+        body = owner->bodyId;
     } else {
-        if (!world.IsValid(collider.curOwnBody)) {
-            collider.curOwnBody = world.CreateBody(BodyKind::Static, bodyPosition, bodyYaw);
-        } else if (bodyPosition != collider.curPosition || bodyYaw != collider.curYaw) {
-            world.SetPose(collider.curOwnBody, bodyPosition, bodyYaw);
+        if (!world.IsValid(collider.ownBody)) {
+            collider.ownBody = world.CreateBody(BodyKind::Static, bodyPosition, bodyYaw);
+        } else if (bodyPosition != collider.syncedPosition || bodyYaw != collider.syncedYaw) {
+            world.SetPose(collider.ownBody, bodyPosition, bodyYaw);
         }
-        collider.curPosition = bodyPosition;
-        collider.curYaw = bodyYaw;
-        body = collider.curOwnBody;
+        collider.syncedPosition = bodyPosition;
+        collider.syncedYaw = bodyYaw;
+        body = collider.ownBody;
     }
 
-    const bool keep = world.IsValid(collider.curFixture) && collider.curBody == body &&
-                      collider.curShape.kind == shape.kind &&
-                      world.IsTrigger(collider.curFixture) == collider.isTrigger;
+    const bool keep = world.IsValid(collider.fixtureId) && collider.bodyId == body &&
+                      collider.fixtureShape.kind == shape.kind &&
+                      world.IsTrigger(collider.fixtureId) == collider.isTrigger;
     if (keep) {
-        if (!SameShape(shape, collider.curShape)) world.SetShape(collider.curFixture, shape);
-        world.SetLayer(collider.curFixture, layer);
+        if (!SameShape(shape, collider.fixtureShape)) world.SetShape(collider.fixtureId, shape);
+        world.SetLayer(collider.fixtureId, layer);
     } else {
         DropFixture(collider);
         FixtureDef def;
         def.shape = shape;
         def.isTrigger = collider.isTrigger;
         def.layer = layer;
-        collider.curFixture = world.AddFixture(body, def);
-        collider.curBody = body;
-        if (collider.curFixture.index >= byFixture.size()) byFixture.resize(collider.curFixture.index + 1);
-        byFixture[collider.curFixture.index] = collider;
+        collider.fixtureId = world.AddFixture(body, def);
+        collider.bodyId = body;
+        if (collider.fixtureId.index >= byFixture.size()) byFixture.resize(collider.fixtureId.index + 1);
+        byFixture[collider.fixtureId.index] = collider;
     }
-    collider.curShape = shape;
-    collider.curAttached = owner;
+    collider.fixtureShape = shape;
+    collider.attached = owner;
     RecordSynced(collider, version, layer);
 }
 
 void PhysicsSystem::RecordSynced(Collider& collider, std::uint32_t transformVersion, int layer) {
-    collider.curSynced = {true,
-                          transformVersion,
-                          collider.shape,
-                          collider.size,
-                          collider.center,
-                          collider.radius,
-                          collider.isTrigger,
-                          layer};
+    collider.synced = {true,
+                       transformVersion,
+                       collider.shape,
+                       collider.size,
+                       collider.center,
+                       collider.radius,
+                       collider.isTrigger,
+                       layer};
 }
 
 void PhysicsSystem::WriteBack() {
     for (const Ref<RigidBody>& ref : bodies) {
         RigidBody* body = ref.Get();
         if (body == nullptr) continue;
-        if (world.IsValid(body->curBody) && (body->curHasTarget || !body->isKinematic)) {
+        if (world.IsValid(body->bodyId) && (body->hasTarget || !body->isKinematic)) {
             Transform& t = body->transform();
             const glm::vec3 before = t.Position();
-            const glm::vec2 reached = world.Position(body->curBody);
-            const float height = body->curHasTarget ? body->curTarget.y : before.y;
+            const glm::vec2 reached = world.Position(body->bodyId);
+            const float height = body->hasTarget ? body->target.y : before.y;
             if (reached != Floor(before) || height != before.y) t.SetPosition({reached.x, height, reached.y});
-            body->curPosition = Floor(t.Position());
+            body->syncedPosition = Floor(t.Position());
         }
-        body->curHasTarget = false;
+        body->hasTarget = false;
     }
 }
 
@@ -316,13 +316,13 @@ void PhysicsSystem::FixedStep(float dt) {
     world.Step(dt);
     WriteBack();
     // Callbacks and what follows them see the step's result; a ray cast there syncs again.
-    ++curStep;
+    ++step;
     Dispatch();
 }
 
 void PhysicsSystem::Dispatch() {
-    curEvents.assign(world.Events().begin(), world.Events().end());
-    for (const TriggerEvent& event : curEvents) {
+    events.assign(world.Events().begin(), world.Events().end());
+    for (const TriggerEvent& event : events) {
         CallSide(event, true);
         CallSide(event, false);
     }
@@ -363,7 +363,7 @@ bool PhysicsSystem::Raycast(const glm::vec3& origin, const glm::vec3& direction,
     }
     // A vertical ray runs along no floor at all.
     if (along == glm::vec2(0.0f) && direction.y != 0.0f) return false;
-    if (curSyncedStep != curStep) Sync();
+    if (syncedStep != step) Sync();
     auto found = world.Raycast(Floor(origin), along, length, layerMask.bits, triggers);
     if (!found) return false;
     Collider* collider = ColliderOf(found->fixture);

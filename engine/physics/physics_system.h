@@ -75,11 +75,11 @@ private:
     std::vector<Ref<Collider>> byFixture;  // Indexed by fixture index.
     // Objects carrying a live rigid body, sorted; rebuilt by the Sync after a body came or went,
     // and used only inside a Sync.
-    std::vector<std::pair<const GameObject*, RigidBody*>> curOwners;
-    bool curOwnersChanged = true;
-    std::vector<TriggerEvent> curEvents;  // Callbacks may change the world; they read a copy.
-    std::uint64_t curStep = 0;
-    std::uint64_t curSyncedStep = ~std::uint64_t{0};
+    std::vector<std::pair<const GameObject*, RigidBody*>> owners;
+    bool ownersChanged = true;
+    std::vector<TriggerEvent> events;  // Callbacks may change the world; they read a copy.
+    std::uint64_t step = 0;
+    std::uint64_t syncedStep = ~std::uint64_t{0};
 };
 
 }  // namespace engine

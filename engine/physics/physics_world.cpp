@@ -134,12 +134,12 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     std::vector<FixtureSlot> fixtures = std::vector<FixtureSlot>(1);
     std::vector<std::uint32_t> freeBodies;
     std::vector<std::uint32_t> freeFixtures;
-    std::vector<std::uint32_t> curMoving;  // Bodies with a pending MoveTo.
-    std::vector<RawContact> curRaw;
-    std::vector<TriggerEvent> curEvents;
+    std::vector<std::uint32_t> moving;  // Bodies with a pending MoveTo.
+    std::vector<RawContact> raw;
+    std::vector<TriggerEvent> events;
     std::uint64_t nextSerial = 1;
     // Box2D ends contacts while a fixture or body is destroyed; those are not exits.
-    bool curStepping = false;
+    bool stepping = false;
     // Last, so that it goes first: Box2D must not call back into a half-destroyed listener.
     b2World world{b2Vec2(0.0f, 0.0f)};
 
@@ -203,13 +203,13 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     }
 
     void Record(b2Contact* contact, bool began) {
-        if (!curStepping) return;
+        if (!stepping) return;
         auto a = static_cast<std::uint32_t>(contact->GetFixtureA()->GetUserData().pointer);
         auto b = static_cast<std::uint32_t>(contact->GetFixtureB()->GetUserData().pointer);
         if (!fixtures[a].def.isTrigger && !fixtures[b].def.isTrigger) return;
         if (fixtures[a].serial > fixtures[b].serial) std::swap(a, b);
-        curRaw.push_back(
-            {fixtures[a].serial, fixtures[b].serial, static_cast<std::uint32_t>(curRaw.size()), a, b, began});
+        raw.push_back(
+            {fixtures[a].serial, fixtures[b].serial, static_cast<std::uint32_t>(raw.size()), a, b, began});
     }
 
     void BeginContact(b2Contact* contact) override { Record(contact, true); }
@@ -217,20 +217,20 @@ struct PhysicsWorld::Impl final : b2ContactListener {
 
     // A pair whose state at the end of the step equals its state before reports nothing.
     void NetEvents() {
-        std::sort(curRaw.begin(), curRaw.end(), [](const RawContact& l, const RawContact& r) {
+        std::sort(raw.begin(), raw.end(), [](const RawContact& l, const RawContact& r) {
             if (l.firstSerial != r.firstSerial) return l.firstSerial < r.firstSerial;
             if (l.secondSerial != r.secondSerial) return l.secondSerial < r.secondSerial;
             return l.sequence < r.sequence;
         });
-        for (std::size_t i = 0; i < curRaw.size();) {
+        for (std::size_t i = 0; i < raw.size();) {
             std::size_t last = i;
-            while (last + 1 < curRaw.size() && curRaw[last + 1].firstSerial == curRaw[i].firstSerial &&
-                   curRaw[last + 1].secondSerial == curRaw[i].secondSerial)
+            while (last + 1 < raw.size() && raw[last + 1].firstSerial == raw[i].firstSerial &&
+                   raw[last + 1].secondSerial == raw[i].secondSerial)
                 ++last;
             // Box2D alternates begin and end for a pair, so the first entry tells the state before.
-            if (curRaw[i].began == curRaw[last].began) {
-                curEvents.push_back({FixtureIdOf(curRaw[i].first), FixtureIdOf(curRaw[i].second),
-                                     curRaw[last].began ? ContactPhase::Began : ContactPhase::Ended});
+            if (raw[i].began == raw[last].began) {
+                events.push_back({FixtureIdOf(raw[i].first), FixtureIdOf(raw[i].second),
+                                  raw[last].began ? ContactPhase::Began : ContactPhase::Ended});
             }
             i = last + 1;
         }
@@ -325,7 +325,7 @@ void PhysicsWorld::DestroyBody(PhysicsBodyId id) {
     if (slot == nullptr) return;
     for (std::uint32_t fixture : slot->fixtures) impl->FreeFixture(fixture);
     slot->fixtures.clear();
-    if (slot->hasTarget) std::erase(impl->curMoving, id.index);
+    if (slot->hasTarget) std::erase(impl->moving, id.index);
     slot->hasTarget = false;
     impl->world.DestroyBody(slot->body);
     slot->body = nullptr;
@@ -361,7 +361,7 @@ void PhysicsWorld::MoveTo(PhysicsBodyId id, glm::vec2 target) {
         return;
     }
     if (!Check("MoveTo", "target", target)) return;
-    if (!slot->hasTarget) impl->curMoving.push_back(id.index);
+    if (!slot->hasTarget) impl->moving.push_back(id.index);
     slot->hasTarget = true;
     slot->target = target;
 }
@@ -484,13 +484,13 @@ void PhysicsWorld::SetLayer(PhysicsFixtureId id, int layer) {
 }
 
 void PhysicsWorld::Step(float dt) {
-    impl->curRaw.clear();
-    impl->curEvents.clear();
+    impl->raw.clear();
+    impl->events.clear();
     if (!std::isfinite(dt) || dt <= 0.0f) {
         Refuse("Step", "time step", dt, "must be finite and positive");
         return;
     }
-    for (std::uint32_t index : impl->curMoving) {
+    for (std::uint32_t index : impl->moving) {
         BodySlot& slot = impl->bodies[index];
         slot.hasTarget = false;
         if (slot.kind == BodyKind::Kinematic) {
@@ -504,14 +504,14 @@ void PhysicsWorld::Step(float dt) {
         }
         slot.body->SetLinearVelocity(ToB2(velocity));
     }
-    impl->curMoving.clear();
+    impl->moving.clear();
 
-    impl->curStepping = true;
+    impl->stepping = true;
     impl->world.Step(dt, velocityIterations, positionIterations);
     // Box2D updates contacts before it moves the bodies; a zero step updates them again at the
     // poses reached, so the events describe the world as the step leaves it.
     impl->world.Step(0.0f, velocityIterations, positionIterations);
-    impl->curStepping = false;
+    impl->stepping = false;
 
     for (b2Body* body = impl->world.GetBodyList(); body != nullptr; body = body->GetNext()) {
         if (body->GetType() == b2_dynamicBody) body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
@@ -520,7 +520,7 @@ void PhysicsWorld::Step(float dt) {
 }
 
 std::span<const TriggerEvent> PhysicsWorld::Events() const {
-    return impl->curEvents;
+    return impl->events;
 }
 
 std::optional<PhysicsRayHit> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction, float length,

@@ -19,8 +19,8 @@ void RigidBody::MovePosition(const glm::vec3& position) {
                    ": not finite or out of range");
         return;
     }
-    curHasTarget = true;
-    curTarget = position;
+    hasTarget = true;
+    target = position;
 }
 
 void RigidBody::OnEnable() {
@@ -28,7 +28,7 @@ void RigidBody::OnEnable() {
 }
 
 void RigidBody::OnDisable() {
-    curHasTarget = false;
+    hasTarget = false;
     if (PhysicsSystem* physics = scene().FindSystem<PhysicsSystem>()) physics->Remove(*this);
 }
 

@@ -30,14 +30,14 @@ public:
 
 private:
     friend class PhysicsSystem;
-    PhysicsBodyId curBody;
-    bool curHasTarget = false;
-    glm::vec3 curTarget{0.0f};
-    glm::vec2 curPosition{0.0f};  // Pose as last exchanged with the world, to notice teleports.
-    float curYaw = 0.0f;
-    bool curRefused = false;  // A refused pose has been logged.
-    bool curSyncedKinematic = false;
-    std::uint32_t curTransformVersion = 0;  // Of the transform when the pose was last read.
+    PhysicsBodyId bodyId;
+    bool hasTarget = false;
+    glm::vec3 target{0.0f};
+    glm::vec2 syncedPosition{0.0f};  // Pose as last exchanged with the world, to notice teleports.
+    float syncedYaw = 0.0f;
+    bool refused = false;  // A refused pose has been logged.
+    bool syncedKinematic = false;
+    std::uint32_t transformVersion = 0;  // Of the transform when the pose was last read.
 };
 
 }  // namespace engine

@@ -85,12 +85,12 @@ void CharacterPose::Rescan(Scene& scene) {
     };
     for (size_t i = 0; i < scene.Roots().size(); ++i) Walk(*scene.Roots()[i], visit);
     characters.swap(scratch);
-    curObjectCount = scene.ObjectCount();
-    curScanFrame = scene.GetTime().frameCount;
+    objectCount = scene.ObjectCount();
+    scanFrame = scene.GetTime().frameCount;
 }
 
 void CharacterPose::Apply(Scene& scene) {
-    if (scene.ObjectCount() != curObjectCount || scene.GetTime().frameCount - curScanFrame >= kRescanFrames)
+    if (scene.ObjectCount() != objectCount || scene.GetTime().frameCount - scanFrame >= kRescanFrames)
         Rescan(scene);
     const float dt = scene.GetTime().deltaTime;
     for (Character& c : characters) {
@@ -103,16 +103,15 @@ void CharacterPose::Apply(Scene& scene) {
 void CharacterPose::Pose(Character& c, float dt) {
     const Animator& animator = *c.animator;
     const float move = Clamp01(animator.GetFloat(kMoveBlend));
-    c.curSeated = Ease(c.curSeated, Clamp01(animator.GetLayerWeight(kSeatedLayer)), dt);
+    c.seated = Ease(c.seated, Clamp01(animator.GetLayerWeight(kSeatedLayer)), dt);
     const IkSolver* ik = c.ik.Get();
-    c.curCarry = Ease(c.curCarry, ik != nullptr && ik->IsOn() ? Clamp01(ik->weight) : 0.0f, dt);
-    c.curPhase =
-        std::fmod(c.curPhase + dt * move * kStepsPerSecond * glm::two_pi<float>(), glm::two_pi<float>());
+    c.carry = Ease(c.carry, ik != nullptr && ik->IsOn() ? Clamp01(ik->weight) : 0.0f, dt);
+    c.phase = std::fmod(c.phase + dt * move * kStepsPerSecond * glm::two_pi<float>(), glm::two_pi<float>());
 
-    const float walk = move * (1.0f - c.curSeated);
-    const float stride = std::sin(c.curPhase);
+    const float walk = move * (1.0f - c.seated);
+    const float stride = std::sin(c.phase);
     // Two bobs a cycle: the body rises over each foot.
-    const float rise = std::abs(stride) * kBobHeight * walk + kSeatLift * c.curSeated;
+    const float rise = std::abs(stride) * kBobHeight * walk + kSeatLift * c.seated;
 
     auto place = [](Part& part, glm::vec3 offset, glm::quat turn) {
         if (Transform* t = part.transform.Get()) {
@@ -126,17 +125,16 @@ void CharacterPose::Pose(Character& c, float dt) {
     for (int side = 0; side < 2; ++side) {
         const float sign = side == 0 ? 1.0f : -1.0f;
         Part& leg = c.parts[side == 0 ? LegL : LegR];
-        const float legAngle =
-            glm::mix(sign * stride * kLegSwingDegrees * walk, kSeatedLegDegrees, c.curSeated);
-        place(leg, glm::vec3(0, kSeatLift * c.curSeated, 0), Swing(legAngle));
+        const float legAngle = glm::mix(sign * stride * kLegSwingDegrees * walk, kSeatedLegDegrees, c.seated);
+        place(leg, glm::vec3(0, kSeatLift * c.seated, 0), Swing(legAngle));
 
         Part& arm = c.parts[side == 0 ? ArmL : ArmR];
         const Transform* armTransform = arm.transform.Get();
         if (armTransform == nullptr) continue;
         const float armAngle =
-            glm::mix(-sign * stride * kArmSwingDegrees * walk, kSeatedArmDegrees, c.curSeated);
+            glm::mix(-sign * stride * kArmSwingDegrees * walk, kSeatedArmDegrees, c.seated);
         glm::quat turn = Swing(armAngle);
-        if (c.curCarry > 0.001f) {
+        if (c.carry > 0.001f) {
             const glm::vec3 shoulder = arm.restPosition + glm::vec3(0, rise, 0);
             glm::vec3 hand = shoulder + glm::vec3(0, -0.25f, 1);
             if (const Transform* target = ik != nullptr ? ik->target.Get() : nullptr)
@@ -146,7 +144,7 @@ void CharacterPose::Pose(Character& c, float dt) {
             if (glm::dot(reach, reach) > 1e-6f) {
                 // The turn that points the hanging arm at the hand, in the parent's space.
                 const glm::vec3 rest = arm.restRotation * kHang;
-                turn = glm::slerp(turn, glm::rotation(rest, glm::normalize(reach)), c.curCarry);
+                turn = glm::slerp(turn, glm::rotation(rest, glm::normalize(reach)), c.carry);
             }
         }
         place(arm, glm::vec3(0, rise, 0), turn);

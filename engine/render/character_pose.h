@@ -49,9 +49,9 @@ private:
         Ref<Animator> animator;
         Ref<IkSolver> ik;
         Part parts[PartCount];
-        float curPhase = 0;   // the walk cycle, radians
-        float curSeated = 0;  // eased layer-1 weight
-        float curCarry = 0;   // eased IK weight
+        float phase = 0;   // the walk cycle, radians
+        float seated = 0;  // eased layer-1 weight
+        float carry = 0;   // eased IK weight
     };
 
     void Rescan(Scene& scene);
@@ -60,8 +60,8 @@ private:
 
     std::vector<Character> characters;
     std::vector<Character> scratch;
-    size_t curObjectCount = static_cast<size_t>(-1);
-    long curScanFrame = 0;
+    size_t objectCount = static_cast<size_t>(-1);
+    long scanFrame = 0;
 };
 
 }  // namespace engine

@@ -8,10 +8,10 @@
 namespace engine {
 
 void SceneRenderer::Draw(Scene& scene) {
-    Camera* camera = curCamera.Get();
+    Camera* camera = mainCamera.Get();
     if (camera == nullptr || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main(scene);
-        curCamera = camera;
+        mainCamera = camera;
     }
     if (camera != nullptr) {
         const glm::ivec2 size = renderer.TargetSize();

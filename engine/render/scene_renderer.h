@@ -28,7 +28,7 @@ public:
 private:
     Renderer& renderer;
     DrawList list;
-    Ref<Camera> curCamera;  // found once, searched again only when it has gone
+    Ref<Camera> mainCamera;  // found once, searched again only when it has gone
     CharacterPose pose;
 };
 

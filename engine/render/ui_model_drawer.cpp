@@ -135,15 +135,15 @@ void ClipAtMost(const std::vector<glm::vec2>& in, int axis, float limit, std::ve
 }  // namespace
 
 UiModelDrawer::UiModelDrawer() {
-    curPlacements.reserve(32);
-    curLocal.reserve(kCircleSegments + 4 * (kCornerSegments + 1) + 2);
-    curClipped.reserve(curLocal.capacity() + 2);
-    curPoints.reserve(curClipped.capacity());
+    placements.reserve(32);
+    localPoints.reserve(kCircleSegments + 4 * (kCornerSegments + 1) + 2);
+    clipped.reserve(localPoints.capacity() + 2);
+    points.reserve(clipped.capacity());
 }
 
 std::uint8_t UiModelDrawer::KindOf(const Component& component) {
     const std::type_info& type = typeid(component);
-    if (auto it = curKinds.find(&type); it != curKinds.end()) return it->second;
+    if (auto it = kinds.find(&type); it != kinds.end()) return it->second;
     const Component* c = &component;
     std::uint8_t kind = 0;
     if (dynamic_cast<const Label*>(c)) kind |= KindLabel;
@@ -151,48 +151,48 @@ std::uint8_t UiModelDrawer::KindOf(const Component& component) {
     if (dynamic_cast<const Button*>(c)) kind |= KindButton;
     if (dynamic_cast<const VirtualStick*>(c)) kind |= KindStick;
     if (dynamic_cast<const RectLayout*>(c)) kind |= KindLayout;
-    curKinds.emplace(&type, kind);
+    kinds.emplace(&type, kind);
     return kind;
 }
 
 void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
-    curScreen = &Screen::Of(scene);
-    curPointsPerPixel = 1.0f / ui.PixelsPerPoint();
-    Camera* camera = curCamera.Get();
+    screen = &Screen::Of(scene);
+    pointsPerPixel = 1.0f / ui.PixelsPerPoint();
+    Camera* camera = mainCamera.Get();
     if (camera == nullptr || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main(scene);
-        curCamera = camera;
+        mainCamera = camera;
     }
     Collect(scene, camera);
 
     if (camera != nullptr) {
         // Far to near, so a nearer price covers a farther one; on one object the fill goes under
         // the label.
-        std::sort(curWorld.begin(), curWorld.end(), [](const WorldItem& a, const WorldItem& b) {
+        std::sort(worldItems.begin(), worldItems.end(), [](const WorldItem& a, const WorldItem& b) {
             if (a.viewport.z != b.viewport.z) return a.viewport.z > b.viewport.z;
             return a.order < b.order;
         });
-        for (const WorldItem& item : curWorld) {
+        for (const WorldItem& item : worldItems) {
             if (item.label != nullptr)
                 DrawWorldLabel(item, *camera, ui);
             else
                 DrawWorldFill(item, *camera, ui);
         }
     }
-    for (const ScreenItem& item : curScreenItems) DrawScreenItem(item, ui);
+    for (const ScreenItem& item : screenItems) DrawScreenItem(item, ui);
     DrawStick(ui);
     // No pointer into the scene outlives the frame; the lists keep their storage.
-    curWorld.clear();
-    curScreenItems.clear();
-    curPlacements.clear();
-    curStick = nullptr;
+    worldItems.clear();
+    screenItems.clear();
+    placements.clear();
+    drawnStick = nullptr;
 }
 
 void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
-    curWorld.clear();
-    curScreenItems.clear();
-    curPlacements.clear();
-    curStick = nullptr;
+    worldItems.clear();
+    screenItems.clear();
+    placements.clear();
+    drawnStick = nullptr;
     const EventSystem* events = scene.FindSystem<EventSystem>();
     const Button* held = events != nullptr && events->IsPointerDown() ? events->Pressed() : nullptr;
     const GameObject* focused = events != nullptr && events->FocusVisible() ? events->Selected() : nullptr;
@@ -204,9 +204,9 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         GameObject& object = *node.object;
         const Transform& transform = object.transform();
         // The walk goes depth first, so the parent's placement is the last one still open.
-        while (!curPlacements.empty() && curPlacements.back().transform != transform.Parent())
-            curPlacements.pop_back();
-        const Placement parent = curPlacements.empty() ? Placement{} : curPlacements.back();
+        while (!placements.empty() && placements.back().transform != transform.Parent())
+            placements.pop_back();
+        const Placement parent = placements.empty() ? Placement{} : placements.back();
 
         const Label* label = nullptr;
         const FillImage* fill = nullptr;
@@ -234,31 +234,31 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         const bool pressed = button != nullptr && button == held && node.rect.Contains(pointer);
         // What lies on a pressed button sinks with its face.
         if (pressed) {
-            const float lip = UiPass::ButtonLip(drawn.size.y * curPointsPerPixel);
-            own.offset.y += UiPass::ButtonSink(lip) / curPointsPerPixel;
+            const float lip = UiPass::ButtonLip(drawn.size.y * pointsPerPixel);
+            own.offset.y += UiPass::ButtonSink(lip) / pointsPerPixel;
         }
-        curPlacements.push_back(own);
+        placements.push_back(own);
 
         if (!(node.alpha > 0.0f)) return;
         if (camera != nullptr && ((label && label->worldSpace) || (fill && fill->worldSpace))) {
             const glm::vec3 viewport = camera->WorldToViewportPoint(transform.Position());
             if (viewport.z >= near) {
                 if (fill && fill->worldSpace)
-                    curWorld.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
+                    worldItems.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
                 if (label && label->worldSpace)
-                    curWorld.push_back({&object, label, nullptr, viewport, node.alpha, order++});
+                    worldItems.push_back({&object, label, nullptr, viewport, node.alpha, order++});
             }
         }
         const Label* screenLabel = label && !label->worldSpace ? label : nullptr;
         const FillImage* screenFill = fill && !fill->worldSpace ? fill : nullptr;
         if (button || screenLabel || screenFill) {
             const float textScale = std::min(own.scale.x, own.scale.y);
-            curScreenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha,
-                                      pressed, button != nullptr && &object == focused});
+            screenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha,
+                                   pressed, button != nullptr && &object == focused});
         }
         if (stick != nullptr && stick->IsActiveAndEnabled()) {
-            curStick = stick;
-            curStickAlpha = node.alpha;
+            drawnStick = stick;
+            stickAlpha = node.alpha;
         }
     });
 }
@@ -266,15 +266,15 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
 void UiModelDrawer::DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const {
     const Label& label = *item.label;
     if (label.text.empty()) return;
-    const float k = curPointsPerPixel;
+    const float k = pointsPerPixel;
     const float worldHeight = label.fontSize * std::abs(item.object->transform().LossyScale().y);
-    const float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * curScreen->Size().y;
-    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * curScreen->Size().y) return;
+    const float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
+    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return;
     const float size = pixels * k;
-    const glm::vec2 at = curScreen->ViewportToScreen(item.viewport) * k;
+    const glm::vec2 at = screen->ViewportToScreen(item.viewport) * k;
     const glm::vec2 extent = ui.MeasureText(label.text, size);
     const glm::vec2 lo{at.x - extent.x * AlignShare(label.alignment), at.y - 0.5f * extent.y};
-    if (Outside(lo, lo + extent, curScreen->Size() * k)) return;
+    if (Outside(lo, lo + extent, screen->Size() * k)) return;
     ui.PushOpacity(item.alpha);
     ui.Text(label.text, at,
             TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
@@ -289,7 +289,7 @@ bool UiModelDrawer::Project(const std::vector<glm::vec2>& local, const glm::mat4
         const glm::vec3 world(toWorld * glm::vec4(p, 0.0f, 1.0f));
         const glm::vec3 viewport = camera.WorldToViewportPoint(world);
         if (!(viewport.z >= near)) return false;
-        out.push_back(curScreen->ViewportToScreen(viewport) * curPointsPerPixel);
+        out.push_back(screen->ViewportToScreen(viewport) * pointsPerPixel);
     }
     return true;
 }
@@ -303,25 +303,24 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
     const float radius = 0.5f * std::min(size.x, size.y);
 
     if (radial) {
-        curLocal.clear();
+        localPoints.clear();
         for (int i = 0; i < kCircleSegments; ++i)
-            curLocal.push_back(OnCircle(
+            localPoints.push_back(OnCircle(
                 glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(kCircleSegments), radius));
     } else {
-        RoundedRect(0.5f * size, kWorldRounding * std::min(size.x, size.y), curLocal);
+        RoundedRect(0.5f * size, kWorldRounding * std::min(size.x, size.y), localPoints);
     }
-    if (!Project(curLocal, toWorld, camera, curPoints)) return;
-    glm::vec2 lo = curPoints[0], hi = curPoints[0];
-    for (const glm::vec2& p : curPoints) {
+    if (!Project(localPoints, toWorld, camera, points)) return;
+    glm::vec2 lo = points[0], hi = points[0];
+    for (const glm::vec2& p : points) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
     // Seen edge on, or scaled down to nothing (a station popping in), it would leave a speck.
-    if (Outside(lo, hi, curScreen->Size() * curPointsPerPixel) || hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f)
-        return;
+    if (Outside(lo, hi, screen->Size() * pointsPerPixel) || hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f) return;
 
     ui.PushOpacity(item.alpha);
-    ui.Polygon(curPoints, fill.backColour);
+    ui.Polygon(points, fill.backColour);
     const float amount = fill.FillAmount();
     if (amount > 0.0f && radial) {
         // Quarter turns at most, so every piece stays convex.
@@ -330,27 +329,27 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
             const float to = std::min(sweep, done + glm::half_pi<float>());
             const int steps =
                 std::max(2, static_cast<int>(std::ceil(12.0f * (to - done) / glm::half_pi<float>())));
-            curClipped.clear();
-            curClipped.push_back(glm::vec2(0.0f));
+            clipped.clear();
+            clipped.push_back(glm::vec2(0.0f));
             for (int i = 0; i <= steps; ++i)
-                curClipped.push_back(
+                clipped.push_back(
                     OnCircle(done + (to - done) * static_cast<float>(i) / static_cast<float>(steps), radius));
-            if (Project(curClipped, toWorld, camera, curPoints)) ui.Polygon(curPoints, fill.colour);
+            if (Project(clipped, toWorld, camera, points)) ui.Polygon(points, fill.colour);
         }
     } else if (amount > 0.0f) {
         // Horizontal grows from the left edge (-x), vertical from the bottom edge (-y).
         const int axis = fill.shape == FillShape::Horizontal ? 0 : 1;
-        ClipAtMost(curLocal, axis, -0.5f * size[axis] + size[axis] * amount, curClipped);
-        if (Project(curClipped, toWorld, camera, curPoints)) ui.Polygon(curPoints, fill.colour);
+        ClipAtMost(localPoints, axis, -0.5f * size[axis] + size[axis] * amount, clipped);
+        if (Project(clipped, toWorld, camera, points)) ui.Polygon(points, fill.colour);
     }
     ui.PopOpacity();
 }
 
 void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
-    const float k = curPointsPerPixel;
+    const float k = pointsPerPixel;
     const UiRect rect{item.rect.min * k, item.rect.size * k};
     // Reference pixels to points, with the object's pulse.
-    const float unit = curScreen->Scale() * item.scale * k;
+    const float unit = screen->Scale() * item.scale * k;
     const float rounding = std::min(kRounding * unit, 0.5f * std::min(rect.size.x, rect.size.y));
     ui.PushOpacity(item.alpha);
     UiRect textRect = rect;
@@ -372,7 +371,7 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
     if (item.label != nullptr && !item.label->text.empty()) {
         const Label& label = *item.label;
         const float size = label.fontSize * unit;
-        if (size > 0.0f && size <= kMaxTextScreens * curScreen->Size().y * k) {
+        if (size > 0.0f && size <= kMaxTextScreens * screen->Size().y * k) {
             const glm::vec2 at{textRect.position.x + textRect.size.x * AlignShare(label.alignment),
                                textRect.position.y + 0.5f * textRect.size.y};
             ui.Text(label.text, at,
@@ -383,13 +382,13 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
 }
 
 void UiModelDrawer::DrawStick(UiPass& ui) const {
-    if (curStick == nullptr || !curStick->IsDragging()) return;
-    const float k = curPointsPerPixel;
-    const float radius = curStick->RadiusPixels() * k;
-    const glm::vec2 base = curStick->BasePosition() * k;
-    const glm::vec2 knob = curStick->KnobPosition() * k;
+    if (drawnStick == nullptr || !drawnStick->IsDragging()) return;
+    const float k = pointsPerPixel;
+    const float radius = drawnStick->RadiusPixels() * k;
+    const glm::vec2 base = drawnStick->BasePosition() * k;
+    const glm::vec2 knob = drawnStick->KnobPosition() * k;
     const glm::vec4 shade{0.25f, 0.13f, 0.05f, 1.0f};
-    ui.PushOpacity(curStickAlpha);
+    ui.PushOpacity(stickAlpha);
     // A soft well where the press began: a fading halo, a tinted disc and a light rim.
     ui.Circle(base, radius * 1.12f, {glm::vec3(shade), 0.07f});
     ui.Circle(base, radius * 1.05f, {glm::vec3(shade), 0.08f});

@@ -98,18 +98,18 @@ private:
     bool Project(const std::vector<glm::vec2>& local, const glm::mat4& toWorld, const Camera& camera,
                  std::vector<glm::vec2>& out) const;
 
-    const Screen* curScreen = nullptr;
-    float curPointsPerPixel = 1.0f;
-    Ref<Camera> curCamera;
-    const VirtualStick* curStick = nullptr;
-    float curStickAlpha = 1.0f;
+    const Screen* screen = nullptr;
+    float pointsPerPixel = 1.0f;
+    Ref<Camera> mainCamera;
+    const VirtualStick* drawnStick = nullptr;
+    float stickAlpha = 1.0f;
     // Found once per component type: a pointer compare is cheaper than casting every
     // component of the scene to each UI type every frame.
-    std::unordered_map<const std::type_info*, std::uint8_t> curKinds;
-    std::vector<Placement> curPlacements;
-    std::vector<WorldItem> curWorld;
-    std::vector<ScreenItem> curScreenItems;
-    std::vector<glm::vec2> curLocal, curClipped, curPoints;
+    std::unordered_map<const std::type_info*, std::uint8_t> kinds;
+    std::vector<Placement> placements;
+    std::vector<WorldItem> worldItems;
+    std::vector<ScreenItem> screenItems;
+    std::vector<glm::vec2> localPoints, clipped, points;
 };
 
 }  // namespace engine

@@ -51,14 +51,14 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
 PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
                        std::chrono::milliseconds flushDelay)
     : path(std::move(path)), file(std::move(file)), flushDelay(flushDelay) {
-    for (auto& [key, value] : rows) curEntries.emplace(std::move(key), Entry{value});
+    for (auto& [key, value] : rows) entries.emplace(std::move(key), Entry{value});
     if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
 }
 
 PrefsStore::~PrefsStore() {
     {
         std::lock_guard lock(mapMutex);
-        curStopping = true;
+        stopping = true;
     }
     flushWanted.notify_one();
     if (flusher.joinable()) flusher.join();
@@ -70,8 +70,8 @@ T PrefsStore::Get(std::string_view key, T defaultValue, const char* kindName) co
     std::optional<PrefValue> value;
     {
         std::lock_guard lock(mapMutex);
-        const auto it = curEntries.find(key);
-        if (it == curEntries.end()) return defaultValue;
+        const auto it = entries.find(key);
+        if (it == entries.end()) return defaultValue;
         value = it->second.value;
     }
     if (const T* number = std::get_if<T>(&*value)) return *number;
@@ -104,18 +104,18 @@ void PrefsStore::SetFloat(std::string_view key, float value) {
 
 bool PrefsStore::HasKey(std::string_view key) const {
     std::lock_guard lock(mapMutex);
-    return curEntries.find(key) != curEntries.end();
+    return entries.find(key) != entries.end();
 }
 
 void PrefsStore::Set(std::string_view key, PrefValue value) {
     std::lock_guard lock(mapMutex);
-    auto it = curEntries.find(key);
-    if (it == curEntries.end()) it = curEntries.emplace(std::string(key), Entry{}).first;
+    auto it = entries.find(key);
+    if (it == entries.end()) it = entries.emplace(std::string(key), Entry{}).first;
     it->second.value = value;
     if (file && !it->second.dirty) {
         it->second.dirty = true;
-        if (curDirty.empty()) curFirstDirtyAt = Clock::now();
-        curDirty.push_back(&*it);
+        if (dirtyEntries.empty()) firstDirtyAt = Clock::now();
+        dirtyEntries.push_back(&*it);
     }
 }
 
@@ -125,24 +125,24 @@ void PrefsStore::EndFrame() {
     {
         std::lock_guard lock(mapMutex);
         // The flusher sleeps on an empty batch list only.
-        wakeFlusher = curEnded.empty() && !curDirty.empty();
+        wakeFlusher = endedEntries.empty() && !dirtyEntries.empty();
         EndFrameLocked();
     }
     if (wakeFlusher) flushWanted.notify_one();
 }
 
 void PrefsStore::EndFrameLocked() {
-    if (curDirty.empty()) return;
-    if (curEnded.empty()) curFirstEndedAt = curFirstDirtyAt;
-    for (EntryMap::value_type* entry : curDirty) {
+    if (dirtyEntries.empty()) return;
+    if (endedEntries.empty()) firstEndedAt = firstDirtyAt;
+    for (EntryMap::value_type* entry : dirtyEntries) {
         entry->second.dirty = false;
         entry->second.endedValue = entry->second.value;
         if (!entry->second.ended) {
             entry->second.ended = true;
-            curEnded.push_back(entry);
+            endedEntries.push_back(entry);
         }
     }
-    curDirty.clear();
+    dirtyEntries.clear();
 }
 
 void PrefsStore::Flush() {
@@ -158,8 +158,8 @@ std::vector<std::string> PrefsStore::Keys() const {
     std::vector<std::string> keys;
     {
         std::lock_guard lock(mapMutex);
-        keys.reserve(curEntries.size());
-        for (const auto& [key, entry] : curEntries) keys.push_back(key);
+        keys.reserve(entries.size());
+        for (const auto& [key, entry] : entries) keys.push_back(key);
     }
     std::sort(keys.begin(), keys.end());
     return keys;
@@ -167,13 +167,13 @@ std::vector<std::string> PrefsStore::Keys() const {
 
 void PrefsStore::RunFlusher() {
     std::unique_lock lock(mapMutex);
-    while (!curStopping) {
-        if (curEnded.empty()) {
+    while (!stopping) {
+        if (endedEntries.empty()) {
             flushWanted.wait(lock);
             continue;
         }
         // Re-read after every wake: a Flush may have taken the batch and a newer frame begun one.
-        const Clock::time_point due = curFirstEndedAt + flushDelay;
+        const Clock::time_point due = firstEndedAt + flushDelay;
         if (Clock::now() < due) {
             flushWanted.wait_until(lock, due);
             continue;
@@ -189,23 +189,23 @@ void PrefsStore::WritePending() {
     std::vector<Row> batch;
     {
         std::lock_guard lock(mapMutex);
-        if (curEnded.empty()) return;
-        batch.reserve(curEnded.size());
-        for (EntryMap::value_type* entry : curEnded) {
+        if (endedEntries.empty()) return;
+        batch.reserve(endedEntries.size());
+        for (EntryMap::value_type* entry : endedEntries) {
             entry->second.ended = false;
             batch.emplace_back(entry->first, entry->second.endedValue);
         }
-        curEnded.clear();
+        endedEntries.clear();
     }
     const std::string error = file->Write(batch);
     if (error.empty()) {
-        if (curWriteFailing) Log::Info("save file " + path.string() + " is written again");
-        curWriteFailing = false;
+        if (writeFailing) Log::Info("save file " + path.string() + " is written again");
+        writeFailing = false;
         return;
     }
-    if (!curWriteFailing)
+    if (!writeFailing)
         Log::Error("cannot write save file " + path.string() + ": " + error + "; will keep retrying");
-    curWriteFailing = true;
+    writeFailing = true;
     KeepPending(batch);
 }
 
@@ -214,15 +214,15 @@ void PrefsStore::KeepPending(const std::vector<Row>& batch) {
     {
         std::lock_guard lock(mapMutex);
         for (const auto& row : batch) {
-            auto it = curEntries.find(row.first);
-            if (it == curEntries.end() || it->second.ended) continue;
+            auto it = entries.find(row.first);
+            if (it == entries.end() || it->second.ended) continue;
             it->second.ended = true;
             it->second.endedValue = row.second;
-            if (curEnded.empty()) {
-                curFirstEndedAt = Clock::now();
+            if (endedEntries.empty()) {
+                firstEndedAt = Clock::now();
                 wakeFlusher = true;
             }
-            curEnded.push_back(&*it);
+            endedEntries.push_back(&*it);
         }
     }
     if (wakeFlusher) flushWanted.notify_one();

@@ -73,9 +73,9 @@ private:
 
     struct Entry {
         PrefValue value;
-        bool dirty = false;    // changed in the current frame (listed in curDirty)
+        bool dirty = false;    // changed in the current frame (listed in dirtyEntries)
         PrefValue endedValue;  // the value at the end of the last frame that changed it
-        bool ended = false;    // endedValue waits for the flusher (listed in curEnded)
+        bool ended = false;    // endedValue waits for the flusher (listed in endedEntries)
     };
     struct KeyHash {
         using is_transparent = void;
@@ -104,17 +104,17 @@ private:
     // Guards the map, the batch lists and the flusher's wake-up state; held only briefly.
     mutable std::mutex mapMutex;
     std::condition_variable flushWanted;
-    EntryMap curEntries;
-    std::vector<EntryMap::value_type*> curDirty;  // written in the current frame
-    std::chrono::steady_clock::time_point curFirstDirtyAt;
-    std::vector<EntryMap::value_type*> curEnded;  // ended frames not yet written
+    EntryMap entries;
+    std::vector<EntryMap::value_type*> dirtyEntries;  // written in the current frame
+    std::chrono::steady_clock::time_point firstDirtyAt;
+    std::vector<EntryMap::value_type*> endedEntries;  // ended frames not yet written
     // The promise runs from the write, not from the end of its frame.
-    std::chrono::steady_clock::time_point curFirstEndedAt;
-    bool curStopping = false;
+    std::chrono::steady_clock::time_point firstEndedAt;
+    bool stopping = false;
 
     // Held for a whole write, so batches reach the file in the order they were taken.
     std::mutex fileMutex;
-    bool curWriteFailing = false;  // guarded by fileMutex; a failing disk is reported once
+    bool writeFailing = false;  // guarded by fileMutex; a failing disk is reported once
 
     std::thread flusher;
 };

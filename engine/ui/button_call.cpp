@@ -14,8 +14,8 @@ void ButtonCall::Describe(TypeBuilder<ButtonCall>& t) {
 }
 
 std::string ButtonCall::Resolve() {
-    curType = nullptr;
-    curOperation = nullptr;
+    typeInfo = nullptr;
+    operationInfo = nullptr;
     const TypeInfo* type = TypeRegistry::Get().Find(component);
     if (!type) return "unknown component type \"" + component + "\"";
     const OperationInfo* op = type->FindOperation(operation);
@@ -29,8 +29,8 @@ std::string ButtonCall::Resolve() {
         return component + "." + operation + " takes no argument";
     if (!op->argumentType.empty() && !argument.IsSet())
         return component + "." + operation + " needs an argument: " + op->argumentType;
-    curType = type;
-    curOperation = op;
+    typeInfo = type;
+    operationInfo = op;
     return {};
 }
 
@@ -40,7 +40,7 @@ bool ButtonCall::Invoke(const GameObject& button, std::string_view callerKind) {
                    operation + ": " + why);
         return false;
     };
-    if (!curOperation) {
+    if (!operationInfo) {
         std::string error = Resolve();
         if (!error.empty()) return fail(error);
     }
@@ -49,12 +49,12 @@ bool ButtonCall::Invoke(const GameObject& button, std::string_view callerKind) {
         return fail(target.Id() == ObjectId{} ? "no target object is set" : "the target object is gone");
     Component* receiver = nullptr;
     for (const auto& c : object->Components())
-        if (c->Type() == curType) {
+        if (c->Type() == typeInfo) {
             receiver = c.get();
             break;
         }
     if (!receiver) return fail("object '" + object->Path() + "' has no " + component);
-    const OperationInfo& op = *curOperation;
+    const OperationInfo& op = *operationInfo;
     const nlohmann::json& value = argument.value;
     // An operation that throws (a bad argument, a switch rejecting a value) is logged with its
     // name and play goes on, as for the lifecycle callbacks.
@@ -70,8 +70,8 @@ void FieldTraits<ButtonCall>::Load(ButtonCall& out, const nlohmann::json& j, Loa
 
 void FieldTraits<ButtonCall>::Copy(ButtonCall& dst, const ButtonCall& src, const ObjectMap& map) {
     for (auto& f : RecordFields<ButtonCall>()) f.copy(&src, &dst, map);
-    dst.curType = src.curType;
-    dst.curOperation = src.curOperation;
+    dst.typeInfo = src.typeInfo;
+    dst.operationInfo = src.operationInfo;
 }
 
 }  // namespace engine

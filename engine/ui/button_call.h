@@ -49,8 +49,8 @@ struct ButtonCall {
 
 private:
     friend struct FieldTraits<ButtonCall>;
-    const TypeInfo* curType = nullptr;
-    const OperationInfo* curOperation = nullptr;
+    const TypeInfo* typeInfo = nullptr;
+    const OperationInfo* operationInfo = nullptr;
 };
 
 template <>

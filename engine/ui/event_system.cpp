@@ -36,9 +36,9 @@ glm::vec2 DirectionOf(UiCommand command) {
 }  // namespace
 
 EventSystem::EventSystem(Scene& scene) : SceneSystem(scene) {
-    curQueued.reserve(kMaxQueuedEdges);
-    curHandling.reserve(kMaxQueuedEdges);
-    curCandidates.reserve(16);
+    queued.reserve(kMaxQueuedEdges);
+    handling.reserve(kMaxQueuedEdges);
+    candidates.reserve(16);
 }
 
 EventSystem& EventSystem::Of(Scene& scene) {
@@ -46,7 +46,7 @@ EventSystem& EventSystem::Of(Scene& scene) {
 }
 
 Button* EventSystem::Pressed() const {
-    return curPressed.Get();
+    return pressedButton.Get();
 }
 
 void EventSystem::FeedPointer(bool down, glm::vec2 position) {
@@ -54,10 +54,10 @@ void EventSystem::FeedPointer(bool down, glm::vec2 position) {
         Log::Warning("EventSystem: ignored a pointer position that is not a number");
         return;
     }
-    curPosition = position;
-    if (down == curFedDown) return;
-    curFedDown = down;
-    if (curQueued.size() < kMaxQueuedEdges) curQueued.push_back({down, position});
+    pointerPosition = position;
+    if (down == fedDown) return;
+    fedDown = down;
+    if (queued.size() < kMaxQueuedEdges) queued.push_back({down, position});
 }
 
 GameObject* EventSystem::Raycast(glm::vec2 position) {
@@ -91,13 +91,13 @@ PanelGroup* EventSystem::ModalPanel() {
 }
 
 void EventSystem::CollectButtons(PanelGroup& panel, bool cancelOnly) {
-    curCandidates.clear();
+    candidates.clear();
     const GameObject& root = panel.gameObject();
     UiTree::Walk(scene, [&](const UiNode& node) {
         if (!(node.alpha > 0) || !node.interactable || !Inside(*node.object, root)) return;
         auto* button = node.object->GetComponent<Button>();
         if (button && button->IsInteractable() && (!cancelOnly || button->cancel))
-            curCandidates.push_back({button, node.rect.Centre()});
+            candidates.push_back({button, node.rect.Centre()});
     });
 }
 
@@ -106,15 +106,15 @@ bool EventSystem::FeedCommand(UiCommand command) {
     if (!panel) return false;
     if (command == UiCommand::Cancel) {
         CollectButtons(*panel, true);
-        if (curCandidates.empty()) return false;
+        if (candidates.empty()) return false;
     }
-    if (curQueued.size() < kMaxQueuedEdges) curQueued.push_back({false, curPosition, true, command});
+    if (queued.size() < kMaxQueuedEdges) queued.push_back({false, pointerPosition, true, command});
     return true;
 }
 
 void EventSystem::Select(Button* button, bool focus) {
-    curSelected = button ? &button->gameObject() : nullptr;
-    curFocusVisible = focus && button;
+    selected = button ? &button->gameObject() : nullptr;
+    focusVisible = focus && button;
 }
 
 void EventSystem::HandleCommand(UiCommand command) {
@@ -123,20 +123,20 @@ void EventSystem::HandleCommand(UiCommand command) {
     if (command == UiCommand::Cancel) {
         CollectButtons(*panel, true);
         // Closed, the sheet opens next time with nothing marked.
-        curFocusVisible = false;
-        if (!curCandidates.empty()) curCandidates.front().button->Click();
+        focusVisible = false;
+        if (!candidates.empty()) candidates.front().button->Click();
         return;
     }
     CollectButtons(*panel, false);
-    if (curCandidates.empty()) return;
+    if (candidates.empty()) return;
     const Candidate* current = nullptr;
-    for (const Candidate& c : curCandidates)
-        if (&c.button->gameObject() == curSelected.Get()) current = &c;
+    for (const Candidate& c : candidates)
+        if (&c.button->gameObject() == selected.Get()) current = &c;
     if (!current) {
         // Nothing of this panel is selected yet: the first key only shows where the focus is, on
         // its first button that does not close it.
-        Button* first = curCandidates.front().button;
-        for (const Candidate& c : curCandidates)
+        Button* first = candidates.front().button;
+        for (const Candidate& c : candidates)
             if (!c.button->cancel) {
                 first = c.button;
                 break;
@@ -144,7 +144,7 @@ void EventSystem::HandleCommand(UiCommand command) {
         Select(first, true);
         return;
     }
-    if (!curFocusVisible) {
+    if (!focusVisible) {
         // Picked by the pointer, or left from an earlier visit: show it first, so a key never
         // presses a button the player cannot see marked.
         Select(current->button, true);
@@ -160,7 +160,7 @@ void EventSystem::HandleCommand(UiCommand command) {
     const Candidate* ahead = nullptr;
     const Candidate* behind = nullptr;
     float aheadScore = 0, behindScore = 0;
-    for (const Candidate& c : curCandidates) {
+    for (const Candidate& c : candidates) {
         if (&c == current) continue;
         const glm::vec2 d = c.centre - current->centre;
         const float along = glm::dot(d, way);
@@ -179,29 +179,29 @@ void EventSystem::HandleCommand(UiCommand command) {
 }
 
 void EventSystem::BeforeUpdate(float) {
-    curDownThisFrame = false;
-    curUpThisFrame = false;
+    downThisFrame = false;
+    upThisFrame = false;
     // A click may feed the pointer again (the bot); that waits for the next frame.
-    curHandling.swap(curQueued);
-    curQueued.clear();
-    for (const PointerEdge& edge : curHandling) {
+    handling.swap(queued);
+    queued.clear();
+    for (const PointerEdge& edge : handling) {
         if (edge.isCommand) {
             HandleCommand(edge.command);
         } else if (edge.down) {
-            curDown = true;
-            curDownThisFrame = true;
+            pointerDown = true;
+            downThisFrame = true;
             Button* button = HitTest(edge.position);
             Select(button, false);
-            curPressed = button;
+            pressedButton = button;
         } else {
-            curDown = false;
-            curUpThisFrame = true;
-            Button* pressed = curPressed.Get();
-            curPressed.Reset();
+            pointerDown = false;
+            upThisFrame = true;
+            Button* pressed = pressedButton.Get();
+            pressedButton.Reset();
             if (pressed && HitTest(edge.position) == pressed) pressed->Click();
         }
     }
-    curHandling.clear();
+    handling.clear();
 }
 
 }  // namespace engine

@@ -42,16 +42,16 @@ public:
     explicit EventSystem(Scene& scene);
     static EventSystem& Of(Scene& scene);
 
-    GameObject* Selected() const { return curSelected.Get(); }
-    void SetSelected(GameObject* object) { curSelected = object; }
+    GameObject* Selected() const { return selected.Get(); }
+    void SetSelected(GameObject* object) { selected = object; }
 
     // The primary pointer's state and position in screen pixels (top left, y down).
     void FeedPointer(bool down, glm::vec2 position);
     // The pointer went down in the frame being run (a press fed before it).
-    bool PointerDownThisFrame() const { return curDownThisFrame; }
-    bool PointerUpThisFrame() const { return curUpThisFrame; }
-    bool IsPointerDown() const { return curDown; }
-    glm::vec2 PointerPosition() const { return curPosition; }
+    bool PointerDownThisFrame() const { return downThisFrame; }
+    bool PointerUpThisFrame() const { return upThisFrame; }
+    bool IsPointerDown() const { return pointerDown; }
+    glm::vec2 PointerPosition() const { return pointerPosition; }
     // The button held down under the pointer since its press, for a pressed look.
     Button* Pressed() const;
 
@@ -67,7 +67,7 @@ public:
     // The top-most modal panel group that is shown and interactable, or nullptr.
     PanelGroup* ModalPanel();
     // The selection was last moved by a command rather than the pointer: the drawer marks it.
-    bool FocusVisible() const { return curFocusVisible; }
+    bool FocusVisible() const { return focusVisible; }
 
     void BeforeUpdate(float dt) override;
 
@@ -90,17 +90,17 @@ private:
     // More edges than this between two frames are input noise; the rest are dropped.
     static constexpr size_t kMaxQueuedEdges = 32;
 
-    std::vector<PointerEdge> curQueued;
-    std::vector<PointerEdge> curHandling;
-    bool curFedDown = false;
-    bool curDown = false;
-    bool curDownThisFrame = false;
-    bool curUpThisFrame = false;
-    glm::vec2 curPosition{0};
-    Ref<GameObject> curSelected;
-    Ref<Button> curPressed;
-    bool curFocusVisible = false;
-    std::vector<Candidate> curCandidates;
+    std::vector<PointerEdge> queued;
+    std::vector<PointerEdge> handling;
+    bool fedDown = false;
+    bool pointerDown = false;
+    bool downThisFrame = false;
+    bool upThisFrame = false;
+    glm::vec2 pointerPosition{0};
+    Ref<GameObject> selected;
+    Ref<Button> pressedButton;
+    bool focusVisible = false;
+    std::vector<Candidate> candidates;
 };
 
 }  // namespace engine

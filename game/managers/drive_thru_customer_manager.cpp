@@ -12,6 +12,8 @@
 namespace game {
 
 void DriveThruCustomerManager::Describe(engine::TypeBuilder<DriveThruCustomerManager>& t) {
+    // One road and one window: a second manager would spawn a second line of cars onto it.
+    t.OnePerScene();
     t.Field("carPrefab", &DriveThruCustomerManager::carPrefab, engine::Required);
     t.Field("carSpawnPos", &DriveThruCustomerManager::carSpawnPos, engine::Required);
     t.Field("maxCarsAllowed", &DriveThruCustomerManager::maxCarsAllowed);

@@ -22,6 +22,8 @@ constexpr std::string_view kLimitKey = "Limit";
 }  // namespace
 
 void WorkersManager::Describe(engine::TypeBuilder<WorkersManager>& t) {
+    // The workers find the manager through Instance; a second one would take it over.
+    t.OnePerScene();
     t.Field("workerPrefab", &WorkersManager::workerPrefab, engine::Required);
     t.Field("maxWorkerAllowed", &WorkersManager::maxWorkerAllowed);
     t.Field("spawnPositions", &WorkersManager::spawnPositions);
@@ -162,8 +164,10 @@ void WorkersManager::StoreWorkerSpeedUpgrade() {
     const WorkerSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<WorkerSystem>() : nullptr;
     if (!model) return;
     engine::PrefsStore& prefs = scene().Prefs();
-    prefs.SetFloat(PrefKeys::WorkerSpeed,
-                   prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed) + model->speedIncrement);
+    // The first hire refuses an unusable stored speed; the upgrade builds on what it will walk at.
+    float stored = prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed);
+    if (!WorkerSystem::IsUsableSpeed(stored)) stored = model->moveSpeed;
+    prefs.SetFloat(PrefKeys::WorkerSpeed, stored + model->speedIncrement);
 }
 
 void WorkersManager::StoreWorkerLimitUpgrade() {

@@ -20,6 +20,19 @@ constexpr const char* kShop = R"({
     "Customer": { "components": [
       { "type": "NavAgent" },
       { "type": "CustomerProfile", "agentSettings": ".", "stackPos": ".", "trashPrefab": "Customer" }
+    ] },
+    "Worker": { "components": [
+      { "type": "NavAgent", "speed": 3 },
+      { "type": "RigidBody", "isKinematic": true },
+      { "type": "Collider", "isTrigger": true, "radius": 0.5 },
+      { "type": "StackingSystem", "isForAI": true, "stackingPos": "." },
+      { "type": "WorkerSystem", "statesWhenNoContents": ["PickingBread"], "statesWhenFood": ["Waiting"],
+        "agentSettings": "." }
+    ] },
+    "Car": { "components": [
+      { "type": "RigidBody", "isKinematic": true },
+      { "type": "Collider", "size": [1.5, 1, 2.8] },
+      { "type": "CarProfile", "carCheckingPos": "." }
     ] }
   },
   "objects": [
@@ -35,7 +48,11 @@ constexpr const char* kShop = R"({
         { "type": "CollisionDetectionSystem", "playerStackingSystem": "Player" }
       ] }
     ] },
-    { "name": "Office", "components": [{ "type": "ResourceSystem" }, { "type": "Collider", "isTrigger": true }] }
+    { "name": "Office", "components": [{ "type": "ResourceSystem" }, { "type": "Collider", "isTrigger": true }] },
+    { "name": "Crew", "components": [
+      { "type": "WorkersManager", "workerPrefab": "Worker" },
+      { "type": "DriveThruCustomerManager", "carPrefab": "Car", "carSpawnPos": "Crew" }
+    ] }
   ]
 })";
 
@@ -96,6 +113,47 @@ TEST_F(SceneDeclarationsTest, ABrokenSetUpIsRefusedAtLoadNamingTheObjectAndTheCo
         { "type": "CollisionDetectionSystem")",
          R"({ "type": "CollisionDetectionSystem")",
          {"\"Player/HandOff\"", "CollisionDetectionSystem needs a Collider"}},
+        {"second crew",
+         R"({ "type": "AudioManager" }] },)",
+         R"({ "type": "AudioManager" }] }, { "name": "Hiring", "components": [{ "type": "WorkersManager", "workerPrefab": "Worker" }] },)",
+         {"object \"Crew\"", "a second WorkersManager in the scene", "the first is on \"Hiring\""}},
+        {"second road",
+         R"({ "type": "AudioManager" }] },)",
+         R"({ "type": "AudioManager" }] }, { "name": "Road", "components": [{ "type": "DriveThruCustomerManager", "carPrefab": "Car", "carSpawnPos": "Road" }] },)",
+         {"object \"Crew\"", "a second DriveThruCustomerManager in the scene", "the first is on \"Road\""}},
+        {"two workers on one object",
+         R"("agentSettings": "." }
+    ] },)",
+         R"("agentSettings": "." },
+      { "type": "WorkerSystem", "statesWhenNoContents": ["PickingBread"], "statesWhenFood": ["Waiting"],
+        "agentSettings": "." }
+    ] },)",
+         {"template \"Worker\"", "a second WorkerSystem on this object"}},
+        {"worker without an agent",
+         R"({ "type": "NavAgent", "speed": 3 },)",
+         "",
+         {"template \"Worker\"", "WorkerSystem needs a NavAgent"}},
+        {"worker without its collider",
+         R"({ "type": "Collider", "isTrigger": true, "radius": 0.5 },)",
+         "",
+         {"template \"Worker\"", "WorkerSystem needs a Collider"}},
+        {"worker without its stack",
+         R"({ "type": "StackingSystem", "isForAI": true, "stackingPos": "." },)",
+         "",
+         {"template \"Worker\"", "WorkerSystem needs a StackingSystem"}},
+        {"two cars on one object",
+         R"({ "type": "CarProfile", "carCheckingPos": "." })",
+         R"({ "type": "CarProfile", "carCheckingPos": "." }, { "type": "CarProfile", "carCheckingPos": "." })",
+         {"template \"Car\"", "a second CarProfile on this object"}},
+        {"car without its body",
+         R"({ "type": "RigidBody", "isKinematic": true },
+      { "type": "Collider", "size")",
+         R"({ "type": "Collider", "size")",
+         {"template \"Car\"", "CarProfile needs a RigidBody"}},
+        {"car without its collider",
+         R"({ "type": "Collider", "size": [1.5, 1, 2.8] },)",
+         "",
+         {"template \"Car\"", "CarProfile needs a Collider"}},
         {"customer without an agent",
          R"({ "type": "NavAgent" },)",
          "",

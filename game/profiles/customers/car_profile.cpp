@@ -2,12 +2,20 @@
 
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/tween/tweens.h"
 
 namespace game {
 
 void CarProfile::Describe(engine::TypeBuilder<CarProfile>& t) {
+    // Two would each drive the car forward every frame.
+    t.OnePerObject();
+    // The turn, the window and the road's end are bare trigger volumes: the car hears them only
+    // through a collider of its own on a body.
+    t.Requires<engine::RigidBody>();
+    t.Requires<engine::Collider>();
     t.Field("carCheckingPos", &CarProfile::carCheckingPos, engine::Required);
     t.Field("graphics", &CarProfile::graphics);
     t.Field("carLayer", &CarProfile::carLayer);

@@ -1,5 +1,6 @@
 #include "game/systems/worker/worker_system.h"
 
+#include <cstdio>
 #include <glm/geometric.hpp>
 #include <limits>
 #include <stdexcept>
@@ -41,6 +42,14 @@ bool IsPickState(WorkerState state) {
 }  // namespace
 
 void WorkerSystem::Describe(engine::TypeBuilder<WorkerSystem>& t) {
+    // Two on one object would steer the same agent to two jobs.
+    t.OnePerObject();
+    // The agent walks this object: arrival and progress are read from its own position.
+    t.Requires<engine::NavAgent>();
+    // Switched on at a station so the station hears the worker; without it no job ever loads.
+    t.Requires<engine::Collider>();
+    // What the worker carries decides its next job; without it the worker never takes one.
+    t.Requires<StackingSystem>();
     t.Field("statesWhenNoContents", &WorkerSystem::statesWhenNoContents, engine::Required);
     t.Field("statesWhenFood", &WorkerSystem::statesWhenFood, engine::Required);
     t.Field("workerAnim", &WorkerSystem::workerAnim);
@@ -52,7 +61,20 @@ void WorkerSystem::Describe(engine::TypeBuilder<WorkerSystem>& t) {
 }
 
 void WorkerSystem::Awake() {
-    moveSpeed = scene().Prefs().GetFloat(PrefKeys::WorkerSpeed, moveSpeed);
+    const float stored = scene().Prefs().GetFloat(PrefKeys::WorkerSpeed, moveSpeed);
+    // An edited save can hold any number; the crowd cannot step a worker at a huge speed, and its
+    // agent refuses a negative one while the worker keeps it: either leaves it unable to work.
+    if (!IsUsableSpeed(stored)) {
+        char text[200];
+        std::snprintf(
+            text, sizeof text,
+            ": save key \"%s\" holds the speed %g, outside 0 to %g units a second; using the scene's %g",
+            PrefKeys::WorkerSpeed.data(), static_cast<double>(stored), static_cast<double>(kMaxSpeed),
+            static_cast<double>(moveSpeed));
+        engine::Log::Error(gameObject().Path() + text);
+        return;
+    }
+    moveSpeed = stored;
 }
 
 void WorkerSystem::Start() {

@@ -30,6 +30,9 @@ class WorkersManager;
 class WorkerSystem : public WorkerHandBack {
 public:
     static constexpr int Move = engine::Animator::StringToHash("MoveBlend");
+    // The fastest stored speed a worker takes up; beyond it, or below zero, the save was edited.
+    static constexpr float kMaxSpeed = 1000.0f;
+    static bool IsUsableSpeed(float speed) { return speed >= 0.0f && speed <= kMaxSpeed; }
 
     WorkerState curState = WorkerState::Waiting;
     // Repeating a value makes it more likely.

@@ -188,6 +188,8 @@ TEST_F(WorkersManagerTest, FewerSpawnPointsThanTheLimitIsAnErrorAtLoadNamingTheM
       "templates": {
         "Worker": { "components": [
           { "type": "NavAgent" },
+          { "type": "Collider", "isTrigger": true },
+          { "type": "StackingSystem", "isForAI": true, "stackingPos": "." },
           { "type": "WorkerSystem", "agentSettings": ".", "statesWhenNoContents": ["PickingBread"],
             "statesWhenFood": ["DroppingOnDineInCounter"], "moveSpeed": 3, "accuracy": 0.3 } ] }
       },

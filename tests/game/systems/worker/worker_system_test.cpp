@@ -220,6 +220,46 @@ TEST_F(WorkerSystemTest, ASpeedUpgradeChangesTheSpeedOfWalkingWorkersAtOnce) {
     EXPECT_FALSE(Near(*w, far, 1));
 }
 
+// An edited save must not freeze or break the workers: a stored speed no worker can walk at is
+// refused once at load, naming the key, and the scene's speed is used.
+TEST_F(WorkerSystemTest, ASpeedBeyondReasonInTheSaveIsRefusedOnceAndTheSceneSpeedUsed) {
+    for (const float stored : {1e30f, -1e30f, 1001.0f, -2.0f}) {
+        SCOPED_TRACE(stored);
+        NewScene();
+        prefs->SetFloat("WorkerSpeed", stored);
+        engine::Log::Capture log;
+        BuildShop(1, {.moveSpeed = 2});
+        AddPick("Far", kFarAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+        Step();
+        WorkerSystem& w = W(0);
+        EXPECT_FLOAT_EQ(w.moveSpeed, 2.0f);
+        EXPECT_FLOAT_EQ(w.agentSettings->speed, 2.0f);
+        // It walks to the job at the scene's speed.
+        Run(1);
+        const glm::vec3 from = w.transform().Position();
+        Run(1);
+        EXPECT_NEAR(glm::distance(from, w.transform().Position()), 2.0f, 0.3f);
+        ASSERT_EQ(log.Count(engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains("\"WorkerSpeed\"")) << log.Lines()[0].text;
+    }
+    // A fast but sane upgraded speed is kept.
+    NewScene();
+    prefs->SetFloat("WorkerSpeed", 40.0f);
+    BuildShop(1, {.moveSpeed = 2});
+    Step();
+    EXPECT_FLOAT_EQ(W(0).moveSpeed, 40.0f);
+}
+
+// Bought while nobody is hired, the upgrade is stored for the first hire: on top of the scene's
+// speed when the stored one is unusable, not on top of the bad number.
+TEST_F(WorkerSystemTest, ASpeedUpgradeStoredWithNobodyHiredBuildsOnAUsableSpeed) {
+    prefs->SetFloat("WorkerSpeed", 1e30f);
+    BuildShop(0, {.moveSpeed = 2, .speedIncrement = 0.5f});
+    Step();
+    EventsManager::IncrementSpeedWorker();
+    EXPECT_FLOAT_EQ(prefs->GetFloat("WorkerSpeed", 0), 2.5f);
+}
+
 TEST_F(WorkerSystemTest, AMachineEmptiedBeforeTheWorkerArrivesIsGivenUpAndOfferedAgainOnceItHasBread) {
     BuildShop(1);
     testing::Station machine =
