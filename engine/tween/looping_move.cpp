@@ -14,13 +14,13 @@ void LoopingMove::Describe(TypeBuilder<LoopingMove>& t) {
 }
 
 void LoopingMove::Awake() {
-    curRest = transform().LocalPosition();
+    restPosition = transform().LocalPosition();
 }
 
 void LoopingMove::OnEnable() {
-    transform().SetLocalPosition(curRest);
+    transform().SetLocalPosition(restPosition);
     Tweens::Of(scene())
-        .LocalMove(transform(), curRest + offset, duration)
+        .LocalMove(transform(), restPosition + offset, duration)
         .SetEase(ease)
         .SetLoops(-1, LoopType::Yoyo);
 }
@@ -28,7 +28,7 @@ void LoopingMove::OnEnable() {
 void LoopingMove::OnDisable() {
     // Found, not made: the scene may be closing.
     if (Tweens* tweens = scene().FindSystem<Tweens>()) tweens->Kill(transform());
-    transform().SetLocalPosition(curRest);
+    transform().SetLocalPosition(restPosition);
 }
 
 void RegisterTweenTypes() {

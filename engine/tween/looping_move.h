@@ -24,7 +24,7 @@ public:
     static void Describe(TypeBuilder<LoopingMove>& t);
 
 private:
-    glm::vec3 curRest{0};
+    glm::vec3 restPosition{0};
 };
 
 void RegisterTweenTypes();
