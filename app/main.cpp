@@ -7,11 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/balance_command.h"
+#include "app/input_recorder.h"
+#include "app/input_replay.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
@@ -45,41 +48,46 @@ nlohmann::json BotFields(const game::AutoplayPlayer& bot) {
             {"purchasesStarted", bot.PurchasesStarted()}};
 }
 
-// Runs the shop headless for `seconds` of simulated time, or until a signal. `afterFrame`, when
-// given, sees the run as it stands after every frame. `bot`, when given, gives the input of
-// every frame, reading the shop as the frame before left it.
-app::RunResult RunHeadless(engine::Scene& scene, double seconds,
+// Runs `frames` frames of the shop headless, or until a signal. `afterFrame`, when given, sees the
+// run as it stands after every frame. `beforeFrame`, when given, gives the input of frame `next`
+// (the autoplay player, a replay), reading the shop as the frame before left it; it is called
+// once more after the last frame, as a player keeps playing until the run is stopped.
+app::RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime,
                            const std::function<void(const app::RunResult&)>& afterFrame = {},
-                           game::AutoplayPlayer* bot = nullptr) {
+                           const std::function<void(long next)>& beforeFrame = {}) {
     app::RunResult result;
     app::ServeCounter serves;
     app::SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
-    const float frameTime = engine::EngineLoop::kDefaultFrameTime;
-    auto sofar = [&](long frames) {
-        result.frames = frames;
+    auto sofar = [&](long run) {
+        result.frames = run;
         // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
         // to the last digit.
-        result.simulatedSeconds = std::round(static_cast<double>(frames) * frameTime * 1e6) / 1e6;
+        result.simulatedSeconds = std::round(static_cast<double>(run) * frameTime * 1e6) / 1e6;
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.customersServed = serves.Count();
         result.cashSpent = spends.Spent();
         result.carsServed = serves.CarCount();
         return result;
     };
-    auto play = [&] {
-        game::BotInput hands = game::BotInput::Of(scene);
-        bot->Step(hands, frameTime);
-    };
-    if (bot) play();
+    if (beforeFrame) beforeFrame(0);
     engine::EngineLoop::AfterFrame watch;
-    if (afterFrame || bot)
-        watch = [&](long frames) {
-            if (afterFrame) afterFrame(sofar(frames));
-            if (bot) play();
+    if (afterFrame || beforeFrame)
+        watch = [&](long run) {
+            if (afterFrame) afterFrame(sofar(run));
+            if (beforeFrame) beforeFrame(run);
         };
-    const long frames = engine::EngineLoop::RunSeconds(scene, seconds, frameTime, &stopRequested, watch);
-    return sofar(frames);
+    const long run = engine::EngineLoop::RunFrames(scene, frames, frameTime, &stopRequested, watch);
+    return sofar(run);
+}
+
+// The autoplay player's input for the next frame, read from the shop as it stands.
+std::function<void(long)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot) {
+    if (!bot) return {};
+    return [&scene, bot](long) {
+        game::BotInput hands = game::BotInput::Of(scene);
+        bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
+    };
 }
 
 // Help and version go to standard output like a report: a failed write there fails the run too.
@@ -182,8 +190,10 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     app::Session session(options);
     std::optional<game::AutoplayPlayer> bot;
     if (flags.bot) bot.emplace(session.GetScene());
-    app::RunResult run =
-        RunHeadless(session.GetScene(), flags.seconds > 0 ? flags.seconds : 60, {}, bot ? &*bot : nullptr);
+    const float frameTime = engine::EngineLoop::kDefaultFrameTime;
+    app::RunResult run = RunHeadless(
+        session.GetScene(), engine::EngineLoop::FramesIn(flags.seconds > 0 ? flags.seconds : 60, frameTime),
+        frameTime, {}, BotHands(session.GetScene(), bot ? &*bot : nullptr));
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
@@ -191,6 +201,32 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     if (bot) report["bot"] = BotFields(*bot);
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
+}
+
+// Plays a recording headless and writes the report the recorded run wrote.
+int Replay(const std::string& file, const std::string& scene, const std::string& reportPath) {
+    std::optional<app::InputReplay> recording;
+    try {
+        recording.emplace(app::InputReplay::Load(
+            file, scene.empty() ? std::nullopt : std::optional<std::filesystem::path>(scene)));
+    } catch (const app::ReplayError& e) {
+        std::fprintf(stderr, "breadshop: cannot replay %s\n", e.what());
+        return 2;
+    }
+    app::SessionOptions options;
+    options.memory = true;
+    options.seed = recording->Seed();
+    options.scenePath = recording->ScenePath();
+    options.startValues = recording->Store();
+    const int errorsBefore = engine::Log::ErrorCount();
+    app::Session session(options);
+    app::RunResult run = RunHeadless(session.GetScene(), recording->Frames(), recording->FrameTime(), {},
+                                     [&](long next) { recording->Apply(session.GetScene(), next); });
+    nlohmann::json report = app::MakeReport(options, run, errorsBefore);
+    app::AddProgressFields(report, session.GetScene());
+    // The player is not run again: its own counts are the recorded run's.
+    if (!recording->Bot().is_null()) report["bot"] = recording->Bot();
+    return app::WriteReport(report, reportPath) ? 0 : 1;
 }
 
 }  // namespace
@@ -242,6 +278,16 @@ int main(int argc, char** argv) {
     sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
     AddCommonOptions(*sim, simOptions, simSave);
+    std::string simRecord;
+    sim->add_option("--record", simRecord, "Write the run's input here, for `breadshop replay`")
+        ->check(kNotEmpty);
+
+    CLI::App* replay = cli.add_subcommand("replay", "Play a run recorded with --record again and report it");
+    std::string replayFile, replayReport, replayScene;
+    replay->add_option("FILE", replayFile, "The recording")->required()->check(kNotEmpty);
+    replay->add_option("--report", replayReport, "Write the JSON report here (default: standard output)")
+        ->check(kNotEmpty);
+    replay->add_option("--scene", replayScene, "The recorded scene, kept at another path")->check(kNotEmpty);
 
     app::BalanceCommand balance(cli);
 
@@ -269,6 +315,7 @@ int main(int argc, char** argv) {
     int errorsBefore = engine::Log::ErrorCount();
     try {
         if (balance.Parsed()) return balance.Run();
+        if (replay->parsed()) return Replay(replayFile, replayScene, replayReport);
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
         std::optional<game::AutoplayPlayer> bot;
@@ -289,8 +336,22 @@ int main(int argc, char** argv) {
                                    sofar.simulatedSeconds, [&] { return report(sofar); });
             };
         }
-        app::RunResult run = RunHeadless(session.GetScene(), simSeconds, afterFrame, bot ? &*bot : nullptr);
+        const float frameTime = engine::EngineLoop::kDefaultFrameTime;
+        std::function<void(long)> beforeFrame = BotHands(session.GetScene(), bot ? &*bot : nullptr);
+        const long simFrames = engine::EngineLoop::FramesIn(simSeconds, frameTime);
+        std::optional<app::InputRecorder> recorder;
+        if (!simRecord.empty()) {
+            recorder.emplace(simRecord, app::InputRecorder::Start{options.seed, options.scenePath, frameTime,
+                                                                  session.StartValues()});
+            beforeFrame = [&, play = beforeFrame](long next) {
+                if (play) play(next);
+                // The input after the last frame never reaches the game.
+                if (next < simFrames) recorder->Capture(session.GetScene());
+            };
+        }
+        app::RunResult run = RunHeadless(session.GetScene(), simFrames, frameTime, afterFrame, beforeFrame);
         session.Flush();
+        if (recorder) recorder->Finish(run.frames, bot ? BotFields(*bot) : nlohmann::json());
         return app::WriteReport(report(run), simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());

@@ -57,6 +57,14 @@ Session::Session(const SessionOptions& options) {
         if (options.fresh) MoveAside(save);
         store = engine::PrefsStore::OpenFile(save);
     }
+    for (const auto& [key, value] : options.startValues) {
+        if (const int32_t* i = std::get_if<int32_t>(&value))
+            store->SetInt(key, *i);
+        else
+            store->SetFloat(key, std::get<float>(value));
+    }
+    for (const std::string& key : store->Keys())
+        if (std::optional<engine::PrefValue> value = store->Find(key)) startValues.emplace_back(key, *value);
     scene = std::make_unique<engine::Scene>(*store, options.seed);
     engine::SceneLoader::LoadFile(*scene, options.scenePath);
 }
@@ -66,6 +74,8 @@ Session::~Session() {
     if (store) store->Flush();
 }
 
-void Session::Flush() { store->Flush(); }
+void Session::Flush() {
+    store->Flush();
+}
 
 }  // namespace app

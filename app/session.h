@@ -5,6 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/store/pref_value.h"
 
 namespace engine {
 class PrefsStore;
@@ -19,6 +23,8 @@ struct SessionOptions {
     bool fresh = false;                             // move the old save aside and start anew
     std::filesystem::path scenePath;
     uint32_t seed = 1;
+    // Written into the store before the scene loads: a replay starts from the recorded save.
+    std::vector<std::pair<std::string, engine::PrefValue>> startValues;
 };
 
 class Session {
@@ -31,12 +37,15 @@ public:
     engine::PrefsStore& Store() { return *store; }
     // Writes every pending change now.
     void Flush();
+    // The store's keys and values as the session found them, before the scene loaded.
+    const std::vector<std::pair<std::string, engine::PrefValue>>& StartValues() const { return startValues; }
 
     static std::filesystem::path DefaultScenePath();
 
 private:
     std::unique_ptr<engine::PrefsStore> store;
     std::unique_ptr<engine::Scene> scene;
+    std::vector<std::pair<std::string, engine::PrefValue>> startValues;
 };
 
 }  // namespace app

@@ -107,6 +107,13 @@ bool PrefsStore::HasKey(std::string_view key) const {
     return entries.find(key) != entries.end();
 }
 
+std::optional<PrefValue> PrefsStore::Find(std::string_view key) const {
+    std::lock_guard lock(mapMutex);
+    auto it = curEntries.find(key);
+    if (it == curEntries.end()) return std::nullopt;
+    return it->second.value;
+}
+
 void PrefsStore::Set(std::string_view key, PrefValue value) {
     std::lock_guard lock(mapMutex);
     auto it = entries.find(key);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -58,6 +59,8 @@ public:
     void SetInt(std::string_view key, int32_t value);
     void SetFloat(std::string_view key, float value);
     bool HasKey(std::string_view key) const;
+    // The key's value with its kind, or nothing when it was never written.
+    std::optional<PrefValue> Find(std::string_view key) const;
 
     // The end of a frame: the writes since the last call become one batch for the flusher.
     // Allocation-free once the batch lists have grown to the frame's number of written keys.

@@ -60,6 +60,14 @@ void EventSystem::FeedPointer(bool down, glm::vec2 position) {
     if (queued.size() < kMaxQueuedEdges) queued.push_back({down, position});
 }
 
+void EventSystem::FeedEdge(const PointerEdge& edge) {
+    if (!edge.isCommand) {
+        curPosition = edge.position;
+        curFedDown = edge.down;
+    }
+    if (curQueued.size() < kMaxQueuedEdges) curQueued.push_back(edge);
+}
+
 GameObject* EventSystem::Raycast(glm::vec2 position) {
     GameObject* top = nullptr;
     UiTree::Walk(scene, [&](const UiNode& node) {

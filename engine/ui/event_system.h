@@ -71,14 +71,20 @@ public:
 
     void BeforeUpdate(float dt) override;
 
-private:
-    // A pointer edge, or a command when `command` is set.
+    // A pointer edge, or a command when `isCommand` is set.
     struct PointerEdge {
-        bool down;
-        glm::vec2 position;
+        bool down = false;
+        glm::vec2 position{0};
         bool isCommand = false;
         UiCommand command = UiCommand::Submit;
     };
+    // The edges and commands fed since the last frame, in order, that the next frame handles: a
+    // recording of a session keeps these.
+    const std::vector<PointerEdge>& QueuedInput() const { return curQueued; }
+    // Queues an edge kept by QueuedInput as it was, for a replay to feed the frame the same input.
+    void FeedEdge(const PointerEdge& edge);
+
+private:
     struct Candidate {
         Button* button;
         glm::vec2 centre;

@@ -1,0 +1,56 @@
+#pragma once
+// Writes a session's input as it reaches the game, frame by frame, so the run can be played again
+// (`breadshop replay`). The format is in docs/record-format.md: JSON lines, a header with the
+// seed, the scene and the save the run started from, a line a frame, an end line.
+//
+// Lines are written as they come, so a run that dies still leaves every frame before it.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/store/pref_value.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace app {
+
+class InputRecorder {
+public:
+    static constexpr int kVersion = 1;
+    static constexpr const char* kFormat = "breadshop-input";
+
+    struct Start {
+        uint32_t seed = 1;
+        std::filesystem::path scenePath;
+        float frameTime = 0;
+        std::vector<std::pair<std::string, engine::PrefValue>> store;
+    };
+
+    // Throws std::runtime_error naming the file when it cannot be written or the scene read.
+    InputRecorder(const std::filesystem::path& path, const Start& start);
+
+    // The input the next frame will read: the stick as the game reads it and the button presses
+    // and commands queued for the event system.
+    void Capture(engine::Scene& scene);
+    // The frames the run really ran (a capture after the last one is never played), and what the
+    // autoplay player reported, when it played (null otherwise).
+    void Finish(long frames, const nlohmann::json& bot);
+
+    // A hash of the scene file's bytes ("fnv1a64:" and 16 hex digits); throws when unreadable.
+    static std::string SceneHash(const std::filesystem::path& scenePath);
+
+private:
+    void WriteLine(const nlohmann::json& line);
+
+    std::filesystem::path path;
+    std::ofstream out;
+    long captured = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,160 @@
+#include "app/input_replay.h"
+
+#include <cmath>
+#include <fstream>
+
+#include "app/input_recorder.h"
+#include "engine/core/scene.h"
+#include "engine/input/virtual_stick.h"
+
+namespace app {
+
+namespace {
+const char* const kCommandNames[] = {"up", "down", "left", "right", "submit", "cancel"};
+
+// A member, or null when absent: a damaged file must not reach a checked lookup.
+const nlohmann::json& At(const nlohmann::json& object, const char* key) {
+    static const nlohmann::json kNull;
+    if (!object.is_object()) return kNull;
+    auto it = object.find(key);
+    return it == object.end() ? kNull : *it;
+}
+
+bool IsPoint(const nlohmann::json& v) {
+    return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
+           std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>());
+}
+
+class Reader {
+public:
+    Reader(const std::filesystem::path& path) : path(path) {}
+    [[noreturn]] void Fail(const std::string& reason) const {
+        throw ReplayError(path.string() + ": " + reason);
+    }
+    [[noreturn]] void FailAt(long line, const std::string& reason) const {
+        Fail("line " + std::to_string(line) + ": " + reason);
+    }
+    const std::filesystem::path& path;
+};
+}  // namespace
+
+InputReplay InputReplay::Load(const std::filesystem::path& path,
+                              const std::optional<std::filesystem::path>& scene) {
+    Reader r(path);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) r.Fail("cannot be read");
+    InputReplay replay;
+    std::string text;
+    long lineNo = 0;
+    bool ended = false;
+    while (std::getline(in, text)) {
+        ++lineNo;
+        if (ended) r.FailAt(lineNo, "follows the end line");
+        nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+        if (line.is_discarded() || !line.is_object())
+            r.FailAt(lineNo, "is not a JSON object (damaged file?)");
+        if (lineNo == 1) {
+            if (At(line, "format") != InputRecorder::kFormat)
+                r.Fail("is not a breadshop recording (field \"format\" is not \"" +
+                       std::string(InputRecorder::kFormat) + "\")");
+            if (!line.contains("version") || !At(line, "version").is_number_integer())
+                r.FailAt(1, "field \"version\" is missing or not a whole number");
+            if (At(line, "version").get<long>() != InputRecorder::kVersion)
+                r.Fail("is version " + At(line, "version").dump() + "; this build plays version " +
+                       std::to_string(InputRecorder::kVersion));
+            const nlohmann::json& seed = At(line, "seed");
+            if (!seed.is_number_unsigned() || seed.get<uint64_t>() > 4294967295ull)
+                r.FailAt(1, "field \"seed\" is missing or not a whole number from 0 to 4294967295");
+            replay.seed = seed.get<uint32_t>();
+            const nlohmann::json& frameTime = At(line, "frameTime");
+            if (!frameTime.is_number() || !(frameTime.get<double>() > 0) || frameTime.get<double>() > 1)
+                r.FailAt(1, "field \"frameTime\" is missing or not a number of seconds from 0 to 1");
+            replay.frameTime = frameTime.get<float>();
+            const nlohmann::json& sceneInfo = At(line, "scene");
+            if (!sceneInfo.is_object() || !At(sceneInfo, "path").is_string() ||
+                !At(sceneInfo, "hash").is_string())
+                r.FailAt(1, "field \"scene\" needs a \"path\" and a \"hash\"");
+            replay.scenePath =
+                scene ? *scene : std::filesystem::path(At(sceneInfo, "path").get<std::string>());
+            std::string hash;
+            try {
+                hash = InputRecorder::SceneHash(replay.scenePath);
+            } catch (const std::exception&) {
+                r.Fail("its scene " + replay.scenePath.string() + " cannot be read");
+            }
+            if (hash != At(sceneInfo, "hash").get<std::string>())
+                r.Fail("was recorded with another scene: " + replay.scenePath.string() + " has hash " + hash +
+                       ", the recording " + At(sceneInfo, "hash").get<std::string>());
+            const nlohmann::json& store = At(line, "store");
+            if (!store.is_array()) r.FailAt(1, "field \"store\" is missing or not a list");
+            for (const nlohmann::json& entry : store) {
+                if (!entry.is_object() || !At(entry, "key").is_string())
+                    r.FailAt(1, "field \"store\": an entry without a \"key\"");
+                const std::string key = At(entry, "key").get<std::string>();
+                if (entry.contains("int") && At(entry, "int").is_number_integer())
+                    replay.store.emplace_back(key, At(entry, "int").get<int32_t>());
+                else if (entry.contains("float") && At(entry, "float").is_number() &&
+                         std::isfinite(At(entry, "float").get<double>()))
+                    replay.store.emplace_back(key, At(entry, "float").get<float>());
+                else
+                    r.FailAt(1, "field \"store\": key \"" + key + "\" has no \"int\" or finite \"float\"");
+            }
+            continue;
+        }
+        if (line.contains("end")) {
+            const nlohmann::json& frames = At(line, "frames");
+            if (!frames.is_number_unsigned() || frames.get<uint64_t>() > replay.frames.size())
+                r.FailAt(lineNo, "field \"frames\" is missing or above the frames recorded");
+            replay.frameCount = frames.get<long>();
+            if (line.contains("bot")) replay.bot = At(line, "bot");
+            ended = true;
+            continue;
+        }
+        const nlohmann::json& frame = At(line, "frame");
+        if (!frame.is_number_unsigned() || frame.get<uint64_t>() != replay.frames.size())
+            r.FailAt(lineNo, "field \"frame\" is not " + std::to_string(replay.frames.size()) +
+                                 " (a frame is missing or out of order)");
+        Frame f;
+        if (line.contains("stick")) {
+            if (!IsPoint(At(line, "stick"))) r.FailAt(lineNo, "field \"stick\" is not two numbers");
+            f.stick = {At(line, "stick")[0].get<float>(), At(line, "stick")[1].get<float>()};
+        }
+        if (line.contains("ui")) {
+            if (!At(line, "ui").is_array()) r.FailAt(lineNo, "field \"ui\" is not a list");
+            for (const nlohmann::json& e : At(line, "ui")) {
+                engine::EventSystem::PointerEdge edge;
+                if (e.is_object() && e.contains("command") && At(e, "command").is_string()) {
+                    const std::string name = At(e, "command").get<std::string>();
+                    int i = 0;
+                    while (i < 6 && name != kCommandNames[i]) ++i;
+                    if (i == 6) r.FailAt(lineNo, "field \"ui\": unknown command \"" + name + "\"");
+                    edge.isCommand = true;
+                    edge.command = static_cast<engine::UiCommand>(i);
+                } else if (e.is_object() && e.contains("down") && At(e, "down").is_boolean() &&
+                           IsPoint(At(e, "at"))) {
+                    edge.down = At(e, "down").get<bool>();
+                    edge.position = {At(e, "at")[0].get<float>(), At(e, "at")[1].get<float>()};
+                } else {
+                    r.FailAt(
+                        lineNo,
+                        "field \"ui\": an entry is neither a command nor a press with \"down\" and \"at\"");
+                }
+                f.ui.push_back(edge);
+            }
+        }
+        replay.frames.push_back(std::move(f));
+    }
+    if (lineNo == 0) r.Fail("is empty");
+    if (!ended) replay.frameCount = static_cast<long>(replay.frames.size());
+    return replay;
+}
+
+void InputReplay::Apply(engine::Scene& scene, long index) const {
+    if (index < 0 || index >= static_cast<long>(frames.size())) return;
+    const Frame& f = frames[static_cast<size_t>(index)];
+    if (auto* stick = scene.FindObjectOfType<engine::VirtualStick>(true)) stick->SetInput(f.stick);
+    engine::EventSystem& events = engine::EventSystem::Of(scene);
+    for (const auto& edge : f.ui) events.FeedEdge(edge);
+}
+
+}  // namespace app

@@ -1,0 +1,180 @@
+// Recording a run's input and playing it back: the replay must be the recorded run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // standard output and error together
+};
+
+Outcome RunApp(const std::string& arguments) {
+    std::string command = std::string(BREADSHOP_APP) + " " + arguments + " 2>&1";
+    Outcome out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
+    int raw = pclose(pipe);
+    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The report without its wall-clock field, as text: equal reports are equal to the byte.
+std::string Comparable(const std::filesystem::path& report) {
+    nlohmann::json r = nlohmann::json::parse(ReadFile(report));
+    r.erase("wallSeconds");
+    return r.dump(2);
+}
+
+class ReplayCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("breadshop-replay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string P(const char* name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
+    // Some progress first, so the recorded run starts from a save that matters.
+    ASSERT_EQ(RunApp("sim --bot --seconds 40 --seed 3 --save " + P("save.db") + " --report " + P("warm.json"))
+                  .status,
+              0);
+    Outcome recorded = RunApp("sim --bot --seconds 60 --seed 5 --save " + P("save.db") + " --record " +
+                              P("run.rec") + " --report " + P("recorded.json"));
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+
+    // The recording holds what the player did: steering and taps on the shop's buttons.
+    std::string recording = ReadFile(P("run.rec"));
+    EXPECT_NE(recording.find("\"stick\""), std::string::npos);
+    EXPECT_NE(recording.find("\"ui\""), std::string::npos);
+    nlohmann::json header = nlohmann::json::parse(recording.substr(0, recording.find('\n')));
+    EXPECT_EQ(header["seed"], 5);
+    EXPECT_FALSE(header["store"].empty());
+
+    Outcome replayed = RunApp("replay " + P("run.rec") + " --report " + P("replayed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    const std::string expected = Comparable(P("recorded.json"));
+    EXPECT_EQ(Comparable(P("replayed.json")), expected);
+    EXPECT_GT(nlohmann::json::parse(expected)["customersServed"].get<long>(), 0)
+        << "the run must do something";
+
+    // The save it started from counts: replayed from an empty store, the run is another one.
+    std::string noStore = recording;
+    nlohmann::json bare = header;
+    bare["store"] = nlohmann::json::array();
+    noStore.replace(0, recording.find('\n'), bare.dump());
+    std::ofstream(P("bare.rec"), std::ios::binary) << noStore;
+    ASSERT_EQ(RunApp("replay " + P("bare.rec") + " --report " + P("bare.json")).status, 0);
+    EXPECT_NE(Comparable(P("bare.json")), expected);
+}
+
+TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
+    ASSERT_EQ(RunApp("sim --bot --memory --seconds 30 --seed 9 --record " + P("run.rec") + " --report " +
+                     P("recorded.json"))
+                  .status,
+              0);
+    ASSERT_EQ(RunApp("replay " + P("run.rec") + " --report " + P("replayed.json")).status, 0);
+    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+
+    // Without its end line, as a killed run leaves it: every frame captured is played.
+    std::string recording = ReadFile(P("run.rec"));
+    recording.erase(recording.rfind('\n', recording.size() - 2) + 1);
+    ASSERT_EQ(recording.find("\"end\""), std::string::npos);
+    std::ofstream(P("cut.rec"), std::ios::binary) << recording;
+    ASSERT_EQ(RunApp("replay " + P("cut.rec") + " --report " + P("cut.json")).status, 0);
+    nlohmann::json cut = nlohmann::json::parse(ReadFile(P("cut.json")));
+    EXPECT_EQ(cut["frames"], 30 * 60);
+    EXPECT_FALSE(cut.contains("bot"));
+}
+
+TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
+    const std::filesystem::path scene = dir / "mini.json";
+    std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
+        "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
+    ASSERT_EQ(RunApp("sim --memory --seconds 1 --scene " + scene.string() + " --record " + P("good.rec") +
+                     " --report " + P("good.json"))
+                  .status,
+              0);
+    const std::string good = ReadFile(P("good.rec"));
+    const std::string header = good.substr(0, good.find('\n') + 1);
+    const std::string rest = good.substr(header.size());
+    auto withHeader = [&](const std::function<void(nlohmann::json&)>& edit) {
+        nlohmann::json h = nlohmann::json::parse(header);
+        edit(h);
+        return h.dump() + "\n" + rest;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", "", "is empty"},
+        {"garbage", "\x01\x02 not json\n", "line 1: is not a JSON object"},
+        {"truncated", good.substr(0, good.size() - 5), "is not a JSON object"},
+        {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
+         "not a breadshop recording"},
+        {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 2; }), "is version 2"},
+        {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},
+        {"store", withHeader([](nlohmann::json& h) {
+             h["store"] = {{{"key", "cash"}}};
+         }),
+         "key \"cash\""},
+        {"scene hash", withHeader([](nlohmann::json& h) { h["scene"]["hash"] = "fnv1a64:0"; }),
+         "recorded with another scene"},
+        {"frame gap", header + "{\"frame\":0}\n{\"frame\":2}\n", "line 3: field \"frame\" is not 1"},
+        {"bad press", header + "{\"frame\":0,\"ui\":[{\"down\":true}]}\n", "line 2: field \"ui\""},
+        {"after end", good + "{\"frame\":99}\n", "follows the end line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = P("bad.rec");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+        Outcome out = RunApp("replay " + file + " --report " + P("never.json"));
+        EXPECT_EQ(out.status, 2);
+        EXPECT_NE(out.output.find(file), std::string::npos) << out.output;
+        EXPECT_NE(out.output.find(c.reason), std::string::npos) << out.output;
+        EXPECT_EQ(std::count(out.output.begin(), out.output.end(), '\n'), 1) << out.output;
+        EXPECT_FALSE(std::filesystem::exists(P("never.json")));
+    }
+
+    // The scene itself changed since the recording.
+    std::ofstream(scene, std::ios::app) << "\n";
+    Outcome changed = RunApp("replay " + P("good.rec"));
+    EXPECT_EQ(changed.status, 2);
+    EXPECT_NE(changed.output.find("recorded with another scene"), std::string::npos) << changed.output;
+    Outcome missing = RunApp("replay " + P("missing.rec"));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("missing.rec: cannot be read"), std::string::npos) << missing.output;
+}
+
+}  // namespace
