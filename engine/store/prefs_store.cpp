@@ -109,8 +109,8 @@ bool PrefsStore::HasKey(std::string_view key) const {
 
 std::optional<PrefValue> PrefsStore::Find(std::string_view key) const {
     std::lock_guard lock(mapMutex);
-    auto it = curEntries.find(key);
-    if (it == curEntries.end()) return std::nullopt;
+    auto it = entries.find(key);
+    if (it == entries.end()) return std::nullopt;
     return it->second.value;
 }
 

@@ -62,10 +62,10 @@ void EventSystem::FeedPointer(bool down, glm::vec2 position) {
 
 void EventSystem::FeedEdge(const PointerEdge& edge) {
     if (!edge.isCommand) {
-        curPosition = edge.position;
-        curFedDown = edge.down;
+        pointerPosition = edge.position;
+        fedDown = edge.down;
     }
-    if (curQueued.size() < kMaxQueuedEdges) curQueued.push_back(edge);
+    if (queued.size() < kMaxQueuedEdges) queued.push_back(edge);
 }
 
 GameObject* EventSystem::Raycast(glm::vec2 position) {

@@ -80,7 +80,7 @@ public:
     };
     // The edges and commands fed since the last frame, in order, that the next frame handles: a
     // recording of a session keeps these.
-    const std::vector<PointerEdge>& QueuedInput() const { return curQueued; }
+    const std::vector<PointerEdge>& QueuedInput() const { return queued; }
     // Queues an edge kept by QueuedInput as it was, for a replay to feed the frame the same input.
     void FeedEdge(const PointerEdge& edge);
 
