@@ -142,7 +142,8 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
     // Up to a few simulated minutes a run in the debug build; 50 runs stay near a wall minute.
     std::uniform_int_distribution<int> delayMs(20, 1500);
 
-    std::string fileState;  // what the save held after the previous kill
+    std::string fileState;   // what the save held after the previous kill
+    std::string freshStart;  // the state a run on an empty save starts from
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path log = dir / ("state-" + std::to_string(run) + ".log");
@@ -167,9 +168,10 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
 
         std::vector<LoggedState> states = ReadStateLog(log);
         ASSERT_FALSE(states.empty());
-        if (run > 0) {
-            EXPECT_EQ(states.front().state, fileState) << "the run did not resume from the save";
-        }
+        // A save killed before its first write is empty, and the run after it starts afresh.
+        if (run == 0) freshStart = states.front().state;
+        EXPECT_EQ(states.front().state, fileState.empty() ? freshStart : fileState)
+            << "the run did not resume from the save";
         // Until the run's first frames reach it, the file keeps what it held when the run
         // began: nothing at all before the first run.
         states.insert(states.begin(), LoggedState{spawnedAt, fileState});
@@ -201,7 +203,7 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
     EXPECT_EQ(Complaints(err), "");
-    EXPECT_EQ(ReadStateLog(log).front().state, fileState);
+    EXPECT_EQ(ReadStateLog(log).front().state, fileState.empty() ? freshStart : fileState);
     EXPECT_EQ(nlohmann::json::parse(ReadFile(report)).at("loggedErrors"), 0);
     fs::remove_all(dir);
 }
