@@ -15,11 +15,13 @@
 #include "app/balance_command.h"
 #include "app/input_recorder.h"
 #include "app/input_replay.h"
+#include "app/memory_watch.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
 #include "app/serve_counter.h"
 #include "app/session.h"
+#include "app/state_log.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -277,6 +279,14 @@ int main(int argc, char** argv) {
     std::string simSeries;
     sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
+    // For the reliability tests; see StateLog and MemoryWatch.
+    std::string simStateLog;
+    sim->add_option("--state-log", simStateLog, "Log every saved state the run passes through, with its time")
+        ->check(kNotEmpty);
+    double simMemoryEvery = 0;
+    sim->add_option("--memory-every", simMemoryEvery,
+                    "Add resident memory to the report: a sample every this many simulated seconds")
+        ->check(kPositiveSeconds);
     AddCommonOptions(*sim, simOptions, simSave);
     std::string simRecord;
     sim->add_option("--record", simRecord, "Write the run's input here, for `breadshop replay`")
@@ -328,12 +338,23 @@ int main(int argc, char** argv) {
             return r;
         };
         std::optional<app::SeriesRecorder> series;
+        if (!simSeries.empty()) series.emplace(simSeries);
+        std::optional<app::StateLog> stateLog;
+        engine::PrefsStore* store = session.GetScene().PrefsIfAny();
+        if (!simStateLog.empty() && store) {
+            stateLog.emplace(simStateLog);
+            stateLog->Watch(*store);  // the state the run starts from
+        }
+        std::optional<app::MemoryWatch> memory;
+        if (simMemoryEvery > 0) memory.emplace(simMemoryEvery);
         std::function<void(const app::RunResult&)> afterFrame;
-        if (!simSeries.empty()) {
-            series.emplace(simSeries);
+        if (series || stateLog || memory) {
             afterFrame = [&](const app::RunResult& sofar) {
-                series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
-                                   sofar.simulatedSeconds, [&] { return report(sofar); });
+                if (series)
+                    series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
+                                       sofar.simulatedSeconds, [&] { return report(sofar); });
+                if (stateLog) stateLog->Watch(*store);
+                if (memory) memory->AfterFrame(sofar.simulatedSeconds);
             };
         }
         const float frameTime = engine::EngineLoop::kDefaultFrameTime;
@@ -352,7 +373,9 @@ int main(int argc, char** argv) {
         app::RunResult run = RunHeadless(session.GetScene(), simFrames, frameTime, afterFrame, beforeFrame);
         session.Flush();
         if (recorder) recorder->Finish(run.frames, bot ? BotFields(*bot) : nlohmann::json());
-        return app::WriteReport(report(run), simReport) ? 0 : 1;
+        nlohmann::json r = report(run);
+        if (memory) r["memory"] = memory->Report();
+        return app::WriteReport(r, simReport) ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

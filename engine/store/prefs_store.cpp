@@ -172,6 +172,17 @@ std::vector<std::string> PrefsStore::Keys() const {
     return keys;
 }
 
+std::vector<std::pair<std::string, PrefValue>> PrefsStore::Values() const {
+    std::vector<std::pair<std::string, PrefValue>> values;
+    {
+        std::lock_guard lock(mapMutex);
+        values.reserve(entries.size());
+        for (const auto& [key, entry] : entries) values.emplace_back(key, entry.value);
+    }
+    std::sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return values;
+}
+
 void PrefsStore::RunFlusher() {
     std::unique_lock lock(mapMutex);
     while (!stopping) {

@@ -68,6 +68,8 @@ public:
     // Writes every change now, the current frame's included (clean exit, suspend, focus loss).
     void Flush();
     std::vector<std::string> Keys() const;  // sorted; lets tests see which keys were written
+    // Every key with its value as the game sees it now, sorted by key; lets tools log the state.
+    std::vector<std::pair<std::string, PrefValue>> Values() const;
     const std::filesystem::path& Path() const { return path; }  // empty for InMemory
 
 private:

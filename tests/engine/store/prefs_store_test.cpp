@@ -22,6 +22,18 @@ using store_test::ReadBytes;
 using store_test::TempFolder;
 using store_test::WriteBytes;
 
+TEST(PrefsStoreTest, ValuesListsEveryKeySortedWithItsCurrentValueAndKind) {
+    auto store = PrefsStore::InMemory();
+    store->SetInt("b", 2);
+    store->SetFloat("a", 1.5f);
+    store->SetInt("c", 3);
+    store->SetFloat("c", 0.25f);  // a rewrite of another kind replaces the kind too
+    store->SetInt("b", 7);
+    using Values = std::vector<std::pair<std::string, PrefValue>>;
+    EXPECT_EQ(store->Values(),
+              (Values{{"a", PrefValue(1.5f)}, {"b", PrefValue(7)}, {"c", PrefValue(0.25f)}}));
+}
+
 TEST(PrefsStoreTest, InMemoryStoreReadsBackWritesAndDefaults) {
     auto store = PrefsStore::InMemory();
     EXPECT_TRUE(store->Path().empty());
