@@ -3,14 +3,13 @@
 // FieldTraits<T> offers Name(), Load(T&, json, context) and Copy(T&, const T&, map).
 #include <cmath>
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
@@ -25,7 +24,9 @@ namespace engine {
 template <class T, class = void>
 struct FieldTraits;
 
-inline std::string JsonKind(const nlohmann::json& j) { return j.type_name(); }
+inline std::string JsonKind(const nlohmann::json& j) {
+    return j.type_name();
+}
 
 template <class T>
 T* Remapped(T* object, const ObjectMap& map) {
@@ -89,7 +90,8 @@ struct VecTraits {
     using V = glm::vec<N, float, glm::defaultp>;
     static std::string Name() { return "a list of " + std::to_string(N) + " numbers"; }
     static void Load(V& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != static_cast<size_t>(N)) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+        if (!j.is_array() || j.size() != static_cast<size_t>(N))
+            ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
         for (int i = 0; i < N; ++i) FieldTraits<float>::Load(out[i], j[static_cast<size_t>(i)], ctx);
     }
     static void Copy(V& dst, const V& src, const ObjectMap&) { dst = src; }
@@ -106,13 +108,17 @@ struct FieldTraits<glm::vec4> {
     static void Load(glm::vec4& out, const nlohmann::json& j, LoadContext& ctx) {
         if (j.is_string()) {
             std::string s = j.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#') ctx.Fail("expected a colour like \"#ffcc00\"");
+            if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+                ctx.Fail("expected a colour like \"#ffcc00\"");
             glm::vec4 c(1);
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
                 int v = 0;
                 for (size_t k = 1; k <= 2; ++k) {
                     char ch = s[i + k];
-                    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                    int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                            : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                            : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                     : -1;
                     if (d < 0) ctx.Fail("expected a colour like \"#ffcc00\"");
                     v = v * 16 + d;
                 }
@@ -121,7 +127,8 @@ struct FieldTraits<glm::vec4> {
             out = c;
             return;
         }
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+            ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
         glm::vec4 v(1);
         for (size_t i = 0; i < j.size(); ++i) FieldTraits<float>::Load(v[static_cast<int>(i)], j[i], ctx);
         out = v;
@@ -221,7 +228,8 @@ struct FieldTraits<Ref<Transform>> {
 };
 
 template <class C>
-struct FieldTraits<Ref<C>, std::enable_if_t<std::is_base_of_v<Component, C> && !std::is_same_v<C, Transform>>> {
+struct FieldTraits<Ref<C>,
+                   std::enable_if_t<std::is_base_of_v<Component, C> && !std::is_same_v<C, Transform>>> {
     static std::string TypeLabel() {
         const TypeInfo* t = TypeRegistry::Get().Find(std::type_index(typeid(C)));
         return t ? t->name : std::string("component");
@@ -275,7 +283,9 @@ struct FieldTraits<std::vector<T>> {
 // Plain records edited in the scene (a row of a table): a struct with a static
 // Describe(TypeBuilder<R>&), loaded from a JSON object by field name.
 template <class R>
-concept Record = std::is_class_v<R> && !std::is_base_of_v<Component, R> && requires(TypeBuilder<R>& b) { R::Describe(b); };
+concept Record = std::is_class_v<R> && !std::is_base_of_v<Component, R> && requires(TypeBuilder<R> & b) {
+    R::Describe(b);
+};
 
 template <class R>
 const std::vector<FieldInfo>& RecordFields();

@@ -41,6 +41,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     return c;
 }
 
-void GameObject::OnParentChanged() { owner->OnParentChanged(*this); }
+void GameObject::OnParentChanged() {
+    owner->OnParentChanged(*this);
+}
 
 }  // namespace engine

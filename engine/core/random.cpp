@@ -10,8 +10,12 @@ int Random::Range(int min, int maxExclusive) {
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(draw));
 }
 
-float Random::Value() { return static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f); }
+float Random::Value() {
+    return static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f);
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace engine

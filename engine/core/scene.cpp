@@ -36,7 +36,8 @@ bool IdLess(const ObjectId& a, const ObjectId& b) {
 }  // namespace
 
 void LogCallbackError(const Component& component, const char* callback, const char* what) {
-    Log::Error(component.TypeName() + "." + callback + " on '" + component.gameObject().Path() + "': " + what);
+    Log::Error(component.TypeName() + "." + callback + " on '" + component.gameObject().Path() +
+               "': " + what);
 }
 
 Scene::Scene(PrefsStore& prefs, uint32_t seed) : prefs(&prefs), random(seed), routines(time) {}
@@ -284,7 +285,8 @@ void Scene::NotifyLoaded() {
     }
 }
 
-GameObject& Scene::CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+GameObject& Scene::CopyTree(const GameObject& source, Transform* parent,
+                            std::unordered_map<const Object*, Object*>& map,
                             std::vector<std::pair<const Component*, Component*>>& pairs) {
     GameObject& copy = CreateObject(source.name, parent);
     copy.tag = source.tag;
@@ -300,7 +302,8 @@ GameObject& Scene::CopyTree(const GameObject& source, Transform* parent, std::un
         if (c->destroyQueued) continue;
         const TypeInfo* type = c->Type();
         if (!type) {
-            Log::Error("cannot copy a component of unregistered type " + c->TypeName() + " on '" + source.Path() + "'");
+            Log::Error("cannot copy a component of unregistered type " + c->TypeName() + " on '" +
+                       source.Path() + "'");
             continue;
         }
         std::unique_ptr<Component> made = type->create();
@@ -445,7 +448,8 @@ void Scene::FlushDestroyed() {
             if (!c) continue;
             ReleaseComponent(*c);
             auto& list = c->owner->components;
-            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+            list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }),
+                       list.end());
         }
     }
     while (!destroyObjects.empty()) {
@@ -509,7 +513,8 @@ void Scene::Frame(float deltaTime) {
     // Update. Components created during the pass wait for their Start next frame.
     size_t count = components.size();
     for (size_t i = 0; i < count; ++i)
-        if (Component* c = components[i]; c && c->live && c->started) Invoke(*c, "Update", [c] { c->Update(); });
+        if (Component* c = components[i]; c && c->live && c->started)
+            Invoke(*c, "Update", [c] { c->Update(); });
 
     // Routines whose wait is over.
     routines.ResumeDue();

@@ -31,15 +31,14 @@
 // created). A callback that throws is logged with its component and callback name, and play
 // goes on.
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/random.h"
@@ -159,7 +158,8 @@ private:
     void AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type);
     template <class F>
     void RunSystems(SystemPhase phase, F&& call);
-    GameObject& CopyTree(const GameObject& source, Transform* parent, std::unordered_map<const Object*, Object*>& map,
+    GameObject& CopyTree(const GameObject& source, Transform* parent,
+                         std::unordered_map<const Object*, Object*>& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
 
     // First, so that it outlives every object of the scene.

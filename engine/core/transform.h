@@ -2,11 +2,10 @@
 // Position, rotation and scale of a game object, local to its parent. World values are derived
 // and cached; changing a local value marks the subtree stale.
 #include <cstdint>
-#include <string_view>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/object.h"
 

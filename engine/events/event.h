@@ -106,7 +106,8 @@ private:
             auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
             std::erase_if(*next, [](const Listener& l) { return !l.Alive(); });
             change(*next);
-            if (listeners.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next)))) return;
+            if (listeners.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
+                return;
         }
     }
 

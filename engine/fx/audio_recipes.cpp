@@ -1,9 +1,8 @@
 #include "engine/fx/audio_recipes.h"
 
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 namespace engine {
 namespace {

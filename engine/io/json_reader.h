@@ -2,12 +2,11 @@
 // Reading the JSON of scene files. Comments (// and /* */) are allowed; a key given twice in one
 // JSON object is reported rather than silently dropping the first value.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 

@@ -21,23 +21,34 @@ void Schedule(Routine::Handle h, float seconds, bool unscaled) {
 }
 }  // namespace
 
-void Wait::await_suspend(Routine::Handle h) const noexcept { Schedule(h, seconds, false); }
-void WaitUnscaled::await_suspend(Routine::Handle h) const noexcept { Schedule(h, seconds, true); }
-void NextFrame::await_suspend(Routine::Handle h) const noexcept { Schedule(h, 0, false); }
+void Wait::await_suspend(Routine::Handle h) const noexcept {
+    Schedule(h, seconds, false);
+}
+void WaitUnscaled::await_suspend(Routine::Handle h) const noexcept {
+    Schedule(h, seconds, true);
+}
+void NextFrame::await_suspend(Routine::Handle h) const noexcept {
+    Schedule(h, 0, false);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries)
         if (e->handle) e->handle.destroy();
 }
 
-double RoutineScheduler::Now(bool unscaled) const { return unscaled ? time.unscaledTime : time.time; }
-long RoutineScheduler::Frame() const { return time.frameCount; }
+double RoutineScheduler::Now(bool unscaled) const {
+    return unscaled ? time.unscaledTime : time.time;
+}
+long RoutineScheduler::Frame() const {
+    return time.frameCount;
+}
 
 void RoutineScheduler::Start(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return;
     h.promise().scheduler = this;
-    entries.push_back(std::make_unique<Entry>(Entry{Ref<Component>(owner), owner.Id(), std::string(name), h}));
+    entries.push_back(
+        std::make_unique<Entry>(Entry{Ref<Component>(owner), owner.Id(), std::string(name), h}));
     Step(*entries.back());
 }
 
@@ -121,8 +132,9 @@ void RoutineScheduler::Compact() {
             e->handle.destroy();
             e->handle = {};
         }
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return e->dead && !e->handle; }),
-                  entries.end());
+    entries.erase(
+        std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return e->dead && !e->handle; }),
+        entries.end());
 }
 
 }  // namespace engine

@@ -30,5 +30,9 @@ enum class BoardingState : int32_t {
 
 template <>
 struct engine::EnumNames<game::BoardingState> {
-    static constexpr std::string_view names[] = {"CreateTable", "CreateCounterDineIn", "CreateMachine", "PickSoupForDine", "DropSoupOnDineIn", "TakeOrderDineIn", "CleanTheTable", "PickDirtyDishes", "HireCashier", "OpenHrOffice", "OPenUpgradeOffice", "Complete", "CreateSink", "PickATray", "DropTrayOnDineIn", "CleanDishes"};
+    static constexpr std::string_view names[] = {
+        "CreateTable",      "CreateCounterDineIn", "CreateMachine",     "PickSoupForDine",
+        "DropSoupOnDineIn", "TakeOrderDineIn",     "CleanTheTable",     "PickDirtyDishes",
+        "HireCashier",      "OpenHrOffice",        "OPenUpgradeOffice", "Complete",
+        "CreateSink",       "PickATray",           "DropTrayOnDineIn",  "CleanDishes"};
 };

@@ -21,5 +21,7 @@ enum class CounterType : int32_t {
 
 template <>
 struct engine::EnumNames<game::CounterType> {
-    static constexpr std::string_view names[] = {"BreadCounter", "SoupPackageDroppingCounter", "TrayCounter", "DirtyCounter", "DineInCounter", "DriveThurCounter", "SeatingCounter"};
+    static constexpr std::string_view names[] = {
+        "BreadCounter",  "SoupPackageDroppingCounter", "TrayCounter",   "DirtyCounter",
+        "DineInCounter", "DriveThurCounter",           "SeatingCounter"};
 };

@@ -20,5 +20,6 @@ enum class CustomerState : int32_t {
 
 template <>
 struct engine::EnumNames<game::CustomerState> {
-    static constexpr std::string_view names[] = {"ReachingCounter", "ReachedCounter", "IsWaitingToBeServed", "HeadingToTable", "HavingMeal", "FinishedMeal"};
+    static constexpr std::string_view names[] = {"ReachingCounter", "ReachedCounter", "IsWaitingToBeServed",
+                                                 "HeadingToTable",  "HavingMeal",     "FinishedMeal"};
 };

@@ -20,5 +20,6 @@ enum class ItemUpgradeType : int32_t {
 
 template <>
 struct engine::EnumNames<game::ItemUpgradeType> {
-    static constexpr std::string_view names[] = {"PlayerSpeed", "WorkerSpeed", "PlayerLimit", "WorkerLimit", "AddWorker", "AddProfits"};
+    static constexpr std::string_view names[] = {"PlayerSpeed", "WorkerSpeed", "PlayerLimit",
+                                                 "WorkerLimit", "AddWorker",   "AddProfits"};
 };

@@ -23,5 +23,7 @@ enum class UnlockType : int32_t {
 
 template <>
 struct engine::EnumNames<game::UnlockType> {
-    static constexpr std::string_view names[] = {"Door", "Table", "CounterDineIn", "CounterDriveThru", "SoupMachine", "PackageMachine", "HrOffice", "UpgradeOffice", "Sink"};
+    static constexpr std::string_view names[] = {
+        "Door",     "Table",         "CounterDineIn", "CounterDriveThru", "SoupMachine", "PackageMachine",
+        "HrOffice", "UpgradeOffice", "Sink"};
 };

@@ -20,5 +20,7 @@ enum class WorkerState : int32_t {
 
 template <>
 struct engine::EnumNames<game::WorkerState> {
-    static constexpr std::string_view names[] = {"Waiting", "PickingBread", "PickingTray", "PickingDirtyTray", "DroppingOnDineInCounter", "DropOnSink"};
+    static constexpr std::string_view names[] = {
+        "Waiting",   "PickingBread", "PickingTray", "PickingDirtyTray", "DroppingOnDineInCounter",
+        "DropOnSink"};
 };

@@ -10,6 +10,8 @@ const glm::mat4& IsoMatrix() {
 }
 }  // namespace
 
-glm::vec3 Helpers::ToIso(const glm::vec3& input) { return glm::vec3(IsoMatrix() * glm::vec4(input, 1.0f)); }
+glm::vec3 Helpers::ToIso(const glm::vec3& input) {
+    return glm::vec3(IsoMatrix() * glm::vec4(input, 1.0f));
+}
 
 }  // namespace game

@@ -23,16 +23,24 @@ public:
     static constexpr std::string_view TutDone = "TutDone";
 
     // "Unlock" + 3 -> "Unlock3"
-    static std::string Key(std::string_view stem, int32_t id) { return std::string(stem) + std::to_string(id); }
+    static std::string Key(std::string_view stem, int32_t id) {
+        return std::string(stem) + std::to_string(id);
+    }
     // "Limit" + true -> "LimitTrue"
-    static std::string Key(std::string_view stem, bool flag) { return std::string(stem) + (flag ? "True" : "False"); }
+    static std::string Key(std::string_view stem, bool flag) {
+        return std::string(stem) + (flag ? "True" : "False");
+    }
     // "ServeTime" + ReceptionType::DineIn -> "ServeTimeDineIn"
     template <engine::NamedEnum E>
     static std::string Key(std::string_view stem, E value) {
         return std::string(stem) + engine::EnumToString(value);
     }
-    static std::string Key(std::string_view stem, std::string_view suffix) { return std::string(stem) + std::string(suffix); }
-    static std::string Key(std::string_view stem, const char* suffix) { return Key(stem, std::string_view(suffix)); }
+    static std::string Key(std::string_view stem, std::string_view suffix) {
+        return std::string(stem) + std::string(suffix);
+    }
+    static std::string Key(std::string_view stem, const char* suffix) {
+        return Key(stem, std::string_view(suffix));
+    }
 };
 
 }  // namespace game

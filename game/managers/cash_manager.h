@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "engine/core/ref.h"
 #include "engine/core/describe.h"
+#include "engine/core/ref.h"
 
 namespace engine {
 class Label;

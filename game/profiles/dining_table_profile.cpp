@@ -3,8 +3,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
-#include "game/managers/dine_in_customer_manager.h"
 #include "game/helpers/sitting_point.h"
+#include "game/managers/dine_in_customer_manager.h"
 
 namespace game {
 
@@ -14,7 +14,8 @@ void DiningTableProfile::Describe(engine::TypeBuilder<DiningTableProfile>& t) {
 
 void DiningTableProfile::Start() {
     if (sittingPoints.empty())
-        engine::Log::Error(gameObject().Path() + ": DiningTableProfile has no sittingPoints; nobody is ever seated here");
+        engine::Log::Error(gameObject().Path() +
+                           ": DiningTableProfile has no sittingPoints; nobody is ever seated here");
     customerManager = DineInCustomerManager::Instance;
     if (customerManager) customerManager->AddTableToTheCounter(*this);
 }

@@ -55,8 +55,8 @@ protected:
 TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
     Outcome top = RunApp("--help");
     EXPECT_EQ(top.status, 0);
-    for (const char* flag : {"sim", "balance", "--save", "--memory", "--scene", "--fresh", "--version", "--seconds",
-                             "--report", "--screenshot", "--frames"})
+    for (const char* flag : {"sim", "balance", "--save", "--memory", "--scene", "--fresh", "--version",
+                             "--seconds", "--report", "--screenshot", "--frames"})
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
     Outcome sim = RunApp("sim --help");
     EXPECT_EQ(sim.status, 0);

@@ -55,7 +55,9 @@ void ReceptionProfile::Awake() {
                            ": ReceptionProfile.trayStack: a DineIn counter needs its tray stack");
 }
 
-void ReceptionProfile::Start() { dineInCustomerManager = DineInCustomerManager::Instance; }
+void ReceptionProfile::Start() {
+    dineInCustomerManager = DineInCustomerManager::Instance;
+}
 
 void ReceptionProfile::LateUpdate() {
     if (!hasAHelper) return;
@@ -114,8 +116,8 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
 
 ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food, StackingHandler& tray,
                                                           CashGenerationSystem& pile) {
-    DineInCustomerManager* manager = dineInCustomerManager ? dineInCustomerManager.Get()
-                                                           : DineInCustomerManager::Instance.Get();
+    DineInCustomerManager* manager =
+        dineInCustomerManager ? dineInCustomerManager.Get() : DineInCustomerManager::Instance.Get();
     if (food.soupsMade.empty() || tray.soupsMade.empty()) {
         if (manager) ShowSign(*manager, false);
         return ServeResult::OutOfStock;

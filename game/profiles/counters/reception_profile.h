@@ -44,7 +44,8 @@ public:
     void UpgradeTheItem();
     void ServeTheCustomer();
     void GiveToDineInCustomer(StackingHandler& f, StackingHandler& t);
-    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food, engine::Ref<StackingHandler> tray);
+    engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
+                                            engine::Ref<StackingHandler> tray);
     engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food);
 
     // One serve from these stacks into this pile; also run by the player's trigger.

@@ -2,9 +2,8 @@
 // One walk-in customer: walks to its queue slot, is called up at the front slot, waits to be
 // served, carries its tray to a seat, eats, leaves a dirty tray and pays at the table, and walks
 // out, where it is switched off (never destroyed). Grows angry while it stands unserved.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"

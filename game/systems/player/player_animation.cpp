@@ -14,6 +14,8 @@ void PlayerAnimation::PlayStrafeAnim(float value) {
     if (playerAnim) playerAnim->SetFloat(Move(), value);
 }
 
-void PlayerAnimation::Describe(engine::TypeBuilder<PlayerAnimation>& t) { t.Field("playerAnim", &PlayerAnimation::playerAnim); }
+void PlayerAnimation::Describe(engine::TypeBuilder<PlayerAnimation>& t) {
+    t.Field("playerAnim", &PlayerAnimation::playerAnim);
+}
 
 }  // namespace game

@@ -1,10 +1,10 @@
 #include "engine/anim/animator.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <set>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"

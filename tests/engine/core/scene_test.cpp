@@ -52,8 +52,8 @@ TEST(SceneLifecycle, BuildScopeWakesInSceneOrderThenFrameRunsPhases) {
     EXPECT_THAT(j.lines, ElementsAre("A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable"));
     j.lines.clear();
     scene.Frame(0.025f);  // one fixed step of 0.02
-    EXPECT_THAT(j.lines, ElementsAre("A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update",
-                                     "A.LateUpdate", "B.LateUpdate"));
+    EXPECT_THAT(j.lines, ElementsAre("A.Start", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update",
+                                     "B.Update", "A.LateUpdate", "B.LateUpdate"));
 }
 
 TEST(SceneLifecycle, InactiveObjectGetsNothingUntilActivated) {
@@ -72,7 +72,8 @@ TEST(SceneLifecycle, InactiveObjectGetsNothingUntilActivated) {
     EXPECT_THAT(j.lines, ElementsAre("Hidden.Awake", "Hidden.OnEnable"));
     o->SetActive(false);
     o->SetActive(true);
-    EXPECT_THAT(j.lines, ElementsAre("Hidden.Awake", "Hidden.OnEnable", "Hidden.OnDisable", "Hidden.OnEnable"));
+    EXPECT_THAT(j.lines,
+                ElementsAre("Hidden.Awake", "Hidden.OnEnable", "Hidden.OnDisable", "Hidden.OnEnable"));
 }
 
 TEST(SceneLifecycle, DisabledComponentIsAwokenButNotEnabledAndStartsWhenEnabled) {
@@ -109,8 +110,8 @@ TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     EXPECT_FALSE(childRef);
     EXPECT_EQ(scene.Find("P"), nullptr);
     // The frame still ran for them, then they were told they were going.
-    EXPECT_THAT(j.lines, ElementsAre("P.Update", "K.Update", "P.LateUpdate", "K.LateUpdate", "P.OnDisable", "K.OnDisable",
-                                     "P.OnDestroy", "K.OnDestroy"));
+    EXPECT_THAT(j.lines, ElementsAre("P.Update", "K.Update", "P.LateUpdate", "K.LateUpdate", "P.OnDisable",
+                                     "K.OnDisable", "P.OnDestroy", "K.OnDestroy"));
 }
 
 // Adds a component to its own object when it is disabled (its OnDisable grows the list that the

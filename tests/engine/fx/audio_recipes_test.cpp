@@ -1,10 +1,10 @@
 #include "engine/fx/audio_recipes.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/fx/audio_source.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"

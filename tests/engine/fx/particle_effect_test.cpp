@@ -1,9 +1,9 @@
 #include "engine/fx/particle_effect.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"

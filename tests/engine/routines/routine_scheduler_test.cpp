@@ -47,7 +47,8 @@ TEST(Routines, FirstStepRunsInsideTheStartingCallThenAfterEachWait) {
     ASSERT_EQ(s.stepTimes.size(), 10u);
     // Ten steps 0.1 s apart at 60 frames a second: the last one at about 0.9 s.
     EXPECT_NEAR(s.stepTimes.back(), 0.9, 1.0 / 60 + 1e-6);
-    for (size_t i = 1; i < s.stepTimes.size(); ++i) EXPECT_NEAR(s.stepTimes[i] - s.stepTimes[i - 1], 0.1, 1.0 / 60 + 1e-6);
+    for (size_t i = 1; i < s.stepTimes.size(); ++i)
+        EXPECT_NEAR(s.stepTimes[i] - s.stepTimes[i - 1], 0.1, 1.0 / 60 + 1e-6);
     EXPECT_FALSE(s.IsRoutineRunning("Drop"));
 }
 

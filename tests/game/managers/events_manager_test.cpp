@@ -17,7 +17,9 @@ class OfficeListener : public engine::Component {
 public:
     std::string label;
     void OnEnable() override { EventsManager::OnEnterResourceArea.Subscribe(this, &OfficeListener::Entered); }
-    void OnDisable() override { EventsManager::OnEnterResourceArea.Unsubscribe(this, &OfficeListener::Entered); }
+    void OnDisable() override {
+        EventsManager::OnEnterResourceArea.Unsubscribe(this, &OfficeListener::Entered);
+    }
     void Entered(ResourceType type) { heard.push_back(label + ":" + engine::EnumToString(type)); }
 };
 

@@ -26,7 +26,9 @@ protected:
     UIManager* manager = nullptr;
 };
 
-TEST_F(UIManagerTest, CapsTheFrameRateAtSixty) { EXPECT_EQ(scene->GetTime().targetFrameRate, 60); }
+TEST_F(UIManagerTest, CapsTheFrameRateAtSixty) {
+    EXPECT_EQ(scene->GetTime().targetFrameRate, 60);
+}
 
 TEST_F(UIManagerTest, EnteringAnOfficeShowsOnlyItsPanelAndClosingHidesBoth) {
     EventsManager::EnterResourceArea(ResourceType::Player);

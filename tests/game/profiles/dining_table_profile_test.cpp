@@ -1,8 +1,8 @@
 #include "game/profiles/dining_table_profile.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "engine/core/log.h"
 #include "support/dine_in_scene.h"
@@ -54,7 +54,8 @@ TEST_F(DiningTableProfileTest, BooksTheFirstSeatNotBookedAndOffersItUnlessItStil
             EXPECT_EQ(offered, nullptr);
         else
             EXPECT_EQ(offered, &table->sittingPoints[static_cast<size_t>(k.offered)]->transform());
-        for (size_t i = 0; i < k.seats.size(); ++i) EXPECT_EQ(table->sittingPoints[i]->isOccupied, k.bookedAfter[i]);
+        for (size_t i = 0; i < k.seats.size(); ++i)
+            EXPECT_EQ(table->sittingPoints[i]->isOccupied, k.bookedAfter[i]);
     }
 }
 

@@ -4,10 +4,9 @@
 // bodies whose hand-off triggers meet stations through physics. Build inside a BuildScope (see
 // CarryScene), then Run.
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_solver.h"

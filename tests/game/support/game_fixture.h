@@ -1,8 +1,8 @@
 #pragma once
 // A scene with an in-memory store and every game type registered, for game tests.
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "engine/core/scene.h"
 #include "engine/store/prefs_store.h"

@@ -1,9 +1,9 @@
 #include "game/profiles/counters/reception_profile.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/fx/audio.h"
@@ -19,12 +19,13 @@ class ReceptionProfileTest : public testing::DineInScene {
 protected:
     // The dine-in queue (front slot z = 3) with one table of `seats` seats and a counter at its
     // head. `open`: customers come.
-    void Build(int seats = 2, bool open = true, ReceptionType type = ReceptionType::DineIn, float servingTime = 3) {
+    void Build(int seats = 2, bool open = true, ReceptionType type = ReceptionType::DineIn,
+               float servingTime = 3) {
         if (open) prefs->SetInt("HasCounterDineIn", 1);
         auto build = GetScene().Build();
         MakeFloor();
-        manager = &MakeManager(MakeCustomerTemplate({.moveSpeed = 5, .checkingDistance = 0.3f,
-                                                     .mealEatingDelay = 30, .chaosDelay = 5}));
+        manager = &MakeManager(MakeCustomerTemplate(
+            {.moveSpeed = 5, .checkingDistance = 0.3f, .mealEatingDelay = 30, .chaosDelay = 5}));
         if (seats > 0) table = &MakeTable("Table", {2, 0, 2}, seats);
         counter = MakeCounter("Counter", {-4, 0, 4.5f}, type, servingTime);
     }
