@@ -10,29 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app_run.h"
 #include "engine/store/prefs_store.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // standard output and error together
-};
-
-// `redirect` says where the two outputs go; what reaches the pipe is kept. A run that does not
-// end within a minute is stopped (status 124) rather than holding up the tests.
-Outcome RunApp(const std::string& arguments, const std::string& redirect = "2>&1") {
-    std::string command = std::string("timeout 60 ") + BREADSHOP_APP + " " + arguments + " " + redirect;
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
-    int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+using testing::Outcome;
+using testing::RunApp;
 
 class AppCli : public ::testing::Test {
 protected:
@@ -136,16 +120,7 @@ TEST_F(AppCli, ReportThatCannotBeWrittenFailsTheRun) {
 TEST_F(AppCli, NoDisplaySaysSoAndExitsOne) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ";
     auto run = [&](const std::string& arguments) {
-        std::string command = noDisplay + BREADSHOP_APP + " " + arguments + " 2>&1";
-        Outcome out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return out;
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
-        int raw = pclose(pipe);
-        out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return out;
+        return testing::RunCommand(noDisplay + BREADSHOP_APP + " " + arguments + " 2>&1");
     };
     const std::string shot = (dir / "shot.png").string();
     if (run("--memory --screenshot " + shot).output.find("needs a build with a window") != std::string::npos)

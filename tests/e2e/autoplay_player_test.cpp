@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app_run.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -189,23 +190,8 @@ TEST(AutoplayPlayer, ItsInputAloneReplaysItsRun) {
     EXPECT_EQ(replay.PlayerAt(), botEnd);
 }
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-Outcome RunApp(const std::string& arguments) {
-    const std::string command = std::string(BREADSHOP_APP) + " " + arguments + " 2>&1";
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
+using testing::Outcome;
+using testing::RunApp;
 
 // Two `sim --bot` runs with one seed write the same report, but for the wall clock.
 TEST(AutoplayPlayer, SameSeedSameReport) {
