@@ -24,6 +24,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "stick_walk.h"
 
 namespace {
 
@@ -69,31 +70,12 @@ protected:
     }
 
     void Frame() { scene->Frame(kFrame); }
-    glm::vec2 StickFor(glm::vec3 d) const {
-        const float c = std::cos(glm::radians(45.0f));
-        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
-    }
     bool WalkTo(glm::vec3 target, float radius = 0.25f, float seconds = 20) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            glm::vec3 at = player->transform().Position();
-            glm::vec3 d(target.x - at.x, 0, target.z - at.z);
-            if (glm::length(d) < radius) {
-                stick->SetInput(glm::vec2(0));
-                Frame();
-                return true;
-            }
-            stick->SetInput(StickFor(d));
-            Frame();
-        }
-        stick->SetInput(glm::vec2(0));
-        return false;
+        return testing::WalkWithStick(*stick, player->transform(), target, radius, seconds, kFrame,
+                                      [this] { Frame(); });
     }
     bool WaitFor(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
+        return testing::WaitFrames(done, seconds, kFrame, [this] { Frame(); });
     }
     glm::vec3 Spot(const char* path) { return scene->Find(path)->transform().Position(); }
 

@@ -34,6 +34,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "stick_walk.h"
 
 namespace {
 
@@ -100,13 +101,6 @@ protected:
         ASSERT_NE(stick, nullptr);
     }
 
-    // The stick as a player holds it to walk along world direction `d`: the player turns the
-    // reading by the camera's 45 degrees, so it is turned back here.
-    static glm::vec2 StickFor(glm::vec3 d) {
-        const float c = std::cos(glm::radians(45.0f));
-        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
-    }
-
     // A tour of the stations, each stop held for a fixed number of frames: the stick steers to
     // the stop and lets go within reach of it. Stops the shop no longer has are walked past.
     void Play() {
@@ -125,7 +119,8 @@ protected:
                 for (long i = 0; i < kFramesPerStop && frame < kFrames; ++i, ++frame) {
                     const glm::vec3 p = player->transform().Position();
                     const glm::vec3 d(at.x - p.x, 0.0f, at.z - p.z);
-                    stick->SetInput(target && glm::length(d) > 0.25f ? StickFor(d) : glm::vec2(0.0f));
+                    stick->SetInput(target && glm::length(d) > 0.25f ? testing::StickFor(d)
+                                                                     : glm::vec2(0.0f));
                     engine::EngineLoop::RunFrames(*scene, 1, kFrame);
                 }
                 if (frame >= kFrames) break;

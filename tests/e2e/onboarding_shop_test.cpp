@@ -31,6 +31,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "stick_walk.h"
 
 namespace {
 
@@ -90,12 +91,6 @@ protected:
         seconds += kFrame;
     }
 
-    // The player turns the stick's reading by 45 degrees (the camera's diagonal): turn it back.
-    static glm::vec2 StickFor(glm::vec3 d) {
-        const float c = std::cos(glm::radians(45.0f));
-        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
-    }
-
     // Every helper below returns false after noting in `failure` what did not happen.
     bool Fail(const std::string& what) {
         std::ostringstream why;
@@ -120,7 +115,7 @@ protected:
                     return Fail("did not reach (" + std::to_string(target.x) + ", " +
                                 std::to_string(target.z) + ")");
                 }
-                stick->SetInput(StickFor(d));
+                stick->SetInput(testing::StickFor(d));
                 Frame();
             }
         }

@@ -44,6 +44,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "stick_walk.h"
 
 namespace {
 
@@ -100,38 +101,16 @@ protected:
         elapsed += kFrame;
     }
 
-    // The stick reading that runs the player along world direction `d`: the player turns the
-    // reading by 45 degrees (the camera's diagonal), so turn it back the other way.
-    glm::vec2 StickFor(glm::vec3 d) const {
-        const float c = std::cos(glm::radians(45.0f));
-        return glm::normalize(glm::vec2(d.x * c - d.z * c, d.x * c + d.z * c));
-    }
-
     // Steers towards `target` until within `radius` of it (on the floor), then lets go of the
     // stick. False if `seconds` pass first.
     bool WalkTo(glm::vec3 target, float radius = 0.25f, float seconds = 15) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            glm::vec3 at = player->transform().Position();
-            glm::vec3 d(target.x - at.x, 0, target.z - at.z);
-            if (glm::length(d) < radius) {
-                stick->SetInput(glm::vec2(0));
-                Frame();
-                return true;
-            }
-            stick->SetInput(StickFor(d));
-            Frame();
-        }
-        stick->SetInput(glm::vec2(0));
-        return false;
+        return testing::WalkWithStick(*stick, player->transform(), target, radius, seconds, kFrame,
+                                      [this] { Frame(); });
     }
 
     // Stands still until `done` holds; false if `seconds` pass first.
     bool WaitFor(const std::function<bool()>& done, float seconds) {
-        for (float t = 0; t < seconds; t += kFrame) {
-            if (done()) return true;
-            Frame();
-        }
-        return done();
+        return testing::WaitFrames(done, seconds, kFrame, [this] { Frame(); });
     }
 
     std::unique_ptr<engine::PrefsStore> prefs;
