@@ -312,6 +312,11 @@ uint64_t Progress(const ShopView& shop) {
     return v * 1000003 + static_cast<uint64_t>(shop.cash);
 }
 
+// What the player carries, as one number.
+uint64_t Hands(const ShopView& shop) {
+    return static_cast<uint64_t>(shop.Carried()) * 8 + static_cast<uint64_t>(shop.Kind());
+}
+
 BotArea AreaOf(const engine::GameObject& target) {
     if (const SoupMachineProfile* machine = target.GetComponent<SoupMachineProfile>())
         if (const engine::Collider* c = machine->triggeringCol.Get()) return BotArea(*c);
@@ -662,13 +667,15 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
         if (task.reenter) {
             world = navigator.Steer(at, OutsideOf(area, at), 0.1f, canMove, dt);
         } else if (area.IsValid() && area.Contains(at, kInsideMargin)) {
-            const uint64_t now = Progress(ShopView(catalog));
-            task.idle = now == task.seen ? task.idle + dt : 0;
-            task.seen = now;
             // A carry run at a shared station ends when a worker walks out of it; a person
-            // steps out and back in to start another.
+            // steps out and back in to start another. Whether the run still goes shows in the
+            // hands alone: workers and customers keep the station's own stacks moving.
             const bool carrying =
                 task.job == Job::Deliver || task.job == Job::LoadTrays || task.job == Job::ClearSeat;
+            const ShopView shop(catalog);
+            const uint64_t now = carrying ? Hands(shop) : Progress(shop);
+            task.idle = now == task.seen ? task.idle + dt : 0;
+            task.seen = now;
             if (carrying && task.idle > kRestartSeconds) {
                 task.reenter = true;
                 task.idle = 0;

@@ -69,14 +69,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A worker walking out of the counter ends the player's drop run there (the stack's presence flag
-// is shared). Standing on gets nothing more dropped: the bot steps out and back in.
-class AutoplayShop : public testing::GameFixture {};
+// is shared). Standing on gets nothing more dropped: the bot steps out and back in, even while
+// others keep the counter's stacks moving (a worker dropping trays, a cashier serving).
+class AutoplayShop : public testing::GameFixture, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(AutoplayShop, RestartsADropThatAWorkerEnded) {
+INSTANTIATE_TEST_SUITE_P(CounterBusy, AutoplayShop, ::testing::Bool());
+
+TEST_P(AutoplayShop, RestartsADropThatAWorkerEnded) {
+    const bool othersAtTheCounter = GetParam();
     prefs->SetInt(PrefKeys::HasCounterDineIn, 1);
     engine::SceneLoader::LoadFile(NewScene(), std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json");
     const StackingSystem& carrier = *scene->Find("Player")->GetComponent<StackingSystem>();
     StackingHandler& food = *scene->Find("Counter")->GetComponent<ReceptionProfile>()->foodStack;
+    StackingHandler& trays = *scene->Find("Counter")->GetComponent<ReceptionProfile>()->trayStack;
+    engine::GameObject& tray = scene->CreateObject("OthersTray");
+    int frame = 0;
     AutoplayPlayer bot(*scene);
     bool ended = false;
     float seconds = 0;
@@ -91,6 +98,12 @@ TEST_F(AutoplayShop, RestartsADropThatAWorkerEnded) {
             ended = true;
         }
         if (ended && carrier.GetStackedItemsCount() == 0) break;
+        if (othersAtTheCounter && ++frame % 20 == 0) {
+            if (trays.soupsMade.empty())
+                trays.AddToStack(engine::Ref<engine::GameObject>(tray));
+            else
+                trays.GetLastSoupItem();
+        }
     }
     ASSERT_TRUE(ended) << "the bot never dropped bread at the counter";
     EXPECT_EQ(carrier.GetStackedItemsCount(), 0) << "the bread it still held was never dropped";
