@@ -11,6 +11,7 @@
 #include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/counters/trash_area_profile.h"
+#include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
@@ -73,7 +74,9 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
         if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
             carrier.playerContents == PlayerContents::Food)
             return;
+        engine::Ref<CustomerProfile> guest = seat->curCustomer;
         seat->curCustomer.Reset();
+        if (CustomerProfile* gone = guest.Get()) gone->SeatLetGo();
         seat->isOccupied = false;
         seat->stackingHandler->isPlayerTriggering = true;
         carrier.StartStacking(*seat->stackingHandler);

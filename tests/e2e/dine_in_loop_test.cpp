@@ -146,8 +146,8 @@ TEST_F(DineInLoop, OneSaleFromBreadToWashedTray) {
     }));
     ASSERT_TRUE(Walk("counter: drop the trays and serve", behindCounter,
                      [&] { return serves.count == 1 && carrier->GetStackedItemsCount() == 0; }));
-    CustomerProfile* guest = seat->curCustomer.Get();
-    ASSERT_NE(guest, nullptr) << "the served customer booked the first seat";
+    engine::Ref<CustomerProfile> guest = seat->curCustomer;
+    ASSERT_TRUE(guest) << "the served customer booked the first seat";
     EXPECT_TRUE(seat->isOccupied);
     EXPECT_EQ(food.soupsMade.size(), 1u);
     EXPECT_EQ(trays.soupsMade.size(), 1u);
@@ -180,7 +180,8 @@ TEST_F(DineInLoop, OneSaleFromBreadToWashedTray) {
     EXPECT_TRUE(sink->dirtyStack->soupsMade.empty());
     EXPECT_EQ(prefs->GetInt(PrefKeys::TotalCash, -1), wallet->totalCash);
     EXPECT_EQ(serves.count, 1);
-    EXPECT_FALSE(guest->gameObject().ActiveSelf()) << "the guest walked out and was switched off";
+    // Its tray collected and the walk out done, nothing of the guest is left.
+    EXPECT_FALSE(guest) << "the guest walked out and went";
     // A callback that throws is logged and play goes on: the loop must have run clean.
     for (const auto& line : log.Lines()) EXPECT_EQ(line.level, engine::LogLevel::Info) << line.text;
     // The washed tray is the one the guest left, back to its clean look.

@@ -152,10 +152,22 @@ void CustomerProfile::LateUpdate() {
                 curTimer -= FrameTime().deltaTime;
             return;
         case CustomerState::FinishedMeal:
-            if (exitingPos && Arrived(exitingPos->Position())) gameObject().SetActive(false);
+            if (exitingPos && Arrived(exitingPos->Position())) {
+                gameObject().SetActive(false);
+                const SittingPoint* seat = sittingPoint.Get();
+                if (!seat || seat->curCustomer.Get() != this) scene().Destroy(gameObject());
+            }
             return;
     }
     throw std::out_of_range("curState");
+}
+
+bool CustomerProfile::HasLeft() const {
+    return curState == CustomerState::FinishedMeal && !gameObject().ActiveSelf();
+}
+
+void CustomerProfile::SeatLetGo() {
+    if (HasLeft()) scene().Destroy(gameObject());
 }
 
 void CustomerProfile::SitDown() {

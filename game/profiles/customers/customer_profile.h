@@ -1,7 +1,11 @@
 #pragma once
 // One walk-in customer: walks to its queue slot, is called up at the front slot, waits to be
 // served, carries its tray to a seat, eats, leaves a dirty tray and pays at the table, and walks
-// out, where it is switched off (never destroyed). Grows angry while it stands unserved.
+// out, where it is switched off. Grows angry while it stands unserved.
+//
+// A customer that has left is kept, switched off, only while its seat still names it (the seat
+// is not offered again until its tray is collected); then it is destroyed, so a long session does
+// not pile up every guest it ever had.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -66,6 +70,10 @@ public:
     CustomerState GetCustomerState() const { return curState; }
     void SetStateToServing();
     void ResetAnger();
+    // Walked out of the shop: switched off, waiting only for its seat to let go of it.
+    bool HasLeft() const;
+    // The seat no longer names this customer: a customer that has left goes for good.
+    void SeatLetGo();
 
     static void Describe(engine::TypeBuilder<CustomerProfile>& t);
 

@@ -143,13 +143,17 @@ TEST_F(DineInCustomerManagerTest, TwoTablesOfTwoSeatsFillInOrderAndAFifthWaitsFo
         worker = &MakeCarrierBody("Worker", {8, 0, 8}, true);
     }
     Run(0.1);
+    const engine::Ref<CustomerProfile> third = Seat(1, 0).curCustomer;
+    ASSERT_TRUE(third);
     WalkTo(*worker, Seat(1, 0).transform().Position());
+    EXPECT_FALSE(third) << "gone for good once its seat let go of it";
     EXPECT_FALSE(Seat(1, 0).isOccupied);
     EXPECT_FALSE(Seat(1, 0).curCustomer);
     ASSERT_TRUE(RunUntil([&] { return served.count == 5; }, 2));
     EXPECT_FALSE(SignShown(*manager));
-    EXPECT_EQ(Customers()[4]->sittingPoint.Get(), &Seat(1, 0));
-    EXPECT_EQ(Seat(1, 0).curCustomer.Get(), Customers()[4]);
+    const CustomerProfile* fifth = Seat(1, 0).curCustomer.Get();
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->sittingPoint.Get(), &Seat(1, 0));
 }
 
 // A seat freed without forgetting its customer looks free to the serve step but is refused by the

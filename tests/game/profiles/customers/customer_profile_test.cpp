@@ -225,5 +225,50 @@ TEST_F(CustomerProfileTest, MealAtASeatLeavesADirtyTrayPaysWhereThereIsAPileAndE
     }
 }
 
+// A customer that has left stays, switched off, only while its seat still names it (the seat is
+// not offered again until its tray goes); once the tray is collected it is destroyed, whether the
+// tray goes before or after it reaches the exit. A long session keeps no trail of past guests.
+TEST_F(CustomerProfileTest, ALeftCustomerIsDestroyedOnceItsSeatLetsGoOfIt) {
+    for (bool collectFirst : {false, true}) {
+        SCOPED_TRACE(collectFirst ? "tray collected while it walks out" : "tray collected after it left");
+        NewScene();
+        Build({.moveSpeed = 4, .checkingDistance = 0.3f, .mealEatingDelay = 1, .chaosDelay = 100});
+        SittingPoint* seat;
+        StackingSystem* carrier;
+        {
+            auto build = GetScene().Build();
+            seat = MakeTable("Table", {3, 0, 2}, 1).sittingPoints[0].Get();
+            carrier = &MakeCarrierBody("Carrier", {-8, 0, 8}, true);
+        }
+        CustomerProfile& c = Spawn({-3, 0, -3});
+        c.SetReachingAndLeavingPos({-3, 0, 3}, *exit);
+        engine::Ref<CustomerProfile> ref(c);
+        HandTray(c);
+        seat->UseTheSpot();
+        seat->curCustomer = ref;
+        c.SetTableTarget(seat->transform());
+        RunUntilState(c, CustomerState::FinishedMeal, 20);
+        auto collect = [&] {
+            WalkTo(*carrier, seat->transform().Position());
+            EXPECT_FALSE(seat->curCustomer);
+        };
+        if (collectFirst) {
+            collect();
+            ASSERT_TRUE(ref) << "it goes when it reaches the exit, not before";
+            EXPECT_TRUE(RunUntil([&] { return !ref; }, 20)) << "never went after walking out";
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([&] { return !ref || !ref->gameObject().ActiveSelf(); }, 20));
+        ASSERT_TRUE(ref) << "its seat still names it: it stays until the tray goes";
+        EXPECT_TRUE(ref->HasLeft());
+        engine::EngineLoop::RunSeconds(GetScene(), 1);
+        ASSERT_TRUE(ref);
+        EXPECT_EQ(seat->curCustomer, ref);
+        collect();
+        engine::EngineLoop::RunFrames(GetScene(), 1);
+        EXPECT_FALSE(ref) << "the seat let go of a customer that had left";
+    }
+}
+
 }  // namespace
 }  // namespace game
