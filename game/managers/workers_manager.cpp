@@ -126,6 +126,18 @@ CounterHandlerProfile* WorkersManager::FindCounter(CounterType type, bool needsI
 }
 
 CounterHandlerProfile* WorkersManager::CheckForSoupMachine() {
+    // Bread is fetched only while a counter has room for it: a worker holding bread has nowhere
+    // else to put it, and workers all waiting with full hands would leave the tables uncleared.
+    bool anyCounter = false;
+    bool room = false;
+    for (auto& ref : allCounters) {
+        const CounterHandlerProfile* entry = ref.Get();
+        if (!entry || entry->counterType != CounterType::DineInCounter || !entry->IsActiveAndEnabled())
+            continue;
+        anyCounter = true;
+        room = room || !entry->IsStocked();
+    }
+    if (anyCounter && !room) return nullptr;
     return FindCounter(CounterType::BreadCounter, true);
 }
 CounterHandlerProfile* WorkersManager::CheckForTrayPicking() {

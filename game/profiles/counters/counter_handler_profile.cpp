@@ -12,6 +12,7 @@ void CounterHandlerProfile::Describe(engine::TypeBuilder<CounterHandlerProfile>&
     t.Field("pivotPos", &CounterHandlerProfile::pivotPos, engine::Required);
     t.Field("isMarkedByAi", &CounterHandlerProfile::isMarkedByAi);
     t.Field("stackingHandler", &CounterHandlerProfile::stackingHandler, engine::Required);
+    t.Field("stockLimit", &CounterHandlerProfile::stockLimit);
 }
 
 void CounterHandlerProfile::Start() {
@@ -31,6 +32,11 @@ bool CounterHandlerProfile::IsClaimedBy(const WorkerHandBack& worker) const {
 
 void CounterHandlerProfile::ReleaseBy(const WorkerHandBack& worker) {
     if (IsClaimedBy(worker)) Release();
+}
+
+bool CounterHandlerProfile::IsStocked() const {
+    return stockLimit > 0 && stackingHandler &&
+           stackingHandler->soupsMade.size() >= static_cast<size_t>(stockLimit);
 }
 
 }  // namespace game

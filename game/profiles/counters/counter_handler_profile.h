@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // One entry of the workers' job board, placed on a station a worker can serve. It joins the
 // board when it first becomes active, so stations hidden behind an unlock zone are offered only
 // once they have been built.
@@ -33,6 +34,12 @@ public:
     // Another worker asked the board for this station while it was claimed (see WorkerSystem:
     // a worker idling on a claim gives it up to one that needs it).
     bool isWanted = false;
+    // A drop station holding this many items or more on its stack asks for no more: workers
+    // fetch bread only while some counter is below it. 0: no limit. Without one, workers stock
+    // a counter faster than guests eat and its stack grows for as long as the shop runs.
+    int32_t stockLimit = 0;
+
+    bool IsStocked() const;
 
     void Start() override;
 

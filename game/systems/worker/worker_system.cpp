@@ -164,13 +164,27 @@ void WorkerSystem::WaitingStep() {
 
 void WorkerSystem::ReleaseKeptClaimIfWanted() {
     CounterHandlerProfile* kept = curCounterToHandle.Get();
-    if (!kept || !kept->IsClaimedBy(*this)) return;
+    // The station stood at before the last job, whose walk-out went unseen: a worker left with
+    // nothing to do would otherwise hold it for good.
+    CounterHandlerProfile* earlier = lastCounter.Get();
+    const bool keeps = kept && kept->IsClaimedBy(*this);
+    const bool keepsEarlier = earlier && earlier->IsClaimedBy(*this);
+    if (!keeps && !keepsEarlier) return;
     keptClaimTime += FrameTime().deltaTime;
-    if (!kept->isWanted || keptClaimTime < kKeptClaimSeconds) return;
-    kept->Release();
-    curCounterToHandle.Reset();
+    if (keptClaimTime < kKeptClaimSeconds) return;
+    bool gaveUp = false;
+    if (keepsEarlier && earlier->isWanted) {
+        earlier->Release();
+        lastCounter.Reset();
+        gaveUp = true;
+    }
+    if (keeps && kept->isWanted) {
+        kept->Release();
+        curCounterToHandle.Reset();
+        gaveUp = true;
+    }
     // Standing on the stand point it would keep the other worker from arriving.
-    GoHome();
+    if (gaveUp) GoHome();
 }
 
 void WorkerSystem::GoHome() {

@@ -107,6 +107,39 @@ TEST_F(WorkersManagerTest, TwoBreadMachinesAreHandedOutInRegistrationOrder) {
     EXPECT_EQ(roster->CheckForSoupMachine(), b.entry) << "an empty machine A is skipped";
 }
 
+// Bread is offered only while some counter is below its stock limit; a counter without one, or
+// no counter at all, never holds it back. Drops are never refused: what is carried still goes.
+TEST_F(WorkersManagerTest, BreadIsOfferedOnlyWhileACounterIsBelowItsStockLimit) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int>> counters;  // stock limit, loaves on it
+        bool offered;
+    };
+    const Case cases[] = {
+        {"no counter", {}, true},
+        {"no limit", {{0, 40}}, true},
+        {"below the limit", {{3, 2}}, true},
+        {"at the limit", {{3, 3}}, false},
+        {"beyond the limit", {{3, 5}}, false},
+        {"one counter full, one with room", {{3, 3}, {3, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewScene();
+        BuildBoard();
+        Station machine = Entry("Machine", CounterType::BreadCounter, 2);
+        std::vector<Station> counters;
+        for (size_t i = 0; i < c.counters.size(); ++i) {
+            counters.push_back(Entry("Counter" + std::to_string(i), CounterType::DineInCounter,
+                                     c.counters[i].second, {8, 0, 4.0f - 3.0f * static_cast<float>(i)}));
+            counters.back().entry->stockLimit = c.counters[i].first;
+        }
+        Run(0.05);
+        EXPECT_EQ(roster->CheckForSoupMachine(), c.offered ? machine.entry : nullptr);
+        if (!counters.empty()) EXPECT_NE(roster->CheckForDineInCounter(), nullptr);
+    }
+}
+
 TEST_F(WorkersManagerTest, EntriesJoinOnceWhenFirstShownAfterTheOthersAndStayWhenHidden) {
     BuildBoard();
     Station hidden = Entry("Hidden", CounterType::BreadCounter, 2);

@@ -373,24 +373,29 @@ TEST_F(WorkerSystemTest, WalkingOutOfAStationEndsOnlyTheWorkersOwnClaimThereAndS
 
 TEST_F(WorkerSystemTest, AWorkerIdlingOnAClaimGivesItUpToAWorkerThatNeedsIt) {
     // One worker carries bread, the other stands empty-handed at the counter with nothing to
-    // pick: without giving the counter up they would wait on each other for good.
-    BuildShop(2, {.statesWhenNoContents = {WorkerState::PickingBread}});
-    Step();
-    WorkerSystem& idle = W(0);
-    WorkerSystem& loaded = W(1);
-    Freeze(loaded);
-    Freeze(idle);
-    idle.transform().SetPosition(counter.entry->pivotPos->Position());
-    counter.entry->isMarkedByAi = true;
-    counter.entry->claimedBy = engine::Ref<WorkerHandBack>(&idle);
-    idle.curCounterToHandle = *counter.entry;
-    Hold(Carry(loaded), PlayerContents::Food, 2);
-    idle.agentSettings->SetEnabled(true);
-    Run(1);
-    EXPECT_EQ(counter.entry->claimedBy.Get(), &idle) << "kept a while";
-    EXPECT_EQ(loaded.curState, WorkerState::Waiting);
-    loaded.agentSettings->SetEnabled(true);
-    ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 2; }, 10));
+    // pick: without giving the counter up they would wait on each other for good. The idle one
+    // may hold it as its job, or as the station it stood at before a job it has since dropped.
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "the station before its last job" : "its job");
+        NewScene();
+        BuildShop(2, {.statesWhenNoContents = {WorkerState::PickingBread}});
+        Step();
+        WorkerSystem& idle = W(0);
+        WorkerSystem& loaded = W(1);
+        Freeze(loaded);
+        Freeze(idle);
+        idle.transform().SetPosition(counter.entry->pivotPos->Position());
+        counter.entry->isMarkedByAi = true;
+        counter.entry->claimedBy = engine::Ref<WorkerHandBack>(&idle);
+        (earlier ? idle.lastCounter : idle.curCounterToHandle) = *counter.entry;
+        Hold(Carry(loaded), PlayerContents::Food, 2);
+        idle.agentSettings->SetEnabled(true);
+        Run(1);
+        EXPECT_EQ(counter.entry->claimedBy.Get(), &idle) << "kept a while";
+        EXPECT_EQ(loaded.curState, WorkerState::Waiting);
+        loaded.agentSettings->SetEnabled(true);
+        ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 2; }, 10));
+    }
 }
 
 TEST_F(WorkerSystemTest, AWalkThatMakesNoHeadwayIsGivenUpWithItsClaim) {
