@@ -209,12 +209,10 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
 }
 
 // Four simulated hours of the bot on the shipped shop: no error or warning, and resident memory
-// that stops growing once the shop is built up. Samples every ten simulated minutes.
-// Disabled while it fails: the shop's resident memory grows by about 1.1 MiB every ten simulated
-// minutes for all four hours (17.7 MiB at 10 min, 25.4 at 1 h, 44.8 at 4 h, release build, seed
-// 15) and its frames grow slower with it; run it with --gtest_also_run_disabled_tests once that
-// is found. It needs `cmake --build --preset release` first to take minutes, not a quarter hour.
-TEST(Reliability, DISABLED_FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterTheFirstHour) {
+// that stops growing once the shop is built up. Samples every ten simulated minutes. Guests that
+// had left and loaves stocked beyond what guests eat used to grow it by about 1.1 MiB every ten
+// minutes, for all four hours.
+TEST(Reliability, FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterTheFirstHour) {
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's allocator keeps freed memory in quarantine, so resident memory says
     // nothing about leaks there, and hours of play would take far too long; its leak check
@@ -226,8 +224,8 @@ TEST(Reliability, DISABLED_FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterThe
     const fs::path err = dir / "stderr.txt";
     constexpr int kHours = 4;
     constexpr int kSamplesAnHour = 6;
-    // The optimized build when there is one: four hours of play take about four minutes there
-    // and more than eleven in the debug build.
+    // The optimized build when there is one: four hours of play take under half a minute there
+    // and a few minutes in the debug build.
     std::string app = BREADSHOP_APP;
 #ifdef BREADSHOP_RELEASE_APP
     if (fs::exists(BREADSHOP_RELEASE_APP)) app = BREADSHOP_RELEASE_APP;
@@ -245,7 +243,8 @@ TEST(Reliability, DISABLED_FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterThe
     EXPECT_EQ(Complaints(err), "");
     const nlohmann::json r = nlohmann::json::parse(ReadFile(report));
     EXPECT_EQ(r.at("loggedErrors"), 0);
-    EXPECT_DOUBLE_EQ(r.at("simulatedSeconds").get<double>(), kHours * 3600.0);
+    // Frame times summed in float drift by under a millisecond over the four hours.
+    EXPECT_NEAR(r.at("simulatedSeconds").get<double>(), kHours * 3600.0, 0.01);
     const std::vector<long> rss = r.at("memory").at("rssKiB").get<std::vector<long>>();
     ASSERT_EQ(rss.size(), static_cast<size_t>(kHours * kSamplesAnHour));
     for (long kib : rss) ASSERT_GT(kib, 0);
