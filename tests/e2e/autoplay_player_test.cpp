@@ -117,7 +117,8 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     tally.Start();
     const int64_t startCash = Tally::Cash();
     game::AutoplayPlayer bot(*shop.scene);
-    const int frames = static_cast<int>(5 * 60 / kFrame);
+    // Past the onboarding, whose last lesson opens the upgrade office.
+    const int frames = static_cast<int>(9 * 60 / kFrame);
     for (int i = 0; i < frames; ++i) {
         game::BotInput hands = game::BotInput::Of(*shop.scene);
         bot.Step(hands, kFrame);
@@ -127,7 +128,7 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     RecordProperty("served", tally.served);
     RecordProperty("earned", static_cast<int>(earned));
     RecordProperty("spent", static_cast<int>(tally.spent));
-    EXPECT_GE(tally.served, 15) << "five minutes of serving";
+    EXPECT_GE(tally.served, 15) << "minutes of serving";
     EXPECT_GE(earned, 15 * 50) << "every sale pays at the counter and again at the table";
     EXPECT_GE(tally.spent, 500);
     int unlocked = 0;

@@ -27,6 +27,7 @@
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/profiles/unlock_profile.h"
 #include "game/registry.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
@@ -341,7 +342,8 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
         << failure;
     EXPECT_TRUE(Get<game::ReceptionProfile>("Counter").hasAHelper);
     ASSERT_TRUE(Walk({{-1.2f, 0, 3.0f}, eastOfCounter})) << failure;
-    ASSERT_TRUE(EarnAtLeast(1000, serves.count)) << failure;
+    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockHrOffice").itemPrice, serves.count))
+        << failure;
     ASSERT_TRUE(step(BoardingState::OpenHrOffice, walk({{9.5f, 0, 3.5f}, {12.5f, 0, 3.5f}}))) << failure;
     // The new office opens its sheet under the baker: close it and walk out.
     auto& movement = *player->GetComponent<game::PlayerMovement>();
@@ -351,7 +353,8 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     game::EventsManager::CloseUpgradePanel();
     ASSERT_TRUE(Walk({{9.5f, 0, 3.5f}, eastOfCounter})) << failure;
     engine::Log::Capture log;
-    ASSERT_TRUE(EarnAtLeast(600, serves.count)) << failure;
+    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockUpgradeOffice").itemPrice, serves.count))
+        << failure;
     ASSERT_TRUE(
         step(BoardingState::OPenUpgradeOffice, walk({{9.5f, 0, 3.5f}, {9.5f, 0, -3.5f}, {12.5f, 0, -3.5f}})))
         << failure;

@@ -50,10 +50,12 @@ protected:
 };
 
 TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
-    // Some progress first, so the recorded run starts from a save that matters.
-    ASSERT_EQ(RunApp("sim --bot --seconds 40 --seed 3 --save " + P("save.db") + " --report " + P("warm.json"))
-                  .status,
-              0);
+    // Some progress first, past the lessons, so the recorded run starts from a save that matters
+    // and has offices whose buttons the bot taps.
+    ASSERT_EQ(
+        RunApp("sim --bot --seconds 480 --seed 3 --save " + P("save.db") + " --report " + P("warm.json"))
+            .status,
+        0);
     Outcome recorded = RunApp("sim --bot --seconds 60 --seed 5 --save " + P("save.db") + " --record " +
                               P("run.rec") + " --report " + P("recorded.json"));
     ASSERT_EQ(recorded.status, 0) << recorded.output;

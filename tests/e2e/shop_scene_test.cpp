@@ -466,9 +466,12 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     const int32_t saleCash = wallet->totalCash;
 
     // A few dozen sales later, as far as the wallet knows: the office and a first row.
-    wallet->IncrementCash(700);
+    const int32_t officePrice = zone("UnlockUpgradeOffice")->itemPrice;
+    const int32_t hrPrice = zone("UnlockHrOffice")->itemPrice;
+    wallet->IncrementCash(officePrice + 100);
     ASSERT_TRUE(WalkTo({12.5f, 0, -3.5f}, 0.3f));
-    ASSERT_TRUE(WaitFor([&] { return zone("UnlockUpgradeOffice")->isUnlocked; }, 5));
+    ASSERT_TRUE(WaitFor([&] { return zone("UnlockUpgradeOffice")->isUnlocked; }, 5))
+        << zone("UnlockUpgradeOffice")->curRemainingPrice << " left, wallet " << wallet->totalCash;
     auto* playerSheet = Get<engine::PanelGroup>("Hud/PlayerPanel");
     ASSERT_TRUE(WaitFor([&] { return playerSheet->Visible(); }, 1)) << "the new office opens its sheet";
     EXPECT_EQ(player->curSpeed, 0);
@@ -502,7 +505,7 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     ASSERT_TRUE(WaitFor([&] { return wallet->totalCash == 0; }, 3));
     for (int i = 0; i < 10; ++i) Frame();
     const int32_t hrLeft = zone("UnlockHrOffice")->curRemainingPrice;
-    EXPECT_EQ(hrLeft, 1000 - saleCash);
+    EXPECT_EQ(hrLeft, hrPrice - saleCash);
     EXPECT_FALSE(zone("UnlockHrOffice")->isUnlocked);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 
@@ -523,7 +526,8 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     EXPECT_FALSE(hr->isUnlocked);
     EXPECT_EQ(hr->curRemainingPrice, hrLeft);
     EXPECT_EQ(hr->priceText->text, std::string("$").append(std::to_string(hrLeft)));
-    EXPECT_NEAR(hr->priceFiller->FillAmount(), static_cast<float>(saleCash) / 1000.0f, 1e-6f);
+    EXPECT_NEAR(hr->priceFiller->FillAmount(), static_cast<float>(saleCash) / static_cast<float>(hrPrice),
+                1e-6f);
     EXPECT_FALSE(scene->Find("HrOffice")->ActiveSelf());
     speedRow = Get<game::ItemUpgradeProfile>("Hud/PlayerPanel/Sheet/PlayerSpeed");
     EXPECT_EQ(speedRow->level, 1);
