@@ -51,7 +51,7 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
 PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
                        std::chrono::milliseconds flushDelay)
     : path(std::move(path)), file(std::move(file)), flushDelay(flushDelay) {
-    for (auto& [key, value] : rows) entries.emplace(std::move(key), Entry{value});
+    for (auto& [key, value] : rows) entries.emplace(std::move(key), Entry{value, false, PrefValue{}, false});
     if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
 }
 

@@ -136,7 +136,9 @@ TEST_F(WorkersManagerTest, BreadIsOfferedOnlyWhileACounterIsBelowItsStockLimit) 
         }
         Run(0.05);
         EXPECT_EQ(roster->CheckForSoupMachine(), c.offered ? machine.entry : nullptr);
-        if (!counters.empty()) EXPECT_NE(roster->CheckForDineInCounter(), nullptr);
+        if (!counters.empty()) {
+            EXPECT_NE(roster->CheckForDineInCounter(), nullptr);
+        }
     }
 }
 
