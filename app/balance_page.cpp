@@ -174,15 +174,16 @@ std::string CashChart(const nlohmann::json& runs, double minutes) {
 }
 
 // Moments a designer looks for: missions started, onboarding finished, zones unlocked, upgrades
-// bought, and whatever else the series flags; the starting state is left out.
+// bought; the starting state is left out, and so are the autoplay player's own counters and the
+// onboarding's raw fields, which would bury them.
 std::string MomentLabel(const std::string& key, const nlohmann::json& m) {
     const nlohmann::json& value = m["value"];
     if (value.is_null() || value == false || value == 0) return {};
     if (key == "mission") return "mission " + Text(value);
     if (key == "onboardingComplete") return "onboarding complete";
     if (key == "unlocked") return "unlocked " + Text(value);
-    if (m.contains("name")) return key + " " + Text(m["name"]) + (value == true ? "" : " " + Text(value));
-    return key + " " + Text(value);
+    if (key == "upgrades" && m.contains("name")) return "upgrade " + Text(m["name"]) + " " + Text(value);
+    return {};
 }
 
 std::string MomentsChart(const nlohmann::json& runs, double minutes) {

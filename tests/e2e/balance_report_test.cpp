@@ -263,7 +263,9 @@ TEST_F(BalancePageTest, ChartsHoldTheSeries) {
                                                {"customersServed", s * (t / 60)},
                                                {"carsServed", 0},
                                                {"idleSeconds", t / 2.0},
-                                               {"unlocked", u}};
+                                               {"unlocked", u},
+                                               {"upgrades", {{"rows", {{"Speed", t / 300}}}}},
+                                               {"bot", {{"taps", t / 60}}}};
                                })));
     app::BalanceReport report({3, 20, true, 1, "a & b <shop>.json"}, runs);
     std::string html = app::BalancePage::Render(report.Json());
@@ -303,6 +305,12 @@ TEST_F(BalancePageTest, ChartsHoldTheSeries) {
     ASSERT_EQ(dots.size(), 3u);
     for (const fixtures::XmlElement* dot : dots)
         EXPECT_DOUBLE_EQ(std::stod(dot->Attribute("data-minute")), std::stod(dot->Attribute("data-seed")));
+
+    // Upgrades show level by level; the player's own counters are not moments of the shop.
+    EXPECT_EQ(charts("moments")[0]->FindAll("data-label", "upgrade rows.Speed 3").size(), 1u);
+    for (const fixtures::XmlElement* row : charts("moments")[0]->FindAll("data-series", "moment"))
+        EXPECT_EQ(row->Attribute("data-label").rfind("bot", 0), std::string::npos)
+            << row->Attribute("data-label");
 
     auto served = charts("served")[0]->FindAll("data-series", "served-customers");
     ASSERT_EQ(served.size(), 1u);
