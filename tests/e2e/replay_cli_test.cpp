@@ -91,8 +91,16 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     ASSERT_EQ(RunApp("replay " + P("run.rec") + " --report " + P("replayed.json")).status, 0);
     EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 
-    // Without its end line, as a killed run leaves it: every frame captured is played.
+    // A recording of the first version (headless runs only, no source) still plays.
     std::string recording = ReadFile(P("run.rec"));
+    nlohmann::json first = nlohmann::json::parse(recording.substr(0, recording.find('\n')));
+    first["version"] = 1;
+    first.erase("source");
+    std::ofstream(P("first.rec"), std::ios::binary) << first.dump() << recording.substr(recording.find('\n'));
+    ASSERT_EQ(RunApp("replay " + P("first.rec") + " --report " + P("first.json")).status, 0);
+    EXPECT_EQ(Comparable(P("first.json")), Comparable(P("recorded.json")));
+
+    // Without its end line, as a killed run leaves it: every frame captured is played.
     recording.erase(recording.rfind('\n', recording.size() - 2) + 1);
     ASSERT_EQ(recording.find("\"end\""), std::string::npos);
     std::ofstream(P("cut.rec"), std::ios::binary) << recording;
@@ -100,6 +108,52 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     nlohmann::json cut = nlohmann::json::parse(ReadFile(P("cut.json")));
     EXPECT_EQ(cut["frames"], 30 * 60);
     EXPECT_FALSE(cut.contains("bot"));
+
+    // A run killed at any moment leaves whole lines: every frame captured until then is played.
+    testing::RunCommand("timeout -s KILL 2 " + std::string(BREADSHOP_APP) +
+                        " sim --bot --memory --seconds 100000 --record " + P("killed.rec") +
+                        " >/dev/null 2>&1");
+    const std::string killed = ReadFile(P("killed.rec"));
+    Outcome replayed = RunApp("replay " + P("killed.rec") + " --report " + P("killed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(P("killed.json")))["frames"],
+              std::count(killed.begin(), killed.end(), '\n') - 1);
+}
+
+// A window run laid out for another screen: its presses are in that screen's pixels, and land on
+// the same buttons once the replay lays the shop out at the recorded size. Here a headless bot
+// run's recording, made over as a window run on a screen twice the size.
+TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
+    ASSERT_EQ(RunApp("sim --bot --memory --seconds 120 --seed 5 --record " + P("run.rec") + " --report " +
+                     P("recorded.json"))
+                  .status,
+              0);
+    std::istringstream lines(ReadFile(P("run.rec")));
+    std::ofstream doubled(P("doubled.rec"), std::ios::binary);
+    long presses = 0;
+    for (std::string text; std::getline(lines, text);) {
+        nlohmann::json line = nlohmann::json::parse(text);
+        if (line.contains("format")) line["source"] = "window";
+        if (line.value("frame", -1) == 0) line["screen"] = {1080, 1920};
+        if (line.contains("ui"))
+            for (nlohmann::json& edge : line["ui"])
+                if (edge.contains("at")) {
+                    edge["at"] = {edge["at"][0].get<float>() * 2, edge["at"][1].get<float>() * 2};
+                    ++presses;
+                }
+        doubled << line.dump() << "\n";
+    }
+    doubled.close();
+    ASSERT_GT(presses, 0) << "the run must press a button";
+
+    ASSERT_EQ(RunApp("replay " + P("doubled.rec") + " --report " + P("replayed.json")).status, 0);
+    nlohmann::json replayed = nlohmann::json::parse(ReadFile(P("replayed.json")));
+    EXPECT_TRUE(replayed["player"]["position"].is_array()) << "a window run reports where the player stood";
+    EXPECT_TRUE(replayed["frameMs"].is_null()) << "no frame of a headless replay is timed";
+    replayed.erase("player");
+    replayed.erase("frameMs");
+    std::ofstream(P("replayed.json"), std::ios::trunc) << replayed.dump();
+    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 }
 
 TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
@@ -130,7 +184,8 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
          "not a breadshop recording"},
         {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
-        {"version", withHeader([](nlohmann::json& h) { h["version"] = 2; }), "is version 2"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 3; }), "is version 3"},
+        {"source", withHeader([](nlohmann::json& h) { h["source"] = "phone"; }), "field \"source\""},
         {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},
         {"store", withHeader([](nlohmann::json& h) {
              h["store"] = {{{"key", "cash"}}};
@@ -140,6 +195,9 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
          "recorded with another scene"},
         {"frame gap", header + "{\"frame\":0}\n{\"frame\":2}\n", "line 3: field \"frame\" is not 1"},
         {"bad press", header + "{\"frame\":0,\"ui\":[{\"down\":true}]}\n", "line 2: field \"ui\""},
+        {"frame time", header + "{\"frame\":0,\"dt\":-0.1}\n", "line 2: field \"dt\""},
+        {"screen", header + "{\"frame\":0,\"screen\":[540]}\n", "line 2: field \"screen\""},
+        {"reset", header + "{\"frame\":0}\n{\"frame\":1,\"reset\":{}}\n", "line 3: field \"reset.store\""},
         {"after end", good + "{\"frame\":99}\n", "follows the end line"},
     };
     for (const Case& c : cases) {
@@ -162,6 +220,25 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     Outcome missing = RunApp("replay " + P("missing.rec"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("missing.rec: cannot be read"), std::string::npos) << missing.output;
+
+    // In a window too, a refused file is refused before anything opens; a good one without a
+    // display gets the window game's own line.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    Outcome refused =
+        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("good.rec") + " 2>&1");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
+    EXPECT_NE(refused.output.find("recorded with another scene"), std::string::npos) << refused.output;
+    ASSERT_EQ(RunApp("sim --memory --seconds 1 --scene " + scene.string() + " --record " + P("again.rec") +
+                     " --report " + P("again.json"))
+                  .status,
+              0);
+    Outcome noWindow =
+        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("again.rec") + " 2>&1");
+    if (noWindow.output.find("needs a build with a window") == std::string::npos) {
+        EXPECT_EQ(noWindow.status, 1);
+        EXPECT_EQ(noWindow.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+    }
 }
 
 }  // namespace
