@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -121,39 +122,39 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
 }
 
 // A window run laid out for another screen: its presses are in that screen's pixels, and land on
-// the same buttons once the replay lays the shop out at the recorded size. Here a headless bot
-// run's recording, made over as a window run on a screen twice the size.
+// the same buttons once the replay lays the shop out at the recorded size. The baker starts in
+// an office with its sheet open; a press on the sheet's close button frees them to walk.
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
-    ASSERT_EQ(RunApp("sim --bot --memory --seconds 120 --seed 5 --record " + P("run.rec") + " --report " +
-                     P("recorded.json"))
+    const std::string office = BREADSHOP_TEST_DATA "/scenes/window_office.json";
+    ASSERT_EQ(RunApp("sim --memory --seconds 2 --scene " + office + " --record " + P("run.rec") +
+                     " --report " + P("recorded.json"))
                   .status,
               0);
-    std::istringstream lines(ReadFile(P("run.rec")));
-    std::ofstream doubled(P("doubled.rec"), std::ios::binary);
-    long presses = 0;
-    for (std::string text; std::getline(lines, text);) {
-        nlohmann::json line = nlohmann::json::parse(text);
-        if (line.contains("format")) line["source"] = "window";
-        if (line.value("frame", -1) == 0) line["screen"] = {1080, 1920};
-        if (line.contains("ui"))
-            for (nlohmann::json& edge : line["ui"])
-                if (edge.contains("at")) {
-                    edge["at"] = {edge["at"][0].get<float>() * 2, edge["at"][1].get<float>() * 2};
-                    ++presses;
-                }
-        doubled << line.dump() << "\n";
+    // The same presses and steering, on a screen of the reference size and on one twice as big.
+    const glm::vec2 closeButton{472, 218};
+    for (const int scale : {1, 2}) {
+        std::istringstream lines(ReadFile(P("run.rec")));
+        std::ofstream made(P("window.rec"), std::ios::binary | std::ios::trunc);
+        for (std::string text; std::getline(lines, text);) {
+            nlohmann::json line = nlohmann::json::parse(text);
+            const long frame = line.value("frame", -1L);
+            if (line.contains("format")) line["source"] = "window";
+            if (frame == 0) line["screen"] = {540 * scale, 960 * scale};
+            const glm::vec2 at = closeButton * static_cast<float>(scale);
+            if (frame == 30)
+                line["ui"] = {{{"down", true}, {"at", {at.x, at.y}}},
+                              {{"down", false}, {"at", {at.x, at.y}}}};
+            if (frame >= 40) line["stick"] = {0, 1};
+            made << line.dump() << "\n";
+        }
+        made.close();
+        const std::string report = P(scale == 1 ? "small.json" : "large.json");
+        ASSERT_EQ(RunApp("replay " + P("window.rec") + " --report " + report).status, 0);
     }
-    doubled.close();
-    ASSERT_GT(presses, 0) << "the run must press a button";
-
-    ASSERT_EQ(RunApp("replay " + P("doubled.rec") + " --report " + P("replayed.json")).status, 0);
-    nlohmann::json replayed = nlohmann::json::parse(ReadFile(P("replayed.json")));
-    EXPECT_TRUE(replayed["player"]["position"].is_array()) << "a window run reports where the player stood";
-    EXPECT_TRUE(replayed["frameMs"].is_null()) << "no frame of a headless replay is timed";
-    replayed.erase("player");
-    replayed.erase("frameMs");
-    std::ofstream(P("replayed.json"), std::ios::trunc) << replayed.dump();
-    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+    const nlohmann::json small = nlohmann::json::parse(ReadFile(P("small.json")));
+    EXPECT_GT(small["player"]["position"][2].get<float>(), 1.0f) << "the press closed the sheet";
+    EXPECT_TRUE(small["frameMs"].is_null()) << "no frame of a headless replay is timed";
+    EXPECT_EQ(Comparable(P("large.json")), Comparable(P("small.json")));
 }
 
 TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {

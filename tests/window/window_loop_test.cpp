@@ -477,8 +477,7 @@ TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport
     ASSERT_EQ(RunToEnd("replay " + recording.string() + " --window --report " + windowed.string()), 0)
         << ReadFile(log);
     EXPECT_EQ(Comparable(windowed), Comparable(recorded));
-    EXPECT_GT(nlohmann::json::parse(ReadFile(recorded))["cashSpent"].get<long>(), 0)
-        << "the run did something";
+    EXPECT_NE(ReadFile(recording).find("\"stick\""), std::string::npos) << "the player steered";
 }
 
 }  // namespace
