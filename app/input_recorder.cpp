@@ -7,37 +7,56 @@
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/screen.h"
 
 namespace app {
 
 namespace {
 const char* const kCommandNames[] = {"up", "down", "left", "right", "submit", "cancel"};
-}
 
-InputRecorder::InputRecorder(const std::filesystem::path& path, const Start& start) : path(path) {
-    out.open(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write the recording " + path.string());
+nlohmann::json StoreList(const StoreValues& values) {
     nlohmann::json store = nlohmann::json::array();
-    for (const auto& [key, value] : start.store) {
+    for (const auto& [key, value] : values) {
         if (const int32_t* i = std::get_if<int32_t>(&value))
             store.push_back({{"key", key}, {"int", *i}});
         else
             store.push_back({{"key", key}, {"float", std::get<float>(value)}});
     }
+    return store;
+}
+}  // namespace
+
+InputRecorder::InputRecorder(const std::filesystem::path& path, const Start& start)
+    : path(path), window(start.window) {
+    out.open(path, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write the recording " + path.string());
     const std::filesystem::path scene = std::filesystem::absolute(start.scenePath);
     WriteLine({{"format", kFormat},
                {"version", kVersion},
+               {"source", start.window ? "window" : "sim"},
                {"seed", start.seed},
                {"scene", {{"path", scene.string()}, {"hash", SceneHash(scene)}}},
                {"frameTime", start.frameTime},
-               {"store", store}});
+               {"store", StoreList(start.store)}});
 }
 
-void InputRecorder::Capture(engine::Scene& scene) {
+void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime) {
     nlohmann::json line = {{"frame", captured++}};
-    // Inactive objects too: the stick starts hidden in some scenes.
+    if (deltaTime) line["dt"] = *deltaTime;
+    if (resetStore) {
+        line["reset"] = {{"store", std::move(*resetStore)}};
+        resetStore.reset();
+        screen = glm::ivec2(-1);  // the new scene is laid out afresh
+    }
+    if (window) {
+        const glm::ivec2 size(engine::Screen::Of(scene).Size());
+        if (size != screen) line["screen"] = {size.x, size.y};
+        screen = size;
+    }
+    // Inactive objects too: the stick starts hidden in some scenes. What it reads once shown, so
+    // a frame that shows it part way through replays as it ran.
     const engine::VirtualStick* stick = scene.FindObjectOfType<engine::VirtualStick>(true);
-    const glm::vec2 axes = stick ? stick->Value() : glm::vec2(0);
+    const glm::vec2 axes = stick ? stick->ShownValue() : glm::vec2(0);
     if (axes != glm::vec2(0)) line["stick"] = {axes.x, axes.y};
     nlohmann::json ui = nlohmann::json::array();
     for (const auto& edge : engine::EventSystem::Of(scene).QueuedInput()) {
@@ -50,16 +69,19 @@ void InputRecorder::Capture(engine::Scene& scene) {
     WriteLine(line);
 }
 
+void InputRecorder::ProgressReset(const StoreValues& store) {
+    resetStore = StoreList(store);
+}
+
 void InputRecorder::Finish(long frames, const nlohmann::json& bot) {
     nlohmann::json end = {{"end", true}, {"frames", frames}};
     if (!bot.is_null()) end["bot"] = bot;
     WriteLine(end);
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write the recording " + path.string());
 }
 
 void InputRecorder::WriteLine(const nlohmann::json& line) {
-    out << line.dump() << '\n';
+    // Flushed line by line: a run that crashes or is killed keeps every frame before it.
+    out << line.dump() << '\n' << std::flush;
     if (!out) throw std::runtime_error("cannot write the recording " + path.string());
 }
 

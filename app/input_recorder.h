@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,24 +22,32 @@ class Scene;
 
 namespace app {
 
+using StoreValues = std::vector<std::pair<std::string, engine::PrefValue>>;
+
 class InputRecorder {
 public:
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     static constexpr const char* kFormat = "breadshop-input";
 
     struct Start {
         uint32_t seed = 1;
         std::filesystem::path scenePath;
         float frameTime = 0;
-        std::vector<std::pair<std::string, engine::PrefValue>> store;
+        StoreValues store;
+        // Played in the window: frames of their own lengths, laid out for the window's size.
+        bool window = false;
     };
 
     // Throws std::runtime_error naming the file when it cannot be written or the scene read.
     InputRecorder(const std::filesystem::path& path, const Start& start);
 
     // The input the next frame will read: the stick as the game reads it and the button presses
-    // and commands queued for the event system.
-    void Capture(engine::Scene& scene);
+    // and commands queued for the event system. A window run also gives the time the frame steps;
+    // the size the scene is laid out for is kept whenever it changes.
+    void Capture(engine::Scene& scene, std::optional<float> deltaTime = std::nullopt);
+    // The progress was reset before the next frame: the game went on in a new session that
+    // started from `store`.
+    void ProgressReset(const StoreValues& store);
     // The frames the run really ran (a capture after the last one is never played), and what the
     // autoplay player reported, when it played (null otherwise).
     void Finish(long frames, const nlohmann::json& bot);
@@ -50,7 +60,10 @@ private:
 
     std::filesystem::path path;
     std::ofstream out;
+    const bool window;
     long captured = 0;
+    std::optional<nlohmann::json> resetStore;  // for the next frame
+    glm::ivec2 screen{-1};                     // last written
 };
 
 }  // namespace app

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <fstream>
 
-#include "app/input_recorder.h"
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
 
@@ -11,6 +10,8 @@ namespace app {
 
 namespace {
 const char* const kCommandNames[] = {"up", "down", "left", "right", "submit", "cancel"};
+// Screens larger than this are not screens.
+constexpr uint64_t kMaxScreenPixels = 65536;
 
 // A member, or null when absent: a damaged file must not reach a checked lookup.
 const nlohmann::json& At(const nlohmann::json& object, const char* key) {
@@ -25,6 +26,12 @@ bool IsPoint(const nlohmann::json& v) {
            std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>());
 }
 
+bool IsSeconds(const nlohmann::json& v, bool zeroToo) {
+    if (!v.is_number()) return false;
+    const double seconds = v.get<double>();
+    return (zeroToo ? seconds >= 0 : seconds > 0) && seconds <= 1;
+}
+
 class Reader {
 public:
     Reader(const std::filesystem::path& path) : path(path) {}
@@ -33,6 +40,25 @@ public:
     }
     [[noreturn]] void FailAt(long line, const std::string& reason) const {
         Fail("line " + std::to_string(line) + ": " + reason);
+    }
+    // A saved store's keys and values: [{key, int | float}].
+    StoreValues Store(const nlohmann::json& list, long line, const std::string& field) const {
+        if (!list.is_array()) FailAt(line, "field \"" + field + "\" is missing or not a list");
+        StoreValues values;
+        for (const nlohmann::json& entry : list) {
+            if (!entry.is_object() || !At(entry, "key").is_string())
+                FailAt(line, "field \"" + field + "\": an entry without a \"key\"");
+            const std::string key = At(entry, "key").get<std::string>();
+            if (entry.contains("int") && At(entry, "int").is_number_integer())
+                values.emplace_back(key, At(entry, "int").get<int32_t>());
+            else if (entry.contains("float") && At(entry, "float").is_number() &&
+                     std::isfinite(At(entry, "float").get<double>()))
+                values.emplace_back(key, At(entry, "float").get<float>());
+            else
+                FailAt(line,
+                       "field \"" + field + "\": key \"" + key + "\" has no \"int\" or finite \"float\"");
+        }
+        return values;
     }
     const std::filesystem::path& path;
 };
@@ -47,6 +73,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
     std::string text;
     long lineNo = 0;
     bool ended = false;
+    std::optional<glm::ivec2> screen;
     while (std::getline(in, text)) {
         ++lineNo;
         if (ended) r.FailAt(lineNo, "follows the end line");
@@ -59,17 +86,24 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
                        std::string(InputRecorder::kFormat) + "\")");
             if (!line.contains("version") || !At(line, "version").is_number_integer())
                 r.FailAt(1, "field \"version\" is missing or not a whole number");
-            if (At(line, "version").get<long>() != InputRecorder::kVersion)
-                r.Fail("is version " + At(line, "version").dump() + "; this build plays version " +
+            // Version 1 is version 2 without frame times, sizes or resets: headless runs only.
+            const long version = At(line, "version").get<long>();
+            if (version != 1 && version != InputRecorder::kVersion)
+                r.Fail("is version " + At(line, "version").dump() + "; this build plays versions 1 to " +
                        std::to_string(InputRecorder::kVersion));
+            if (version >= 2) {
+                const nlohmann::json& source = At(line, "source");
+                if (source != "sim" && source != "window")
+                    r.FailAt(1, "field \"source\" is missing or neither \"sim\" nor \"window\"");
+                replay.window = source == "window";
+            }
             const nlohmann::json& seed = At(line, "seed");
             if (!seed.is_number_unsigned() || seed.get<uint64_t>() > 4294967295ull)
                 r.FailAt(1, "field \"seed\" is missing or not a whole number from 0 to 4294967295");
             replay.seed = seed.get<uint32_t>();
-            const nlohmann::json& frameTime = At(line, "frameTime");
-            if (!frameTime.is_number() || !(frameTime.get<double>() > 0) || frameTime.get<double>() > 1)
+            if (!IsSeconds(At(line, "frameTime"), false))
                 r.FailAt(1, "field \"frameTime\" is missing or not a number of seconds from 0 to 1");
-            replay.frameTime = frameTime.get<float>();
+            replay.frameTime = At(line, "frameTime").get<float>();
             const nlohmann::json& sceneInfo = At(line, "scene");
             if (!sceneInfo.is_object() || !At(sceneInfo, "path").is_string() ||
                 !At(sceneInfo, "hash").is_string())
@@ -85,20 +119,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
             if (hash != At(sceneInfo, "hash").get<std::string>())
                 r.Fail("was recorded with another scene: " + replay.scenePath.string() + " has hash " + hash +
                        ", the recording " + At(sceneInfo, "hash").get<std::string>());
-            const nlohmann::json& store = At(line, "store");
-            if (!store.is_array()) r.FailAt(1, "field \"store\" is missing or not a list");
-            for (const nlohmann::json& entry : store) {
-                if (!entry.is_object() || !At(entry, "key").is_string())
-                    r.FailAt(1, "field \"store\": an entry without a \"key\"");
-                const std::string key = At(entry, "key").get<std::string>();
-                if (entry.contains("int") && At(entry, "int").is_number_integer())
-                    replay.store.emplace_back(key, At(entry, "int").get<int32_t>());
-                else if (entry.contains("float") && At(entry, "float").is_number() &&
-                         std::isfinite(At(entry, "float").get<double>()))
-                    replay.store.emplace_back(key, At(entry, "float").get<float>());
-                else
-                    r.FailAt(1, "field \"store\": key \"" + key + "\" has no \"int\" or finite \"float\"");
-            }
+            replay.store = r.Store(At(line, "store"), 1, "store");
             continue;
         }
         if (line.contains("end")) {
@@ -115,6 +136,25 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
             r.FailAt(lineNo, "field \"frame\" is not " + std::to_string(replay.frames.size()) +
                                  " (a frame is missing or out of order)");
         Frame f;
+        f.deltaTime = replay.frameTime;
+        if (line.contains("dt")) {
+            if (!IsSeconds(At(line, "dt"), true))
+                r.FailAt(lineNo, "field \"dt\" is not a number of seconds from 0 to 1");
+            f.deltaTime = At(line, "dt").get<float>();
+        }
+        if (line.contains("reset")) {
+            if (!At(line, "reset").is_object()) r.FailAt(lineNo, "field \"reset\" is not an object");
+            f.reset = r.Store(At(At(line, "reset"), "store"), lineNo, "reset.store");
+        }
+        if (line.contains("screen")) {
+            const nlohmann::json& size = At(line, "screen");
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number_unsigned() ||
+                !size[1].is_number_unsigned() || size[0].get<uint64_t>() > kMaxScreenPixels ||
+                size[1].get<uint64_t>() > kMaxScreenPixels)
+                r.FailAt(lineNo, "field \"screen\" is not two whole numbers of pixels");
+            screen = glm::ivec2(size[0].get<int>(), size[1].get<int>());
+        }
+        f.screen = screen;
         if (line.contains("stick")) {
             if (!IsPoint(At(line, "stick"))) r.FailAt(lineNo, "field \"stick\" is not two numbers");
             f.stick = {At(line, "stick")[0].get<float>(), At(line, "stick")[1].get<float>()};
@@ -149,12 +189,53 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
     return replay;
 }
 
+const InputReplay::Frame* InputReplay::FrameAt(long index) const {
+    if (index < 0 || index >= static_cast<long>(frames.size())) return nullptr;
+    return &frames[static_cast<size_t>(index)];
+}
+
+SessionOptions InputReplay::StartOptions() const {
+    SessionOptions options;
+    options.memory = true;
+    options.seed = seed;
+    options.scenePath = scenePath;
+    options.startValues = store;
+    return options;
+}
+
+std::optional<SessionOptions> InputReplay::ResetBefore(long index) const {
+    const Frame* f = FrameAt(index);
+    if (!f || !f->reset) return std::nullopt;
+    SessionOptions options = StartOptions();
+    options.startValues = *f->reset;
+    return options;
+}
+
+float InputReplay::DeltaTime(long index) const {
+    const Frame* f = FrameAt(index);
+    return f ? f->deltaTime : frameTime;
+}
+
+std::optional<glm::ivec2> InputReplay::ScreenSize(long index) const {
+    const Frame* f = FrameAt(index);
+    if (!window || !f) return std::nullopt;
+    return f->screen;
+}
+
+double InputReplay::SimulatedSeconds(long played) const {
+    // Rounded to the microsecond, as both loops report it; the window adds up its frames.
+    if (!window) return std::round(static_cast<double>(played) * frameTime * 1e6) / 1e6;
+    double seconds = 0;
+    for (long i = 0; i < played; ++i) seconds += DeltaTime(i);
+    return std::round(seconds * 1e6) / 1e6;
+}
+
 void InputReplay::Apply(engine::Scene& scene, long index) const {
-    if (index < 0 || index >= static_cast<long>(frames.size())) return;
-    const Frame& f = frames[static_cast<size_t>(index)];
-    if (auto* stick = scene.FindObjectOfType<engine::VirtualStick>(true)) stick->SetInput(f.stick);
+    const Frame* f = FrameAt(index);
+    if (!f) return;
+    if (auto* stick = scene.FindObjectOfType<engine::VirtualStick>(true)) stick->SetRecorded(f->stick);
     engine::EventSystem& events = engine::EventSystem::Of(scene);
-    for (const auto& edge : f.ui) events.FeedEdge(edge);
+    for (const auto& edge : f->ui) events.FeedEdge(edge);
 }
 
 }  // namespace app

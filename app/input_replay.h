@@ -3,16 +3,16 @@
 // runs, and fed back to the game frame by frame as the recorded run fed it.
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "engine/store/pref_value.h"
+#include "app/input_recorder.h"
+#include "app/session.h"
 #include "engine/ui/event_system.h"
-#include "glm/glm.hpp"
 
 namespace engine {
 class Scene;
@@ -29,6 +29,9 @@ public:
 class InputReplay {
 public:
     struct Frame {
+        float deltaTime = 0;
+        std::optional<glm::ivec2> screen;  // the size the scene was laid out for, when known
+        std::optional<StoreValues> reset;
         glm::vec2 stick{0};
         std::vector<engine::EventSystem::PointerEdge> ui;
     };
@@ -42,20 +45,36 @@ public:
     uint32_t Seed() const { return seed; }
     const std::filesystem::path& ScenePath() const { return scenePath; }
     float FrameTime() const { return frameTime; }
-    const std::vector<std::pair<std::string, engine::PrefValue>>& Store() const { return store; }
+    const StoreValues& Store() const { return store; }
+    // Recorded in the window: the report also holds where the player stood.
+    bool FromWindow() const { return window; }
     // The frames to play: as many as the recorded run ran (all captured, if it never ended).
     long Frames() const { return frameCount; }
     // What the autoplay player reported in the recorded run, or null.
     const nlohmann::json& Bot() const { return bot; }
 
+    // The session the run started with: in memory, from the recorded store.
+    SessionOptions StartOptions() const;
+    // The session a progress reset before frame `index` started, when the run reset there.
+    std::optional<SessionOptions> ResetBefore(long index) const;
+    float DeltaTime(long index) const;
+    // The size the scene is laid out for in frame `index`; none for a headless run, which keeps
+    // the screen it starts with.
+    std::optional<glm::ivec2> ScreenSize(long index) const;
+    // The report's simulated seconds after `frames` frames, summed as the recorded run summed them.
+    double SimulatedSeconds(long frames) const;
+
     // Feeds frame `index`'s input to the scene, before that frame runs.
     void Apply(engine::Scene& scene, long index) const;
 
 private:
+    const Frame* FrameAt(long index) const;
+
     uint32_t seed = 1;
     std::filesystem::path scenePath;
     float frameTime = 0;
-    std::vector<std::pair<std::string, engine::PrefValue>> store;
+    StoreValues store;
+    bool window = false;
     std::vector<Frame> frames;
     long frameCount = 0;
     nlohmann::json bot;

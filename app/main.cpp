@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/balance_command.h"
+#include "app/headless_replay.h"
 #include "app/input_recorder.h"
 #include "app/input_replay.h"
 #include "app/memory_watch.h"
@@ -40,14 +41,6 @@ namespace {
 std::atomic<bool> stopRequested{false};
 void OnSignal(int) {
     stopRequested.store(true);
-}
-
-// What the autoplay player did, for the report of a run it played.
-nlohmann::json BotFields(const game::AutoplayPlayer& bot) {
-    return {{"stuck", bot.Navigator().StuckCount()},
-            {"recoveries", bot.Navigator().Recoveries()},
-            {"taps", bot.Taps()},
-            {"purchasesStarted", bot.PurchasesStarted()}};
 }
 
 // Runs `frames` frames of the shop headless, or until a signal. `afterFrame`, when given, sees the
@@ -154,6 +147,7 @@ struct PlayFlags {
     std::string screenshotPath;
     int frames = 60;
     bool bot = false;
+    std::string recordPath;
 
     // A timed run reports like `sim`: to the file, or to standard output when none is named.
     bool WantsReport() const { return !reportPath.empty() || seconds > 0; }
@@ -173,19 +167,20 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
     run.bot = flags.bot;
+    run.recordPath = flags.recordPath;
     app::WindowGame game(options, run);
     int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
         nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
         app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         app::AddProgressFields(report, game.GetSession().GetScene());
-        if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = BotFields(*bot);
+        if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = app::BotReport(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
 #else
-    if (!flags.screenshotPath.empty()) {
-        std::fprintf(stderr, "breadshop: --screenshot needs a build with a window\n");
+    if (!flags.screenshotPath.empty() || !flags.recordPath.empty()) {
+        std::fprintf(stderr, "breadshop: --screenshot and --record need a build with a window\n");
         return 2;
     }
     // No window in this build: play headless, a minute unless told otherwise.
@@ -200,13 +195,14 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
-    if (bot) report["bot"] = BotFields(*bot);
+    if (bot) report["bot"] = app::BotReport(*bot);
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
 
-// Plays a recording headless and writes the report the recorded run wrote.
-int Replay(const std::string& file, const std::string& scene, const std::string& reportPath) {
+// Plays a recording, headless or in a window to watch, and writes the report the recorded run
+// wrote.
+int Replay(const std::string& file, const std::string& scene, const std::string& reportPath, bool window) {
     std::optional<app::InputReplay> recording;
     try {
         recording.emplace(app::InputReplay::Load(
@@ -215,20 +211,41 @@ int Replay(const std::string& file, const std::string& scene, const std::string&
         std::fprintf(stderr, "breadshop: cannot replay %s\n", e.what());
         return 2;
     }
-    app::SessionOptions options;
-    options.memory = true;
-    options.seed = recording->Seed();
-    options.scenePath = recording->ScenePath();
-    options.startValues = recording->Store();
+    const app::SessionOptions options = recording->StartOptions();
     const int errorsBefore = engine::Log::ErrorCount();
-    app::Session session(options);
-    app::RunResult run = RunHeadless(session.GetScene(), recording->Frames(), recording->FrameTime(), {},
-                                     [&](long next) { recording->Apply(session.GetScene(), next); });
-    nlohmann::json report = app::MakeReport(options, run, errorsBefore);
-    app::AddProgressFields(report, session.GetScene());
+    int status = 0;
+    nlohmann::json report;
+    if (window) {
+#ifdef BREADSHOP_HAS_WINDOW
+        if (!engine::Window::HasDisplay()) {
+            std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+            return 1;
+        }
+        app::WindowRunOptions run;
+        run.timeFrames = recording->FromWindow();
+        run.settingsPath = engine::SettingsFile::DefaultPath();
+        run.replay = &*recording;
+        app::WindowGame game(options, run);
+        status = game.Run(stopRequested) ? 0 : 1;
+        report = app::MakeReport(options, game.Result(), errorsBefore);
+        // Frame times are this window's own, like the wall-clock seconds.
+        if (recording->FromWindow()) app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
+        app::AddProgressFields(report, game.GetSession().GetScene());
+#else
+        std::fprintf(stderr, "breadshop: --window needs a build with a window\n");
+        return 2;
+#endif
+    } else {
+        app::HeadlessReplay replay(*recording);
+        const app::RunResult run = replay.Run(&stopRequested);
+        report = app::MakeReport(options, run, errorsBefore);
+        if (recording->FromWindow()) app::AddPlayFields(report, replay.GetSession().GetScene(), {});
+        app::AddProgressFields(report, replay.GetSession().GetScene());
+    }
     // The player is not run again: its own counts are the recorded run's.
     if (!recording->Bot().is_null()) report["bot"] = recording->Bot();
-    return app::WriteReport(report, reportPath) ? 0 : 1;
+    if (!app::WriteReport(report, reportPath)) status = 1;
+    return status;
 }
 
 }  // namespace
@@ -258,6 +275,8 @@ int main(int argc, char** argv) {
         ->needs(screenshot);
     cli.add_flag("--bot", play.bot,
                  "Let the autoplay player play, to watch it (a person's input overrides it)");
+    cli.add_option("--record", play.recordPath, "Write the run's input here, for `breadshop replay`")
+        ->check(kNotEmpty);
     AddCommonOptions(cli, playOptions, playSave);
 
     CLI::App* sim = cli.add_subcommand("sim", "Run the shop headless for a number of simulated seconds");
@@ -298,6 +317,8 @@ int main(int argc, char** argv) {
     replay->add_option("--report", replayReport, "Write the JSON report here (default: standard output)")
         ->check(kNotEmpty);
     replay->add_option("--scene", replayScene, "The recorded scene, kept at another path")->check(kNotEmpty);
+    bool replayWindow = false;
+    replay->add_flag("--window", replayWindow, "Play it in a window to watch (closing the window ends it)");
 
     app::BalanceCommand balance(cli);
 
@@ -325,7 +346,7 @@ int main(int argc, char** argv) {
     int errorsBefore = engine::Log::ErrorCount();
     try {
         if (balance.Parsed()) return balance.Run();
-        if (replay->parsed()) return Replay(replayFile, replayScene, replayReport);
+        if (replay->parsed()) return Replay(replayFile, replayScene, replayReport, replayWindow);
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
         std::optional<game::AutoplayPlayer> bot;
@@ -334,7 +355,7 @@ int main(int argc, char** argv) {
         auto report = [&](const app::RunResult& run) {
             nlohmann::json r = app::MakeReport(options, run, errorsBefore);
             app::AddProgressFields(r, session.GetScene());
-            if (bot) r["bot"] = BotFields(*bot);
+            if (bot) r["bot"] = app::BotReport(*bot);
             return r;
         };
         std::optional<app::SeriesRecorder> series;
@@ -372,7 +393,7 @@ int main(int argc, char** argv) {
         }
         app::RunResult run = RunHeadless(session.GetScene(), simFrames, frameTime, afterFrame, beforeFrame);
         session.Flush();
-        if (recorder) recorder->Finish(run.frames, bot ? BotFields(*bot) : nlohmann::json());
+        if (recorder) recorder->Finish(run.frames, bot ? app::BotReport(*bot) : nlohmann::json());
         nlohmann::json r = report(run);
         if (memory) r["memory"] = memory->Report();
         return app::WriteReport(r, simReport) ? 0 : 1;

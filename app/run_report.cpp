@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "game/bot/autoplay_player.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/workers_manager.h"
@@ -76,6 +77,13 @@ void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<flo
     size_t n = frameMs.size();
     double median = n % 2 ? frameMs[n / 2] : 0.5 * (static_cast<double>(frameMs[n / 2 - 1]) + frameMs[n / 2]);
     times = {{"median", RoundTo(median, 0.001)}, {"p95", RoundTo(Percentile(frameMs, 0.95), 0.001)}};
+}
+
+nlohmann::json BotReport(const game::AutoplayPlayer& bot) {
+    return {{"stuck", bot.Navigator().StuckCount()},
+            {"recoveries", bot.Navigator().Recoveries()},
+            {"taps", bot.Taps()},
+            {"purchasesStarted", bot.PurchasesStarted()}};
 }
 
 bool WriteReport(const nlohmann::json& report, const std::string& path) {

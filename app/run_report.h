@@ -11,6 +11,9 @@
 namespace engine {
 class Scene;
 }
+namespace game {
+class AutoplayPlayer;
+}
 
 namespace app {
 
@@ -35,6 +38,10 @@ nlohmann::json OnboardingReport();
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
 // and p95 of `frameMs`, null when no frame was timed).
 void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<float> frameMs);
+
+// What the autoplay player did, for the report of a run it played: stuck, recoveries, taps and
+// purchasesStarted.
+nlohmann::json BotReport(const game::AutoplayPlayer& bot);
 
 // Writes the report to the file, or to standard output when no file is named. Says why on
 // standard error and returns false when the file cannot be written.

@@ -55,14 +55,19 @@ void PauseMenu::Close() {
     curPage = Page::Closed;
 }
 
+std::span<const PauseMenu::Item> PauseMenu::MenuItems() const {
+    if (offersReset) return kMenuItems;
+    return kMenuItemsNoReset;
+}
+
 int PauseMenu::ItemCount() const {
     return curPage == Page::ConfirmReset ? static_cast<int>(kConfirmItems.size())
-                                         : static_cast<int>(kMenuItems.size());
+                                         : static_cast<int>(MenuItems().size());
 }
 
 PauseMenu::Item PauseMenu::FocusedItem() const {
     const auto index = static_cast<size_t>(curFocus);
-    return curPage == Page::ConfirmReset ? kConfirmItems[index] : kMenuItems[index];
+    return curPage == Page::ConfirmReset ? kConfirmItems[index] : MenuItems()[index];
 }
 
 PauseChoice PauseMenu::PressFocused() {
@@ -119,7 +124,8 @@ PauseChoice PauseMenu::Draw(engine::UiPass& ui, glm::vec2 size, const engine::Pl
 
     const bool confirming = curPage == Page::ConfirmReset;
     const float width = std::max(160.0f, std::min(400.0f, size.x - 40.0f));
-    const int rows = confirming ? 1 : static_cast<int>(kMenuItems.size());
+    const std::span<const Item> items = MenuItems();
+    const int rows = confirming ? 1 : static_cast<int>(items.size());
     const float height =
         2.0f * kPadding + kTitleHeight + static_cast<float>(rows) * (kButtonHeight + kGap) - kGap;
     const glm::vec2 card{0.5f * (size.x - width), std::max(0.0f, 0.5f * (size.y - height))};
@@ -147,9 +153,9 @@ PauseChoice PauseMenu::Draw(engine::UiPass& ui, glm::vec2 size, const engine::Pl
         button(kConfirmItems[0], 0, {{card.x + kPadding, top}, {half, kButtonHeight}});
         button(kConfirmItems[1], 1, {{card.x + kPadding + half + kGap, top}, {half, kButtonHeight}});
     } else {
-        for (size_t i = 0; i < kMenuItems.size(); ++i) {
+        for (size_t i = 0; i < items.size(); ++i) {
             const float y = top + static_cast<float>(i) * (kButtonHeight + kGap);
-            button(kMenuItems[i], static_cast<int>(i), {{card.x + kPadding, y}, {inner, kButtonHeight}});
+            button(items[i], static_cast<int>(i), {{card.x + kPadding, y}, {inner, kButtonHeight}});
         }
     }
     return pressed ? Choose(pressedItem) : PauseChoice::None;

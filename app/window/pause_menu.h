@@ -6,6 +6,7 @@
 #include <array>
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
+#include <span>
 #include <string_view>
 
 #include "engine/store/settings_file.h"
@@ -23,6 +24,8 @@ public:
     bool IsOpen() const { return curPage != Page::Closed; }
     void Open();
     void Close();
+    // Without the reset item (a replay, which must go on as it was recorded).
+    void OfferReset(bool offered) { offersReset = offered; }
 
     // Moves the highlight by `step` items, wrapping around.
     void MoveFocus(int step);
@@ -40,6 +43,8 @@ private:
 
     static constexpr std::array<Item, 5> kMenuItems{Item::Resume, Item::Sound, Item::Haptics, Item::Reset,
                                                     Item::Quit};
+    static constexpr std::array<Item, 4> kMenuItemsNoReset{Item::Resume, Item::Sound, Item::Haptics,
+                                                           Item::Quit};
     static constexpr std::array<Item, 2> kConfirmItems{Item::No, Item::Yes};
 
     struct Look {
@@ -48,10 +53,12 @@ private:
         glm::vec4 colour;
     };
     static Look LookOf(Item item, const engine::PlayerSettings& settings);
+    std::span<const Item> MenuItems() const;
     int ItemCount() const;
     Item FocusedItem() const;
     PauseChoice Choose(Item item);
 
+    bool offersReset = true;
     Page curPage = Page::Closed;
     int curFocus = 0;
 };

@@ -38,6 +38,12 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
+    menu.OfferReset(options.replay == nullptr);
+    if (!options.recordPath.empty())
+        recorder = std::make_unique<InputRecorder>(
+            options.recordPath,
+            InputRecorder::Start{sessionOptions.seed, sessionOptions.scenePath,
+                                 engine::WindowedLoop::kFixedFrameTime, session->StartValues(), true});
 }
 
 // The session's scene holds the sound device the platform opened: it goes first.
@@ -55,7 +61,12 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     const bool screenshot = !options.screenshotPath.empty();
     engine::WindowPlatformOptions platformOptions;
     platformOptions.window.hidden = screenshot;
-    platformOptions.window.fullscreen = settings.fullscreen && !screenshot;
+    platformOptions.window.fullscreen = settings.fullscreen && !screenshot && !options.replay;
+    // A replay is drawn at the size it was laid out for, where it fits in a window.
+    if (options.replay)
+        if (std::optional<glm::ivec2> size = options.replay->ScreenSize(0);
+            size && size->x > 0 && size->y > 0)
+            platformOptions.window.size = *size;
     platformOptions.rasteriserHint = RasteriserHintPath();
     // Screenshots are a tool and stay silent.
     if (!screenshot) platformOptions.soundRecipes = SoundRecipesPath();
@@ -63,7 +74,8 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     if (!platform)
         throw std::runtime_error(
             "cannot open a window (is there a display?); `breadshop sim` runs without one");
-    router.SetScene(GetScene());
+    // A replay's input comes from the file: the router never reaches its scene.
+    if (!options.replay) router.SetScene(GetScene());
     platform->InstallAudio(GetScene());
     ApplySettings();
 
@@ -73,15 +85,19 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     loopOptions.frames = options.frames;
     loopOptions.timeFrames = options.timeFrames;
     engine::WindowedLoop loop(*platform, *this, loopOptions, &stopRequested);
+    if (options.replay && options.replay->Frames() == 0) loop.RequestQuit();
+    if (options.replay) ReplayReset(loop);
     const bool ok = loop.Run();
     session->Flush();
     result.frames = loop.Frames();
-    result.simulatedSeconds = loop.SimulatedSeconds();
+    result.simulatedSeconds =
+        options.replay ? options.replay->SimulatedSeconds(loop.Frames()) : loop.SimulatedSeconds();
     result.wallSeconds = loop.WallSeconds();
     result.customersServed = serves.Count();
     result.carsServed = serves.CarCount();
     result.cashSpent = spends.Spent();
     frameMs = loop.FrameMs();
+    if (recorder) recorder->Finish(loop.Frames(), bot ? BotReport(*bot) : nlohmann::json());
     return ok;
 }
 
@@ -89,7 +105,7 @@ void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedL
     using engine::WindowEventType;
     router.SetPixelScale(loop.GetPlatform().PixelScale());
     // An open upgrade sheet takes its keys first: Escape closes it rather than pausing.
-    if (router.Handle(event)) return;
+    if (!options.replay && router.Handle(event)) return;
     switch (event.type) {
         case WindowEventType::KeyDown:
             HandleKey(event, loop);
@@ -107,13 +123,27 @@ void WindowGame::Suspend() {
     router.ReleaseAll();
 }
 
-void WindowGame::BeforeFrame() {
+std::optional<glm::ivec2> WindowGame::SceneScreenSize(glm::ivec2 drawable) {
+    return options.replay ? options.replay->ScreenSize(replayed) : drawable;
+}
+
+float WindowGame::StepTime(float measured) {
+    return options.replay ? options.replay->DeltaTime(replayed) : measured;
+}
+
+void WindowGame::BeforeFrame(float deltaTime) {
+    if (options.replay) {
+        options.replay->Apply(GetScene(), replayed++);
+        return;
+    }
     router.BeforeFrame();
-    if (!bot) return;
-    // The frame to come is timed only as it runs; the last one's length stands in for it.
-    const float last = GetScene().GetTime().unscaledDeltaTime;
-    game::BotInput hands = game::BotInput::Of(GetScene());
-    bot->Step(hands, last > 0 ? last : engine::EngineLoop::kDefaultFrameTime);
+    if (bot) {
+        // The frame to come is timed only as it runs; the last one's length stands in for it.
+        const float last = GetScene().GetTime().unscaledDeltaTime;
+        game::BotInput hands = game::BotInput::Of(GetScene());
+        bot->Step(hands, last > 0 ? last : engine::EngineLoop::kDefaultFrameTime);
+    }
+    if (recorder) recorder->Capture(GetScene(), deltaTime);
 }
 
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
@@ -124,6 +154,11 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     const PauseChoice choice = drawnChoice;
     drawnChoice = PauseChoice::None;
     Act(choice, loop);
+    if (!options.replay) return;
+    if (replayed >= options.replay->Frames())
+        loop.RequestQuit();
+    else
+        ReplayReset(loop);
 }
 
 void WindowGame::HandleKey(const engine::WindowEvent& event, engine::WindowedLoop& loop) {
@@ -254,7 +289,24 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     }
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
-    router.SetScene(GetScene());
+    if (recorder) recorder->ProgressReset(session->StartValues());
+    SceneReplaced(loop);
+}
+
+void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
+    // Once: the menu may hold the frame after it for a while.
+    if (replayed == replayResetAt) return;
+    std::optional<SessionOptions> fresh = options.replay->ResetBefore(replayed);
+    if (!fresh) return;
+    replayResetAt = replayed;
+    session.reset();
+    session = std::make_unique<Session>(*fresh);
+    spends.Track();
+    SceneReplaced(loop);
+}
+
+void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
+    if (!options.replay) router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
     loop.SceneReplaced();
     ApplySettings();

@@ -6,12 +6,20 @@
 //
 // Progress is flushed when the window loses focus or goes to the background, on a signal (the
 // flag the caller's handler sets) and on every way out of Run.
+//
+// It can record the run's input as it goes (InputRecorder), or play a recording back for a
+// person to watch: the frames step the recorded times with the recorded input, the user's own
+// input reaches only the window (close, fullscreen) and the pause menu, which then offers no
+// reset, and the run ends after the last recorded frame.
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/input_recorder.h"
+#include "app/input_replay.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/serve_counter.h"
@@ -34,14 +42,17 @@ struct WindowRunOptions {
     double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
     std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
     int frames = 60;
-    bool timeFrames = false;             // keep each frame's real duration for the report
-    std::filesystem::path settingsPath;  // empty: settings are not remembered
-    bool bot = false;                    // the autoplay player plays; a person's input overrides it
+    bool timeFrames = false;              // keep each frame's real duration for the report
+    std::filesystem::path settingsPath;   // empty: settings are not remembered
+    bool bot = false;                     // the autoplay player plays; a person's input overrides it
+    std::filesystem::path recordPath;     // write the run's input here (empty: not recorded)
+    const InputReplay* replay = nullptr;  // play this recording instead of the user's input
 };
 
 class WindowGame : public engine::WindowedGame {
 public:
-    // Loads the session first, so a broken scene fails before a window opens. Throws
+    // Loads the session (a replay's: options.replay->StartOptions()) and opens the recording
+    // first, so a broken scene or an unwritable recording fails before a window opens. Throws
     // std::runtime_error naming the file and the reason.
     WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options);
     ~WindowGame() override;
@@ -64,7 +75,9 @@ public:
     void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
     void Suspend() override;
     bool Paused() const override { return menu.IsOpen(); }
-    void BeforeFrame() override;
+    std::optional<glm::ivec2> SceneScreenSize(glm::ivec2 drawable) override;
+    float StepTime(float measured) override;
+    void BeforeFrame(float deltaTime) override;
     void DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) override;
     void AfterFrameShown(engine::WindowedLoop& loop) override;
 
@@ -76,6 +89,9 @@ private:
     void Resume();
     void Act(PauseChoice choice, engine::WindowedLoop& loop);
     void ResetProgress(engine::WindowedLoop& loop);
+    // Starts the session the recorded run reset to, when it reset before the next frame.
+    void ReplayReset(engine::WindowedLoop& loop);
+    void SceneReplaced(engine::WindowedLoop& loop);
     void ApplySettings();
     void SaveSettings();
 
@@ -91,6 +107,9 @@ private:
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
     SpendCounter spends;                          // likewise
     std::unique_ptr<game::AutoplayPlayer> bot;
+    std::unique_ptr<InputRecorder> recorder;
+    long replayed = 0;        // frames of the replay stepped
+    long replayResetAt = -1;  // the frame the replay last reset before
 
     RunResult result;
     std::vector<float> frameMs;

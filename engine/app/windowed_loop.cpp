@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "engine/app/engine_loop.h"
-#include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/window_event.h"
-#include "engine/ui/screen.h"
 
 namespace engine {
 
@@ -27,8 +25,7 @@ WindowedLoop::WindowedLoop(Platform& platform, WindowedGame& game, const Windowe
 }
 
 void WindowedLoop::SceneReplaced() {
-    mainCamera.Reset();
-    screenSize = glm::ivec2(0);
+    screen.Forget();
     UpdateScreen();
 }
 
@@ -59,10 +56,11 @@ bool WindowedLoop::Run() {
         UpdateScreen();
 
         // Step.
-        const float dt = screenshot || drawn == 0 ? kFixedFrameTime
-                                                  : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
+        float dt = screenshot || drawn == 0 ? kFixedFrameTime
+                                            : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
         if (!game.Paused()) {
-            game.BeforeFrame();
+            dt = game.StepTime(dt);
+            game.BeforeFrame(dt);
             game.GetScene().Frame(dt);
             simulated += dt;
             ++frames;
@@ -115,20 +113,8 @@ void WindowedLoop::PollEvents() {
 }
 
 void WindowedLoop::UpdateScreen() {
-    Scene& scene = game.GetScene();
-    const glm::ivec2 pixels = platform.DrawableSize();
-    if (pixels != screenSize) {
-        screenSize = pixels;
-        Screen::Of(scene).SetSize(glm::vec2(pixels));
-    }
-    Camera* camera = mainCamera.Get();
-    if (camera == nullptr || !camera->IsActiveAndEnabled()) {
-        camera = Camera::Main(scene);
-        mainCamera = camera;
-    }
-    // Set before the frame, so what the game projects this frame matches what is drawn.
-    if (camera != nullptr && pixels.x > 0 && pixels.y > 0)
-        camera->aspect = static_cast<float>(pixels.x) / static_cast<float>(pixels.y);
+    if (const std::optional<glm::ivec2> size = game.SceneScreenSize(platform.DrawableSize()))
+        screen.Apply(game.GetScene(), *size);
 }
 
 void WindowedLoop::WaitForNextFrame(double frameStart) {

@@ -4,9 +4,11 @@
 //
 //   1. Time      the real time since the last frame's start (kept per frame when asked)
 //   2. Events    every platform event to the game; a quit request or the stop flag ends the run
-//   3. Screen    the drawable size to the scene's Screen, the aspect to its main camera
+//   3. Screen    the drawable size (or the game's own, or none: a replay) to the scene's
+//                Screen, the aspect to its main camera
 //   4. Step      unless the game is paused: the game's input, then one scene frame of the real
-//                time, clamped (a fixed frame time for the first frame and for screenshots)
+//                time, clamped (a fixed frame time for the first frame and for screenshots), or
+//                of the game's own time (a replay)
 //   5. Draw      the scene, its UI model, the game's overlay
 //   6. Show      present the frame, or write it out as the screenshot that ends the run
 //   7. Answer    the game acts on what was chosen in the frame it drew (menus)
@@ -15,14 +17,14 @@
 #include <atomic>
 #include <filesystem>
 #include <glm/vec2.hpp>
+#include <optional>
 #include <vector>
 
 #include "engine/app/platform.h"
-#include "engine/core/ref.h"
+#include "engine/app/screen_fit.h"
 
 namespace engine {
 
-class Camera;
 class Scene;
 class WindowedLoop;
 
@@ -37,8 +39,14 @@ public:
     virtual void Suspend() {}
     // A paused game is drawn but its scene does not run.
     virtual bool Paused() const { return false; }
-    // Just before the scene's frame.
-    virtual void BeforeFrame() {}
+    // The size the scene is laid out for, before each frame: the drawable size, another (the
+    // size a replayed run was shown at), or none to leave the scene's screen and camera as they
+    // are (a replayed headless run, laid out as it ran).
+    virtual std::optional<glm::ivec2> SceneScreenSize(glm::ivec2 drawable) { return drawable; }
+    // The time the next scene frame steps: the measured one, or another (a replayed run's).
+    virtual float StepTime(float measured) { return measured; }
+    // Just before the scene's frame, with the time it steps.
+    virtual void BeforeFrame(float /*deltaTime*/) {}
     // After the frame is shown: act on what was chosen in it.
     virtual void AfterFrameShown(WindowedLoop& loop) = 0;
     void DrawOverlay(UiPass&, glm::vec2) override {}
@@ -88,8 +96,7 @@ private:
     const WindowedRunOptions options;
     const std::atomic<bool>* stop;
 
-    Ref<Camera> mainCamera;  // found once, searched again only when it has gone
-    glm::ivec2 screenSize{0};
+    ScreenFit screen;
     bool quitRequested = false;
     long frames = 0;
     double simulatedSeconds = 0;

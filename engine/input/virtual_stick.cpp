@@ -37,8 +37,12 @@ void VirtualStick::Describe(TypeBuilder<VirtualStick>& t) {
 }
 
 glm::vec2 VirtualStick::Value() const {
-    if (!IsActiveAndEnabled()) return glm::vec2(0);
-    for (glm::vec2 v : {DragValue(), KeyValue(), ApplyDeadZone(pad, padDeadZone), scripted})
+    return IsActiveAndEnabled() ? ShownValue() : glm::vec2(0);
+}
+
+glm::vec2 VirtualStick::ShownValue() const {
+    // Hidden, the drag and the scripted input are already gone (OnDisable, and neither is taken).
+    for (glm::vec2 v : {DragValue(), KeyValue(), ApplyDeadZone(pad, padDeadZone), scripted, recorded})
         if (v.x != 0 || v.y != 0) return v;
     return glm::vec2(0);
 }
@@ -48,6 +52,11 @@ void VirtualStick::Reset() {
     keys = 0;
     pad = glm::vec2(0);
     scripted = glm::vec2(0);
+    recorded = glm::vec2(0);
+}
+
+void VirtualStick::SetRecorded(glm::vec2 reading) {
+    recorded = Finite(reading) ? reading : glm::vec2(0);
 }
 
 void VirtualStick::SetInput(glm::vec2 input) {

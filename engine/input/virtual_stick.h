@@ -8,6 +8,7 @@
 //   keys     WASD and the arrow keys, digital, a diagonal normalised to length 1
 //   gamepad  the left stick, with its own radial dead zone
 //   script   SetInput, for headless tests and the bot
+//   replay   SetRecorded, a reading recorded earlier (ShownValue), played back as it was
 // The first source with a non-zero reading wins, in that order: someone at the device
 // overrides scripted input, and a drag overrides keys left held down.
 //
@@ -16,7 +17,9 @@
 //
 // A hidden stick (its object inactive) or a disabled one reads (0, 0) and takes no press and no
 // scripted input; hiding it also forgets the drag and the scripted input, so a finger still
-// down when it reappears moves nothing until it presses again.
+// down when it reappears moves nothing until it presses again. Keys, the gamepad and a recorded
+// reading are kept while hidden and count again once it is shown: a stick shown in the middle
+// of a frame reads them at once.
 #include <cstdint>
 #include <glm/glm.hpp>
 
@@ -38,11 +41,18 @@ public:
     float Horizontal() const { return Value().x; }
     float Vertical() const { return Value().y; }
     glm::vec2 Value() const;
+    // The reading once shown: Value() while shown; while hidden, what the stick will read when
+    // it is shown again before anything else is fed. A recording keeps this, so a frame that
+    // shows the stick part way through reads the same in the replay.
+    glm::vec2 ShownValue() const;
 
     // Centres the stick: forgets the drag (until the next press), the keys held, the gamepad
     // reading and the scripted input.
     void Reset();
     void SetInput(glm::vec2 input);
+    // A reading taken with ShownValue, played back exactly (not a number: (0, 0)); taken hidden
+    // or shown and kept while hidden, like a held key.
+    void SetRecorded(glm::vec2 reading);
 
     // The primary pointer in screen pixels (top left, y down), its state each time it changes
     // or moves.
@@ -73,6 +83,7 @@ private:
     uint8_t keys = 0;
     glm::vec2 pad{0};
     glm::vec2 scripted{0};
+    glm::vec2 recorded{0};
 };
 
 }  // namespace engine

@@ -127,13 +127,14 @@ TEST_F(AppCli, NoDisplaySaysSoAndExitsOne) {
         GTEST_SKIP() << "a build without a window plays headless";
     for (const std::string& arguments :
          {std::string("--memory"), "--memory --seconds 5 --report " + (dir / "r.json").string(),
-          "--memory --screenshot " + shot}) {
+          "--memory --screenshot " + shot, "--memory --record " + (dir / "run.rec").string()}) {
         Outcome o = run(arguments + " --scene " + scene.string());
         EXPECT_EQ(o.status, 1) << arguments << ": " << o.output;
         EXPECT_EQ(o.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n")
             << arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(shot));
+    EXPECT_FALSE(std::filesystem::exists(dir / "run.rec"));
 }
 
 TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -93,8 +94,16 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     ASSERT_EQ(RunApp("replay " + P("run.rec") + " --report " + P("replayed.json")).status, 0);
     EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 
-    // Without its end line, as a killed run leaves it: every frame captured is played.
+    // A recording of the first version (headless runs only, no source) still plays.
     std::string recording = ReadFile(P("run.rec"));
+    nlohmann::json first = nlohmann::json::parse(recording.substr(0, recording.find('\n')));
+    first["version"] = 1;
+    first.erase("source");
+    std::ofstream(P("first.rec"), std::ios::binary) << first.dump() << recording.substr(recording.find('\n'));
+    ASSERT_EQ(RunApp("replay " + P("first.rec") + " --report " + P("first.json")).status, 0);
+    EXPECT_EQ(Comparable(P("first.json")), Comparable(P("recorded.json")));
+
+    // Without its end line, as a killed run leaves it: every frame captured is played.
     recording.erase(recording.rfind('\n', recording.size() - 2) + 1);
     ASSERT_EQ(recording.find("\"end\""), std::string::npos);
     std::ofstream(P("cut.rec"), std::ios::binary) << recording;
@@ -102,6 +111,52 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     nlohmann::json cut = nlohmann::json::parse(ReadFile(P("cut.json")));
     EXPECT_EQ(cut["frames"], 30 * 60);
     EXPECT_FALSE(cut.contains("bot"));
+
+    // A run killed at any moment leaves whole lines: every frame captured until then is played.
+    testing::RunCommand("timeout -s KILL 2 " + std::string(BREADSHOP_APP) +
+                        " sim --bot --memory --seconds 100000 --record " + P("killed.rec") +
+                        " >/dev/null 2>&1");
+    const std::string killed = ReadFile(P("killed.rec"));
+    Outcome replayed = RunApp("replay " + P("killed.rec") + " --report " + P("killed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(P("killed.json")))["frames"],
+              std::count(killed.begin(), killed.end(), '\n') - 1);
+}
+
+// A window run laid out for another screen: its presses are in that screen's pixels, and land on
+// the same buttons once the replay lays the shop out at the recorded size. The baker starts in
+// an office with its sheet open; a press on the sheet's close button frees them to walk.
+TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
+    const std::string office = BREADSHOP_TEST_DATA "/scenes/window_office.json";
+    ASSERT_EQ(RunApp("sim --memory --seconds 2 --scene " + office + " --record " + P("run.rec") +
+                     " --report " + P("recorded.json"))
+                  .status,
+              0);
+    // The same presses and steering, on a screen of the reference size and on one twice as big.
+    const glm::vec2 closeButton{472, 218};
+    for (const int scale : {1, 2}) {
+        std::istringstream lines(ReadFile(P("run.rec")));
+        std::ofstream made(P("window.rec"), std::ios::binary | std::ios::trunc);
+        for (std::string text; std::getline(lines, text);) {
+            nlohmann::json line = nlohmann::json::parse(text);
+            const long frame = line.value("frame", -1L);
+            if (line.contains("format")) line["source"] = "window";
+            if (frame == 0) line["screen"] = {540 * scale, 960 * scale};
+            const glm::vec2 at = closeButton * static_cast<float>(scale);
+            if (frame == 30)
+                line["ui"] = {{{"down", true}, {"at", {at.x, at.y}}},
+                              {{"down", false}, {"at", {at.x, at.y}}}};
+            if (frame >= 40) line["stick"] = {0, 1};
+            made << line.dump() << "\n";
+        }
+        made.close();
+        const std::string report = P(scale == 1 ? "small.json" : "large.json");
+        ASSERT_EQ(RunApp("replay " + P("window.rec") + " --report " + report).status, 0);
+    }
+    const nlohmann::json small = nlohmann::json::parse(ReadFile(P("small.json")));
+    EXPECT_GT(small["player"]["position"][2].get<float>(), 1.0f) << "the press closed the sheet";
+    EXPECT_TRUE(small["frameMs"].is_null()) << "no frame of a headless replay is timed";
+    EXPECT_EQ(Comparable(P("large.json")), Comparable(P("small.json")));
 }
 
 TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
@@ -132,7 +187,8 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
          "not a breadshop recording"},
         {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
-        {"version", withHeader([](nlohmann::json& h) { h["version"] = 2; }), "is version 2"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 3; }), "is version 3"},
+        {"source", withHeader([](nlohmann::json& h) { h["source"] = "phone"; }), "field \"source\""},
         {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},
         {"store", withHeader([](nlohmann::json& h) {
              h["store"] = {{{"key", "cash"}}};
@@ -142,6 +198,9 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
          "recorded with another scene"},
         {"frame gap", header + "{\"frame\":0}\n{\"frame\":2}\n", "line 3: field \"frame\" is not 1"},
         {"bad press", header + "{\"frame\":0,\"ui\":[{\"down\":true}]}\n", "line 2: field \"ui\""},
+        {"frame time", header + "{\"frame\":0,\"dt\":-0.1}\n", "line 2: field \"dt\""},
+        {"screen", header + "{\"frame\":0,\"screen\":[540]}\n", "line 2: field \"screen\""},
+        {"reset", header + "{\"frame\":0}\n{\"frame\":1,\"reset\":{}}\n", "line 3: field \"reset.store\""},
         {"after end", good + "{\"frame\":99}\n", "follows the end line"},
     };
     for (const Case& c : cases) {
@@ -164,6 +223,25 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     Outcome missing = RunApp("replay " + P("missing.rec"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("missing.rec: cannot be read"), std::string::npos) << missing.output;
+
+    // In a window too, a refused file is refused before anything opens; a good one without a
+    // display gets the window game's own line.
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    Outcome refused =
+        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("good.rec") + " 2>&1");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
+    EXPECT_NE(refused.output.find("recorded with another scene"), std::string::npos) << refused.output;
+    ASSERT_EQ(RunApp("sim --memory --seconds 1 --scene " + scene.string() + " --record " + P("again.rec") +
+                     " --report " + P("again.json"))
+                  .status,
+              0);
+    Outcome noWindow =
+        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("again.rec") + " 2>&1");
+    if (noWindow.output.find("needs a build with a window") == std::string::npos) {
+        EXPECT_EQ(noWindow.status, 1);
+        EXPECT_EQ(noWindow.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+    }
 }
 
 }  // namespace

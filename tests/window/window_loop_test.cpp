@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -36,6 +38,10 @@ protected:
     // The game on this test's display, with every user folder (settings, saves, the display
     // hint, state, the runtime folder) in the test's own folder, so no run sees another's.
     std::unique_ptr<ChildProcess> Start(const std::string& arguments) {
+        return StartCommand("--scene " + scenePath + " " + arguments);
+    }
+    // The same for a command line of its own (`replay` names no scene).
+    std::unique_ptr<ChildProcess> StartCommand(const std::string& arguments) {
         std::string command = "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
         for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                              {"XDG_DATA_HOME", "data"},
@@ -43,9 +49,11 @@ protected:
                                              {"XDG_STATE_HOME", "state"},
                                              {"XDG_RUNTIME_DIR", "runtime"}})
             command += std::string(" ") + variable + "=" + (folder / name).string();
-        command += std::string(" ") + BREADSHOP_APP + " --scene " + scenePath + " " + arguments;
+        command += std::string(" ") + BREADSHOP_APP + " " + arguments;
         return std::make_unique<ChildProcess>(command, log);
     }
+    // Runs a command line of the game to its end; its exit status.
+    std::optional<int> RunToEnd(const std::string& arguments) { return StartCommand(arguments)->Wait(120s); }
 
     // Starts the game, waits for its window and gives it the keyboard.
     unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
@@ -102,12 +110,46 @@ protected:
         return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
     }
 
+    // Waits until the recording being written holds `frames` frames (it is written line by
+    // line); returns how many it holds.
+    long WaitForFrames(const std::filesystem::path& recording, long frames) {
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        long held = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string text = ReadFile(recording);
+            held = static_cast<long>(std::count(text.begin(), text.end(), '\n')) - 1;
+            if (held >= frames) return held;
+            std::this_thread::sleep_for(20ms);
+        }
+        ADD_FAILURE() << "the recording holds " << held << " of " << frames << " frames:\n" << ReadFile(log);
+        return held;
+    }
+
     PrivateDisplay display;
     fixtures::TempFolder folder;
     std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
 };
+
+// The lines of a recording, parsed.
+std::vector<nlohmann::json> RecordingLines(const std::filesystem::path& path) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream text(ReadFile(path));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(nlohmann::json::parse(line, nullptr, false));
+    return lines;
+}
+
+// A report without the fields that tell the wall-clock time, as text: equal reports are equal to
+// the byte.
+std::string Comparable(const std::filesystem::path& report) {
+    nlohmann::json r = nlohmann::json::parse(ReadFile(report), nullptr, false);
+    if (r.is_discarded()) return "no report at " + report.string();
+    r.erase("wallSeconds");
+    r.erase("frameMs");
+    return r.dump(2);
+}
 
 // The fraction of pixels in a box whose colour passes `test`.
 template <class Test>
@@ -328,6 +370,114 @@ TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
     app->Signal(SIGKILL);
     EXPECT_EQ(app->Wait(15s), std::optional<int>(-1));
     EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150) << ReadFile(log);
+}
+
+// Keys, a drag on the stick, moves of the pointer alone and a pause, recorded in the window: the
+// headless replay is the same run. The baker starts in an office: w held while its sheet is open
+// walks nobody, and walks in the very frame Escape closes the sheet.
+TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
+    scenePath = BREADSHOP_TEST_DATA "/scenes/window_office.json";
+    const std::filesystem::path recording = folder / "run.rec";
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window =
+        StartWindow(app, "--memory --record " + recording.string() + " --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    long frames = WaitForFrames(recording, 30);
+    Xdo("keydown w");
+    frames = WaitForFrames(recording, frames + 10);
+    Xdo("key Escape");
+    frames = WaitForFrames(recording, frames + 30);
+    Xdo("keyup w");
+    const std::string at = "mousemove --window " + std::to_string(window) + " ";
+    Xdo(at + "100 300 " + at + "420 640 " + at + "200 800");
+    frames = WaitForFrames(recording, frames + 10);
+    Drag(window, {270, 520}, {400, 520}, 500ms);
+    Xdo("key Escape");
+    HoldKey("d", 300ms);  // paused: nothing steps
+    Xdo("key Escape");
+    WaitForFrames(recording, frames + 40);
+    Close(*app, window);
+
+    const glm::vec3 p = PlayerPosition();
+    EXPECT_GT(p.z, 1.0f) << "w walked the baker out of the office";
+    EXPECT_GT(p.x, 1.0f) << "the drag to the right walked to +x";
+
+    const std::vector<nlohmann::json> lines = RecordingLines(recording);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front()["source"], "window");
+    EXPECT_EQ(lines[1]["screen"], nlohmann::json({540, 960})) << "the size the shop was laid out for";
+    EXPECT_EQ(lines.back()["frames"], Report()["frames"]);
+    std::vector<nlohmann::json> presses;
+    bool walkedAsTheSheetClosed = false, dragged = false;
+    for (const nlohmann::json& line : lines) {
+        const nlohmann::json stick = line.value("stick", nlohmann::json::array({0, 0}));
+        for (const nlohmann::json& edge : line.value("ui", nlohmann::json::array())) {
+            if (edge.contains("command"))
+                walkedAsTheSheetClosed = edge["command"] == "cancel" && stick == nlohmann::json({0, 1});
+            else
+                presses.push_back(edge);
+        }
+        dragged = dragged || stick[0].get<float>() > 0.9f;
+    }
+    EXPECT_TRUE(walkedAsTheSheetClosed) << "the frame that closed the sheet read w";
+    EXPECT_TRUE(dragged) << "the drag is recorded as the stick's reading";
+    // The pointer's moves alone changed nothing: only the drag's press and release are there.
+    EXPECT_EQ(presses, (std::vector<nlohmann::json>{{{"down", true}, {"at", {270, 520}}},
+                                                    {{"down", false}, {"at", {400, 520}}}}));
+
+    const std::filesystem::path replayed = folder / "replayed.json";
+    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --report " + replayed.string()), 0)
+        << ReadFile(log);
+    EXPECT_EQ(Comparable(replayed), Comparable(reportPath));
+}
+
+// The autoplay player plays in the window and the progress is reset part way: the headless
+// replay and the replay in a window both play the run again, the reset where it was.
+TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
+    scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
+    const std::filesystem::path recording = folder / "run.rec";
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window =
+        StartWindow(app, "--memory --bot --record " + recording.string() + " --report " + reportPath);
+    ASSERT_NE(window, 0u);
+    const long frames = WaitForFrames(recording, 60);
+    Xdo("key Escape Down Down Down Return Right Return");
+    WaitForFrames(recording, frames + 60);
+    Close(*app, window);
+
+    const std::vector<nlohmann::json> lines = RecordingLines(recording);
+    auto isReset = [](const nlohmann::json& l) { return l.contains("reset"); };
+    const auto reset = std::find_if(lines.begin(), lines.end(), isReset);
+    ASSERT_NE(reset, lines.end());
+    EXPECT_TRUE(reset->contains("screen")) << "the new shop is laid out afresh";
+    EXPECT_EQ(std::count_if(reset + 1, lines.end(), isReset), 0);
+    ASSERT_TRUE(lines.back().contains("bot")) << lines.back().dump();
+    EXPECT_GT(glm::length(PlayerPosition()), 0.5f) << "the player walked after the reset";
+
+    const std::filesystem::path headless = folder / "headless.json";
+    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --report " + headless.string()), 0)
+        << ReadFile(log);
+    EXPECT_EQ(Comparable(headless), Comparable(reportPath));
+    const std::filesystem::path windowed = folder / "windowed.json";
+    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --window --report " + windowed.string()), 0)
+        << ReadFile(log);
+    EXPECT_EQ(Comparable(windowed), Comparable(reportPath));
+}
+
+// A run recorded headless and played in a window (to watch it) is the headless run.
+TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport) {
+    scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
+    const std::filesystem::path recording = folder / "run.rec";
+    const std::filesystem::path recorded = folder / "recorded.json";
+    ASSERT_EQ(RunToEnd("sim --bot --memory --seconds 2 --seed 3 --scene " + scenePath + " --record " +
+                       recording.string() + " --report " + recorded.string()),
+              0)
+        << ReadFile(log);
+    const std::filesystem::path windowed = folder / "windowed.json";
+    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --window --report " + windowed.string()), 0)
+        << ReadFile(log);
+    EXPECT_EQ(Comparable(windowed), Comparable(recorded));
+    EXPECT_NE(ReadFile(recording).find("\"stick\""), std::string::npos) << "the player steered";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/app/null_platform.h"
@@ -24,7 +25,14 @@ public:
     void HandleEvent(const WindowEvent& event, WindowedLoop&) override { events.push_back(event.type); }
     void Suspend() override { ++suspends; }
     bool Paused() const override { return paused; }
-    void BeforeFrame() override { ++beforeFrames; }
+    std::optional<glm::ivec2> SceneScreenSize(glm::ivec2 drawable) override {
+        return steered ? steeredSize : drawable;
+    }
+    float StepTime(float measured) override { return steered ? steeredTime : measured; }
+    void BeforeFrame(float deltaTime) override {
+        ++beforeFrames;
+        steppedTimes.push_back(deltaTime);
+    }
     void AfterFrameShown(WindowedLoop& loop) override {
         ++shown;
         if (onShown) onShown(loop);
@@ -32,6 +40,10 @@ public:
 
     Scene* scene;
     bool paused = false;
+    bool steered = false;  // a replay's own sizes and times
+    std::optional<glm::ivec2> steeredSize;
+    float steeredTime = 0;
+    std::vector<float> steppedTimes;
     std::vector<WindowEventType> events;
     int suspends = 0, beforeFrames = 0, shown = 0;
     std::function<void(WindowedLoop&)> onShown;
@@ -182,6 +194,34 @@ TEST_F(WindowedLoopTest, ScreenAndMainCameraFollowTheDrawableSize) {
     game.scene = &other;
     loop.SceneReplaced();
     EXPECT_EQ(Screen::Of(other).Size(), glm::vec2(600.0f, 1200.0f));
+}
+
+// A replay steps the recorded times and lays the scene out at the recorded size, or leaves the
+// screen as a headless run had it.
+TEST_F(WindowedLoopTest, TheGameCanSteerTheFrameTimesAndTheScreenSize) {
+    Camera* camera = nullptr;
+    {
+        auto build = scene.Build();
+        GameObject& eye = scene.CreateObject("Camera");
+        eye.SetTag("MainCamera");
+        camera = &eye.AddComponent<Camera>();
+    }
+    game.steered = true;
+    game.steeredTime = 0.05f;
+    game.steeredSize = glm::ivec2(300, 200);
+    WindowedRunOptions options;
+    game.onShown = [&](WindowedLoop& loop) {
+        if (game.shown == 2) game.steeredSize.reset();
+        if (game.shown == 3) loop.RequestQuit();
+    };
+    platform.windowSize = {100, 100};
+    WindowedLoop loop(platform, game, options);
+    ASSERT_TRUE(loop.Run());
+    EXPECT_EQ(game.steppedTimes, (std::vector<float>{0.05f, 0.05f, 0.05f}));
+    EXPECT_EQ(platform.drawnDeltaTimes, game.steppedTimes);
+    EXPECT_DOUBLE_EQ(loop.SimulatedSeconds(), 0.15);
+    EXPECT_EQ(Screen::Of(scene).Size(), glm::vec2(300.0f, 200.0f)) << "not the window's 200 x 200";
+    EXPECT_FLOAT_EQ(camera->aspect, 1.5f);
 }
 
 }  // namespace

@@ -179,5 +179,36 @@ TEST_F(VirtualStickTest, ScriptedInputIsClampedAndRejectsNonNumbers) {
     ExpectValue(*stick, {0.2f, -0.1f});
 }
 
+// A replay reads what the recorded run read, and a stick shown part way through a frame reads
+// its held keys at once: so the shown value is recorded, and a recorded one is kept while hidden.
+TEST_F(VirtualStickTest, ShownValueIsWhatAHiddenStickReadsOnceShownAndReplaysSo) {
+    stick->gameObject().SetActive(false);
+    stick->FeedKey(StickKey::W, true);
+    ExpectValue(*stick, {0, 0});
+    EXPECT_EQ(stick->ShownValue(), glm::vec2(0, 1));
+    stick->gameObject().SetActive(true);
+    EXPECT_EQ(stick->Value(), glm::vec2(0, 1));
+    stick->Reset();
+
+    // Hidden, a drag or scripted input is gone: nothing of them is read once shown.
+    Drag({200, 500}, {300, 500});
+    stick->SetInput({0, -1});
+    stick->gameObject().SetActive(false);
+    EXPECT_EQ(stick->ShownValue(), glm::vec2(0));
+    stick->gameObject().SetActive(true);
+    stick->FeedPointer(false, {300, 500});
+
+    const glm::vec2 reading{0.70710677f, -0.70710677f};
+    stick->gameObject().SetActive(false);
+    stick->SetRecorded(reading);
+    ExpectValue(*stick, {0, 0});
+    stick->gameObject().SetActive(true);
+    EXPECT_EQ(stick->Value(), reading) << "played back exactly";
+    stick->Reset();
+    EXPECT_EQ(stick->Value(), glm::vec2(0));
+    stick->SetRecorded({std::nanf(""), 0});
+    EXPECT_EQ(stick->Value(), glm::vec2(0));
+}
+
 }  // namespace
 }  // namespace engine
