@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/frame_hook.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/routines/routine.h"

@@ -16,12 +16,6 @@ namespace {
 // stall does not snowball.
 constexpr int kMaxFixedSteps = 8;
 
-template <class T>
-void NullOut(std::vector<T*>& list, const T* item) {
-    for (auto& p : list)
-        if (p == item) p = nullptr;
-}
-
 // Queues hold ids of one kind each, so the casts are safe once the id resolves.
 Component* ResolveComponent(ObjectId id) {
     return static_cast<Component*>(Object::Resolve(id));
@@ -52,13 +46,13 @@ Scene::~Scene() {
     tearingDown = true;
     // Callbacks may add components (or destroy some at once): walk by index, skipping the gone.
     for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && c->live) {
+        if (Component* c = components[i].component; c && c->live) {
             c->live = false;
             routines.StopAll(*c);
             Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
         }
     for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && c->awoken) {
+        if (Component* c = components[i].component; c && c->awoken) {
             c->awoken = false;
             Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
         }
@@ -109,7 +103,8 @@ Prefab Scene::FindTemplate(std::string_view name) const {
 }
 
 void Scene::OnComponentAttached(Component& c) {
-    components.push_back(&c);
+    const TypeInfo* type = c.Type();
+    components.push_back({&c, type ? type->frameHooks : kEveryFrameHook});
     if (c.owner->isTemplate) return;
     if (buildDepth > 0) {
         pendingWake.push_back(c.Id());
@@ -203,8 +198,9 @@ void Scene::WakePending() {
     pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
     std::vector<ObjectId> ordered;
     ordered.reserve(pending.size());
-    for (Component* c : components)
-        if (c && std::binary_search(pending.begin(), pending.end(), c->Id(), IdLess))
+    for (const Entry& e : components)
+        if (Component* c = e.component;
+            c && std::binary_search(pending.begin(), pending.end(), c->Id(), IdLess))
             ordered.push_back(c->Id());
     // A callback may destroy one still to wake: each is resolved in turn.
     for (ObjectId id : ordered)
@@ -272,6 +268,17 @@ void Scene::RunSystems(SystemPhase phase, F&& call) {
             i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
                                     orderedSystems.begin());
     }
+}
+
+template <FrameHook hook, class F>
+void Scene::RunHook(const char* name, F&& callback) {
+    // By index over the components there when the pass began: a callback may add some (they
+    // start at the next Start phase) or release some (their entries turn null).
+    const size_t count = components.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Has(components[i].hooks, hook))
+            if (Component* c = components[i].component; c && c->live && c->started)
+                Invoke(*c, name, [&callback, c] { callback(*c); });
 }
 
 void Scene::NotifyLoaded() {
@@ -355,7 +362,8 @@ void Scene::Destroy(Component& component) {
 
 void Scene::ReleaseComponent(Component& c) {
     routines.StopAll(c);
-    NullOut(components, &c);
+    for (Entry& e : components)
+        if (e.component == &c) e.component = nullptr;
     componentsDirty = true;
 }
 
@@ -460,7 +468,9 @@ void Scene::FlushDestroyed() {
             if (GameObject* o = ResolveObject(id)) DestroyNow(*o);
     }
     if (componentsDirty) {
-        components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+        components.erase(std::remove_if(components.begin(), components.end(),
+                                        [](const Entry& e) { return e.component == nullptr; }),
+                         components.end());
         componentsDirty = false;
     }
 }
@@ -496,9 +506,7 @@ void Scene::Frame(float deltaTime) {
         fixedAccumulator -= time.fixedDeltaTime;
         ++steps;
         time.deltaTime = time.fixedDeltaTime;
-        for (size_t i = 0; i < components.size(); ++i)
-            if (Component* c = components[i]; c && c->live && c->started)
-                Invoke(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        RunHook<FrameHook::FixedUpdate>("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         RunSystems(SystemPhase::FixedStep, [this](SceneSystem& s) { s.FixedStep(time.fixedDeltaTime); });
     }
     if (steps == kMaxFixedSteps) fixedAccumulator = 0;
@@ -511,10 +519,7 @@ void Scene::Frame(float deltaTime) {
     RunSystems(SystemPhase::BeforeUpdate, [frameDelta](SceneSystem& s) { s.BeforeUpdate(frameDelta); });
 
     // Update. Components created during the pass wait for their Start next frame.
-    size_t count = components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = components[i]; c && c->live && c->started)
-            Invoke(*c, "Update", [c] { c->Update(); });
+    RunHook<FrameHook::Update>("Update", [](Component& c) { c.Update(); });
 
     // Routines whose wait is over.
     routines.ResumeDue();
@@ -523,10 +528,7 @@ void Scene::Frame(float deltaTime) {
     RunSystems(SystemPhase::AfterRoutines, [](SceneSystem& s) { s.AfterRoutines(); });
 
     // LateUpdate.
-    count = components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = components[i]; c && c->live && c->started)
-            Invoke(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    RunHook<FrameHook::LateUpdate>("LateUpdate", [](Component& c) { c.LateUpdate(); });
 
     // Systems after LateUpdate.
     RunSystems(SystemPhase::AfterLateUpdate, [](SceneSystem& s) { s.AfterLateUpdate(); });

@@ -155,6 +155,10 @@ private:
     void CollectTree(std::vector<GameObject*>& tree, GameObject& root);
     void DestroyNow(GameObject& object);
     void ReleaseComponent(Component& component);
+    // Calls `callback` on every live, started component whose type overrides `hook`, in scene
+    // order, under `name` in error messages.
+    template <FrameHook hook, class F>
+    void RunHook(const char* name, F&& callback);
     void AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type);
     template <class F>
     void RunSystems(SystemPhase phase, F&& call);
@@ -172,7 +176,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
-    std::vector<Component*> components;  // scene order; a released component leaves a null
+    // Every component in scene order, with the per-frame callbacks of its type (all of them for an
+    // unregistered type); a released component leaves a null.
+    struct Entry {
+        Component* component;
+        FrameHooks hooks;
+    };
+    std::vector<Entry> components;
     // Queues hold ids, resolved when they are worked off: what has gone since is skipped.
     std::vector<ObjectId> pendingWake;
     std::vector<ObjectId> pendingStart;

@@ -239,6 +239,39 @@ TEST(SceneLifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
     EXPECT_THAT(j.lines, ElementsAre("Spawned.Start", "Spawned.Update", "Spawned.LateUpdate"));
 }
 
+// A registered base that overrides LateUpdate only, and a registered type adding FixedUpdate.
+class LateNoter : public Component {
+public:
+    static void Describe(TypeBuilder<LateNoter>&) {}
+    void LateUpdate() override { Note("LateUpdate"); }
+
+protected:
+    void Note(const char* what) {
+        if (journal) journal->push_back(gameObject().Name() + "." + what);
+    }
+};
+class FixedLateNoter : public LateNoter {
+public:
+    static void Describe(TypeBuilder<FixedLateNoter>&) {}
+    void FixedUpdate() override { Note("FixedUpdate"); }
+};
+
+// A registered type is called for the per-frame callbacks it overrides, itself or through a
+// base, and for no other; unregistered types for all. Scene order holds across them.
+TEST(SceneLifecycle, RegisteredTypesGetTheFrameCallbacksTheyOverride) {
+    TypeRegistry::Get().Register<LateNoter>("SceneTestLateNoter");
+    TypeRegistry::Get().Register<FixedLateNoter>("SceneTestFixedLateNoter");
+    JournalScope j;
+    Scene scene;
+    scene.CreateObject("A").AddComponent<FixedLateNoter>();
+    scene.CreateObject("B").AddComponent<Recorder>();
+    scene.CreateObject("C").AddComponent<LateNoter>();
+    j.lines.clear();
+    scene.Frame(0.025f);  // one fixed step of 0.02
+    EXPECT_THAT(j.lines, ElementsAre("B.Start", "A.FixedUpdate", "B.FixedUpdate", "B.Update", "A.LateUpdate",
+                                     "B.LateUpdate", "C.LateUpdate"));
+}
+
 TEST(SceneTime, FixedStepsComeFromAnAccumulator) {
     Scene scene;
     struct Counter : Component {
