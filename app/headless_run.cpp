@@ -6,7 +6,10 @@
 #include "app/progress_report.h"
 #include "app/serve_counter.h"
 #include "engine/app/engine_loop.h"
+#include "engine/core/ref.h"
 #include "engine/core/scene.h"
+#include "engine/input/virtual_stick.h"
+#include "engine/ui/event_system.h"
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
 
@@ -43,8 +46,11 @@ RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const 
 
 std::function<void(long next)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot) {
     if (!bot) return {};
-    return [&scene, bot](long) {
-        game::BotInput hands = game::BotInput::Of(scene);
+    // The stick is found once, not every frame: the search walks every object of the scene. While
+    // it lives it stays the first one there, as objects are only ever added behind it.
+    return [&scene, bot, stick = engine::Ref<engine::VirtualStick>()](long) mutable {
+        if (!stick) stick = scene.FindObjectOfType<engine::VirtualStick>(true);
+        game::BotInput hands(stick.Get(), engine::EventSystem::Of(scene));
         bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
     };
 }
