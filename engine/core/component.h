@@ -1,6 +1,7 @@
 #pragma once
 // Base of every behaviour attached to a game object. The scene calls the lifecycle operations
 // in a fixed order (see Scene); components override the ones they need.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,7 @@ private:
     bool started = false;
     bool startQueued = false;
     bool destroyQueued = false;
+    size_t sceneIndex = 0;  // its entry in the scene's component list
 };
 
 }  // namespace engine

@@ -48,6 +48,7 @@ Scene::~Scene() {
     for (size_t i = 0; i < components.size(); ++i)
         if (Component* c = components[i].component; c && c->live) {
             c->live = false;
+            NoteCalls(*c);
             routines.StopAll(*c);
             Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
         }
@@ -103,8 +104,11 @@ Prefab Scene::FindTemplate(std::string_view name) const {
 }
 
 void Scene::OnComponentAttached(Component& c) {
+    // A template's components are never woken, so never called.
     const TypeInfo* type = c.Type();
-    components.push_back({&c, type ? type->frameHooks : kEveryFrameHook});
+    const FrameHooks hooks = c.owner->isTemplate ? 0 : type ? type->frameHooks : kEveryFrameHook;
+    c.sceneIndex = components.size();
+    components.push_back({&c, hooks, 0});
     if (c.owner->isTemplate) return;
     if (buildDepth > 0) {
         pendingWake.push_back(c.Id());
@@ -161,6 +165,7 @@ void Scene::Refresh(Component& c) {
         return;
     }
     c.live = shouldLive;
+    NoteCalls(c);
     if (shouldLive) {
         Invoke(c, "OnEnable", [&c] { c.OnEnable(); });
         if (Object::Resolve(id) != &c) return;
@@ -218,6 +223,7 @@ void Scene::RunStarts() {
             c->startQueued = false;
             if (!c->live || c->started) continue;
             c->started = true;
+            NoteCalls(*c);
             Invoke(*c, "Start", [c] { c->Start(); });
         }
     }
@@ -276,7 +282,7 @@ void Scene::RunHook(const char* name, F&& callback) {
     // start at the next Start phase) or release some (their entries turn null).
     const size_t count = components.size();
     for (size_t i = 0; i < count; ++i)
-        if (Has(components[i].hooks, hook))
+        if (Has(components[i].calls, hook))
             if (Component* c = components[i].component; c && c->live && c->started)
                 Invoke(*c, name, [&callback, c] { callback(*c); });
 }
@@ -362,9 +368,15 @@ void Scene::Destroy(Component& component) {
 
 void Scene::ReleaseComponent(Component& c) {
     routines.StopAll(c);
-    for (Entry& e : components)
-        if (e.component == &c) e.component = nullptr;
+    if (c.sceneIndex < components.size() && components[c.sceneIndex].component == &c)
+        components[c.sceneIndex] = {nullptr, 0, 0};
     componentsDirty = true;
+}
+
+void Scene::NoteCalls(Component& c) {
+    if (c.sceneIndex >= components.size() || components[c.sceneIndex].component != &c) return;
+    Entry& e = components[c.sceneIndex];
+    e.calls = c.live && c.started ? e.hooks : 0;
 }
 
 void Scene::CollectTree(std::vector<GameObject*>& tree, GameObject& root) {
@@ -397,6 +409,7 @@ void Scene::DestroyNow(GameObject& object) {
             for (size_t k = 0; k < tree[i]->components.size(); ++k)
                 if (Component* c = tree[i]->components[k].get(); c->live) {
                     c->live = false;
+                    NoteCalls(*c);
                     routines.StopAll(*c);
                     Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
                 }
@@ -445,6 +458,7 @@ void Scene::FlushDestroyed() {
             Component* c = ResolveComponent(id);
             if (c && c->live) {
                 c->live = false;
+                NoteCalls(*c);
                 Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
                 c = ResolveComponent(id);
             }
@@ -471,6 +485,7 @@ void Scene::FlushDestroyed() {
         components.erase(std::remove_if(components.begin(), components.end(),
                                         [](const Entry& e) { return e.component == nullptr; }),
                          components.end());
+        for (size_t i = 0; i < components.size(); ++i) components[i].component->sceneIndex = i;
         componentsDirty = false;
     }
 }

@@ -155,6 +155,8 @@ private:
     void CollectTree(std::vector<GameObject*>& tree, GameObject& root);
     void DestroyNow(GameObject& object);
     void ReleaseComponent(Component& component);
+    // Brings the component's entry up to date with its live and started flags.
+    void NoteCalls(Component& component);
     // Calls `callback` on every live, started component whose type overrides `hook`, in scene
     // order, under `name` in error messages.
     template <FrameHook hook, class F>
@@ -177,10 +179,13 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
     // Every component in scene order, with the per-frame callbacks of its type (all of them for an
-    // unregistered type); a released component leaves a null.
+    // unregistered type, none for a template's) and those it gets now: its type's while it is live
+    // and started, else none. The frame's loops read only the entries of those called. A released
+    // component leaves a null.
     struct Entry {
         Component* component;
         FrameHooks hooks;
+        FrameHooks calls;
     };
     std::vector<Entry> components;
     // Queues hold ids, resolved when they are worked off: what has gone since is skipped.
