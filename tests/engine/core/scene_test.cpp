@@ -92,6 +92,26 @@ TEST(SceneLifecycle, DisabledComponentIsAwokenButNotEnabledAndStartsWhenEnabled)
     EXPECT_THAT(j.lines, ElementsAre("C.Awake", "C.OnEnable", "C.Start", "C.Update", "C.LateUpdate"));
 }
 
+// A started component switched off, by itself or by its object, gets no frame callbacks, and
+// gets them again once it is switched back on.
+TEST(SceneLifecycle, StartedComponentSwitchedOffAndOnAgainIsCalledAgain) {
+    for (const bool byObject : {false, true}) {
+        SCOPED_TRACE(byObject ? "object deactivated" : "component disabled");
+        JournalScope j;
+        Scene scene;
+        Recorder& r = scene.CreateObject("C").AddComponent<Recorder>();
+        auto switchTo = [&](bool on) { byObject ? r.gameObject().SetActive(on) : r.SetEnabled(on); };
+        scene.Frame(kShortFrame);
+        switchTo(false);
+        j.lines.clear();
+        scene.Frame(kShortFrame);
+        EXPECT_TRUE(j.lines.empty());
+        switchTo(true);
+        scene.Frame(kShortFrame);
+        EXPECT_THAT(j.lines, ElementsAre("C.OnEnable", "C.Update", "C.LateUpdate"));
+    }
+}
+
 TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     JournalScope j;
     Scene scene;
