@@ -281,10 +281,15 @@ void Scene::RunHook(const char* name, F&& callback) {
     // By index over the components there when the pass began: a callback may add some (they
     // start at the next Start phase) or release some (their entries turn null).
     const size_t count = components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Has(components[i].calls, hook))
-            if (Component* c = components[i].component; c && c->live && c->started)
-                Invoke(*c, name, [&callback, c] { callback(*c); });
+    for (size_t i = 0; i < count; ++i) {
+        // Most entries are passed over: that scan holds the list in a register, reloaded after each
+        // callback, which may have made it grow elsewhere.
+        const Entry* entries = components.data();
+        while (i < count && !Has(entries[i].calls, hook)) ++i;
+        if (i == count) break;
+        if (Component* c = entries[i].component; c && c->live && c->started)
+            Invoke(*c, name, [&callback, c] { callback(*c); });
+    }
 }
 
 void Scene::NotifyLoaded() {
