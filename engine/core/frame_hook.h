@@ -14,4 +14,9 @@ constexpr bool Has(FrameHooks hooks, FrameHook hook) {
     return (hooks & static_cast<FrameHooks>(hook)) != 0;
 }
 
+// 0, 1, 2: a place for each callback in a table.
+constexpr int HookSlot(FrameHook hook) {
+    return hook == FrameHook::FixedUpdate ? 0 : hook == FrameHook::Update ? 1 : 2;
+}
+
 }  // namespace engine

@@ -58,6 +58,7 @@ Scene::~Scene() {
             Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     components.clear();
+    for (auto& list : called) list.clear();
     pendingStart.clear();
     pendingWake.clear();
     roots.clear();
@@ -278,17 +279,27 @@ void Scene::RunSystems(SystemPhase phase, F&& call) {
 
 template <FrameHook hook, class F>
 void Scene::RunHook(const char* name, F&& callback) {
-    // By index over the components there when the pass began: a callback may add some (they
-    // start at the next Start phase) or release some (their entries turn null).
+    // In scene order over the components there when the pass began: one added by a callback
+    // starts at the next Start phase. A callback may switch others on or off (or release them, or
+    // itself): the walk then goes on after the last one called, in the list as it stands, so each
+    // is called when the pass reaches it, if it is live then, as a walk over every component
+    // would.
+    std::vector<Component*>& list = called[HookSlot(hook)];
     const size_t count = components.size();
-    for (size_t i = 0; i < count; ++i) {
-        // Most entries are passed over: that scan holds the list in a register, reloaded after each
-        // callback, which may have made it grow elsewhere.
-        const Entry* entries = components.data();
-        while (i < count && !Has(entries[i].calls, hook)) ++i;
-        if (i == count) break;
-        if (Component* c = entries[i].component; c && c->live && c->started)
-            Invoke(*c, name, [&callback, c] { callback(*c); });
+    for (size_t pos = 0; pos < list.size();) {
+        Component* c = list[pos];
+        const size_t at = c->sceneIndex;
+        if (at >= count) break;
+        const uint64_t changes = calledChanges;
+        if (c->live && c->started) Invoke(*c, name, [&callback, c] { callback(*c); });
+        if (calledChanges == changes) {
+            ++pos;
+        } else {
+            pos = static_cast<size_t>(
+                std::upper_bound(list.begin(), list.end(), at,
+                                 [](size_t index, const Component* o) { return index < o->sceneIndex; }) -
+                list.begin());
+        }
     }
 }
 
@@ -373,15 +384,33 @@ void Scene::Destroy(Component& component) {
 
 void Scene::ReleaseComponent(Component& c) {
     routines.StopAll(c);
-    if (c.sceneIndex < components.size() && components[c.sceneIndex].component == &c)
+    if (c.sceneIndex < components.size() && components[c.sceneIndex].component == &c) {
+        SetCalls(c, 0);
         components[c.sceneIndex] = {nullptr, 0, 0};
+    }
     componentsDirty = true;
 }
 
 void Scene::NoteCalls(Component& c) {
     if (c.sceneIndex >= components.size() || components[c.sceneIndex].component != &c) return;
+    SetCalls(c, c.live && c.started ? components[c.sceneIndex].hooks : 0);
+}
+
+void Scene::SetCalls(Component& c, FrameHooks calls) {
     Entry& e = components[c.sceneIndex];
-    e.calls = c.live && c.started ? e.hooks : 0;
+    if (e.calls == calls) return;
+    for (FrameHook hook : {FrameHook::FixedUpdate, FrameHook::Update, FrameHook::LateUpdate}) {
+        if (Has(e.calls, hook) == Has(calls, hook)) continue;
+        std::vector<Component*>& list = called[HookSlot(hook)];
+        auto at = std::lower_bound(list.begin(), list.end(), c.sceneIndex,
+                                   [](const Component* o, size_t index) { return o->sceneIndex < index; });
+        if (Has(calls, hook))
+            list.insert(at, &c);
+        else if (at != list.end() && *at == &c)
+            list.erase(at);
+    }
+    e.calls = calls;
+    ++calledChanges;
 }
 
 void Scene::CollectTree(std::vector<GameObject*>& tree, GameObject& root) {

@@ -112,6 +112,46 @@ TEST(SceneLifecycle, StartedComponentSwitchedOffAndOnAgainIsCalledAgain) {
     }
 }
 
+// Switches others on and off from its Update, once.
+class Switcher : public Component {
+public:
+    std::vector<Component*> on, off;
+    bool destroySelf = false;
+    void Update() override {
+        if (journal) journal->push_back(gameObject().Name() + ".Update");
+        for (Component* c : on) c->SetEnabled(true);
+        for (Component* c : off) c->SetEnabled(false);
+        on.clear();
+        off.clear();
+        if (destroySelf) scene().DestroyImmediate(gameObject());
+    }
+};
+
+// A component switched on or off by an Update earlier in the same pass gets its own Update in
+// that pass when it comes later in scene order, live or not by then, and none when it came
+// before; a component destroying itself at once does not stop the pass.
+TEST(SceneLifecycle, SwitchesDuringUpdateTakeEffectWhereThePassHasNotBeen) {
+    JournalScope j;
+    Scene scene;
+    Recorder& before = scene.CreateObject("Before").AddComponent<Recorder>();
+    Switcher& a = scene.CreateObject("A").AddComponent<Switcher>();
+    Recorder& later = scene.CreateObject("Later").AddComponent<Recorder>();
+    Recorder& stopped = scene.CreateObject("Stopped").AddComponent<Recorder>();
+    Switcher& b = scene.CreateObject("B").AddComponent<Switcher>();
+    scene.CreateObject("Last").AddComponent<Recorder>();
+    scene.Frame(kShortFrame);
+    before.SetEnabled(false);
+    later.SetEnabled(false);
+    a.on = {&before, &later};
+    a.off = {&stopped};
+    b.destroySelf = true;
+    j.lines.clear();
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("A.Update", "Before.OnEnable", "Later.OnEnable", "Stopped.OnDisable",
+                                     "Later.Update", "B.Update", "Last.Update", "Before.LateUpdate",
+                                     "Later.LateUpdate", "Last.LateUpdate"));
+}
+
 TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     JournalScope j;
     Scene scene;
