@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -24,9 +23,6 @@ GameObject* ResolveObject(ObjectId id) {
     return static_cast<GameObject*>(Object::Resolve(id));
 }
 
-bool IdLess(const ObjectId& a, const ObjectId& b) {
-    return std::tie(a.table, a.index, a.generation) < std::tie(b.table, b.index, b.generation);
-}
 }  // namespace
 
 void LogCallbackError(const Component& component, const char* callback, const char* what) {
@@ -200,16 +196,19 @@ void Scene::WakePending() {
     // Wake in scene order, whatever order the scope touched things in.
     std::vector<ObjectId> pending;
     pending.swap(pendingWake);
-    std::sort(pending.begin(), pending.end(), IdLess);
-    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-    std::vector<ObjectId> ordered;
+    // By place in the scene's list, each once; a component that has left the list is skipped.
+    std::vector<std::pair<size_t, ObjectId>> ordered;
     ordered.reserve(pending.size());
-    for (const Entry& e : components)
-        if (Component* c = e.component;
-            c && std::binary_search(pending.begin(), pending.end(), c->Id(), IdLess))
-            ordered.push_back(c->Id());
+    for (ObjectId id : pending)
+        if (Component* c = ResolveComponent(id);
+            c && c->sceneIndex < components.size() && components[c->sceneIndex].component == c)
+            ordered.emplace_back(c->sceneIndex, id);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  ordered.end());
     // A callback may destroy one still to wake: each is resolved in turn.
-    for (ObjectId id : ordered)
+    for (const auto& [index, id] : ordered)
         if (Component* c = ResolveComponent(id)) Refresh(*c);
     if (!pendingWake.empty() && buildDepth == 0) WakePending();
 }
