@@ -2,8 +2,6 @@
 #include <CLI/CLI.hpp>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,13 +12,13 @@
 
 #include "app/balance_command.h"
 #include "app/headless_replay.h"
+#include "app/headless_run.h"
 #include "app/input_recorder.h"
 #include "app/input_replay.h"
 #include "app/memory_watch.h"
 #include "app/progress_report.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "app/state_log.h"
 #include "engine/app/engine_loop.h"
@@ -28,7 +26,6 @@
 #include "engine/core/scene.h"
 #include "engine/store/prefs_store.h"
 #include "game/bot/autoplay_player.h"
-#include "game/bot/bot_input.h"
 
 #ifdef BREADSHOP_HAS_WINDOW
 #include "app/window/window_game.h"
@@ -41,48 +38,6 @@ namespace {
 std::atomic<bool> stopRequested{false};
 void OnSignal(int) {
     stopRequested.store(true);
-}
-
-// Runs `frames` frames of the shop headless, or until a signal. `afterFrame`, when given, sees the
-// run as it stands after every frame. `beforeFrame`, when given, gives the input of frame `next`
-// (the autoplay player, a replay), reading the shop as the frame before left it; it is called
-// once more after the last frame, as a player keeps playing until the run is stopped.
-app::RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime,
-                           const std::function<void(const app::RunResult&)>& afterFrame = {},
-                           const std::function<void(long next)>& beforeFrame = {}) {
-    app::RunResult result;
-    app::ServeCounter serves;
-    app::SpendCounter spends;
-    const auto start = std::chrono::steady_clock::now();
-    auto sofar = [&](long run) {
-        result.frames = run;
-        // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
-        // to the last digit.
-        result.simulatedSeconds = std::round(static_cast<double>(run) * frameTime * 1e6) / 1e6;
-        result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.customersServed = serves.Count();
-        result.cashSpent = spends.Spent();
-        result.carsServed = serves.CarCount();
-        return result;
-    };
-    if (beforeFrame) beforeFrame(0);
-    engine::EngineLoop::AfterFrame watch;
-    if (afterFrame || beforeFrame)
-        watch = [&](long run) {
-            if (afterFrame) afterFrame(sofar(run));
-            if (beforeFrame) beforeFrame(run);
-        };
-    const long run = engine::EngineLoop::RunFrames(scene, frames, frameTime, &stopRequested, watch);
-    return sofar(run);
-}
-
-// The autoplay player's input for the next frame, read from the shop as it stands.
-std::function<void(long)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot) {
-    if (!bot) return {};
-    return [&scene, bot](long) {
-        game::BotInput hands = game::BotInput::Of(scene);
-        bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
-    };
 }
 
 // Help and version go to standard output like a report: a failed write there fails the run too.
@@ -188,9 +143,9 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     std::optional<game::AutoplayPlayer> bot;
     if (flags.bot) bot.emplace(session.GetScene());
     const float frameTime = engine::EngineLoop::kDefaultFrameTime;
-    app::RunResult run = RunHeadless(
+    app::RunResult run = app::RunHeadless(
         session.GetScene(), engine::EngineLoop::FramesIn(flags.seconds > 0 ? flags.seconds : 60, frameTime),
-        frameTime, {}, BotHands(session.GetScene(), bot ? &*bot : nullptr));
+        frameTime, &stopRequested, {}, app::BotHands(session.GetScene(), bot ? &*bot : nullptr));
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
@@ -379,7 +334,7 @@ int main(int argc, char** argv) {
             };
         }
         const float frameTime = engine::EngineLoop::kDefaultFrameTime;
-        std::function<void(long)> beforeFrame = BotHands(session.GetScene(), bot ? &*bot : nullptr);
+        std::function<void(long)> beforeFrame = app::BotHands(session.GetScene(), bot ? &*bot : nullptr);
         const long simFrames = engine::EngineLoop::FramesIn(simSeconds, frameTime);
         std::optional<app::InputRecorder> recorder;
         if (!simRecord.empty()) {
@@ -391,7 +346,8 @@ int main(int argc, char** argv) {
                 if (next < simFrames) recorder->Capture(session.GetScene());
             };
         }
-        app::RunResult run = RunHeadless(session.GetScene(), simFrames, frameTime, afterFrame, beforeFrame);
+        app::RunResult run = app::RunHeadless(session.GetScene(), simFrames, frameTime, &stopRequested,
+                                              afterFrame, beforeFrame);
         session.Flush();
         if (recorder) recorder->Finish(run.frames, bot ? app::BotReport(*bot) : nlohmann::json());
         nlohmann::json r = report(run);

@@ -17,26 +17,15 @@
 #include "game/managers/drive_thru_customer_manager.h"
 #include "game/profiles/customers/car_profile.h"
 #include "game/registry.h"
+#include "paid_shop.h"
 
 namespace {
 
 constexpr float kStep = 0.02f;
 constexpr int kLeaving = 10;
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 struct BusyRoad {
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
-    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
-    // and the dine-in counter's customers.
-    void PayEveryZone() {
-        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
-        prefs->SetInt("TutDone", 1);  // past the onboarding, which hides what it has not reached
-        prefs->SetInt("HasCounterDineIn", 1);
-    }
     std::unique_ptr<engine::Scene> scene;
     std::vector<game::CarProfile*> cars;     // the queue and the leaving ones
     std::vector<game::CarProfile*> leaving;  // driving off, 6 m apart
@@ -45,10 +34,9 @@ struct BusyRoad {
     BusyRoad() {
         game::RegisterGameTypes();
         engine::Log::SetEcho(false);
-        prefs->SetInt("HasCounterDriveThru", 1);
-        PayEveryZone();
+        bench::PaidShop::Pay(*prefs, true);
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, bench::PaidShop::ScenePath());
         auto& road = *game::DriveThruCustomerManager::Instance;
         // Until the queue has closed up behind the window.
         for (int i = 0; i < 60 * 40; ++i) {

@@ -3,7 +3,6 @@
 // the frame that sees it; the frame with the change is measured against a frame without one.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,33 +13,22 @@
 #include "engine/nav/nav.h"
 #include "engine/store/prefs_store.h"
 #include "game/registry.h"
+#include "paid_shop.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 struct HeadlessShop {
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
-    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
-    // and the dine-in counter's customers.
-    void PayEveryZone() {
-        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
-        prefs->SetInt("TutDone", 1);  // past the onboarding, which hides what it has not reached
-        prefs->SetInt("HasCounterDineIn", 1);
-    }
     std::unique_ptr<engine::Scene> scene;
 
     HeadlessShop() {
         engine::Log::SetEcho(false);
         game::RegisterGameTypes();
-        PayEveryZone();
+        bench::PaidShop::Pay(*prefs);
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, bench::PaidShop::ScenePath());
         // Customers walk in and the first loaves come out before the measured frames.
         for (int i = 0; i < 240; ++i) scene->Frame(kFrame);
     }

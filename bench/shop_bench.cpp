@@ -26,17 +26,13 @@
 #include "engine/ui/screen.h"
 #include "game/registry.h"
 #include "game/systems/cash_generation_system.h"
+#include "paid_shop.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
 
 // Kilobytes of a "VmRSS:"-style line of /proc/self/status.
 double StatusKb(const char* key) {
@@ -50,13 +46,6 @@ double StatusKb(const char* key) {
 struct ShopWindow {
     std::unique_ptr<engine::WindowPlatform> platform;
     std::unique_ptr<engine::PrefsStore> prefs;
-    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
-    // and the dine-in counter's customers.
-    void PayEveryZone() {
-        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
-        prefs->SetInt("TutDone", 1);  // past the onboarding, which hides what it has not reached
-        prefs->SetInt("HasCounterDineIn", 1);
-    }
     std::unique_ptr<engine::Scene> scene;
 
     ~ShopWindow() {
@@ -77,9 +66,9 @@ struct ShopWindow {
         }
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
-        PayEveryZone();
+        bench::PaidShop::Pay(*prefs);
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, bench::PaidShop::ScenePath());
         engine::Screen::Of(*scene).SetSize(glm::vec2(platform->DrawableSize()));
         engine::Log::SetEcho(true);
         return true;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,26 +20,15 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/registry.h"
+#include "paid_shop.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWorkers = 10;
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 struct BusyShop {
     std::unique_ptr<engine::PrefsStore> prefs;
-    // The whole shop built, as a save whose every zone is paid: the twelve build zones' flags
-    // and the dine-in counter's customers.
-    void PayEveryZone() {
-        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
-        prefs->SetInt("TutDone", 1);  // past the onboarding, which hides what it has not reached
-        prefs->SetInt("HasCounterDineIn", 1);
-    }
     std::unique_ptr<engine::Scene> scene;
 
     int SeatsInUse() const {
@@ -56,19 +44,11 @@ struct BusyShop {
         prefs->SetInt("WorkersCount", kWorkers);
         prefs->SetInt("HasHelperDineIn", 1);
         prefs->SetInt("HasHelper0", 1);
-        PayEveryZone();
+        bench::PaidShop::Pay(*prefs);
         scene = std::make_unique<engine::Scene>(*prefs, 3);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, bench::PaidShop::ScenePath());
         // The shop hires six; four more start on the open floor right of the tables.
-        game::WorkersManager& roster = *game::WorkersManager::Instance;
-        const glm::vec3 extra[] = {{8, 0, -1.5f}, {9.5f, 0, -1.5f}, {8, 0, 0.5f}, {9.5f, 0, 0.5f}};
-        for (const glm::vec3& at : extra) {
-            engine::GameObject& spot =
-                scene->CreateObject("BenchSpawn" + std::to_string(roster.spawnPositions.size()));
-            spot.transform().SetPosition(at);
-            roster.spawnPositions.emplace_back(&spot.transform());
-        }
-        roster.maxWorkerAllowed = kWorkers;
+        bench::PaidShop::MakeRoomForWorkers(*scene, kWorkers);
         // Trays for every seat, and guests that never finish eating, keep every seat taken once they are all
         // seated.
         auto* guest = scene->FindTemplate("Customer").Get()->GetComponent<game::CustomerProfile>();

@@ -1,9 +1,11 @@
 #pragma once
 // Base of every behaviour attached to a game object. The scene calls the lifecycle operations
 // in a fixed order (see Scene); components override the ones they need.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "engine/core/frame_hook.h"
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/routines/routine.h"
@@ -65,6 +67,7 @@ private:
     bool started = false;
     bool startQueued = false;
     bool destroyQueued = false;
+    size_t sceneIndex = 0;  // its entry in the scene's component list
 };
 
 }  // namespace engine

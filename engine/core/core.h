@@ -13,6 +13,7 @@
 //   Time, Random, Log, LayerMask, math helpers (math_util.h)
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
+#include "engine/core/frame_hook.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
 #include "engine/core/log.h"

@@ -6,11 +6,6 @@
 
 namespace engine {
 namespace {
-// Tables that live at the same time, at most. A table takes the cell of its serial number modulo
-// this; serials are never reused (until 2^32 scenes have been made in one process).
-constexpr uint32_t kMaxTables = 4096;
-
-std::atomic<ObjectTable*> tableCells[kMaxTables];
 std::atomic<uint32_t> lastSerial{0};
 }  // namespace
 
@@ -19,7 +14,7 @@ ObjectTable::ObjectTable() : slots(1) {
         uint32_t s = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
         if (s == 0) continue;
         ObjectTable* empty = nullptr;
-        if (tableCells[s % kMaxTables].compare_exchange_strong(empty, this, std::memory_order_acq_rel)) {
+        if (cells[s % kMaxTables].compare_exchange_strong(empty, this, std::memory_order_acq_rel)) {
             serial = s;
             return;
         }
@@ -33,7 +28,7 @@ ObjectTable::~ObjectTable() {
             slot.object->table = nullptr;
             slot.object->id = {};
         }
-    tableCells[serial % kMaxTables].store(nullptr, std::memory_order_release);
+    cells[serial % kMaxTables].store(nullptr, std::memory_order_release);
 }
 
 void ObjectTable::Add(Object& object) {
@@ -59,20 +54,8 @@ void ObjectTable::Remove(Object& object) {
     object.table = nullptr;
 }
 
-Object* ObjectTable::Find(ObjectId id) const {
-    if (id.table != serial || id.index == 0 || id.index >= slots.size()) return nullptr;
-    const Slot& slot = slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
-}
-
 Object::~Object() {
     if (table) table->Remove(*this);
-}
-
-Object* Object::Resolve(ObjectId id) {
-    if (id.table == 0) return nullptr;
-    const ObjectTable* table = tableCells[id.table % kMaxTables].load(std::memory_order_acquire);
-    return table ? table->Find(id) : nullptr;
 }
 
 }  // namespace engine

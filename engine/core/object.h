@@ -5,6 +5,7 @@
 // slot's generation, so an id resolves only while its object lives: never once the object has
 // gone (its slot may hold another object by then), never in another scene's table, and never once
 // its scene has gone.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -54,13 +55,22 @@ public:
     // Gives `object` an id in this table. An object that already has one keeps it.
     void Add(Object& object);
     // The live object of this table behind `id`, or nullptr.
-    Object* Find(ObjectId id) const;
+    Object* Find(ObjectId id) const {
+        if (id.table != serial || id.index == 0 || id.index >= slots.size()) return nullptr;
+        const Slot& slot = slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
     size_t LiveCount() const { return slots.size() - 1 - freeSlots.size(); }
     uint32_t Serial() const { return serial; }
 
 private:
     friend class Object;
     void Remove(Object& object);
+
+    // Tables that live at the same time, at most. A table takes the cell of its serial number
+    // modulo this; serials are never reused (until 2^32 scenes have been made in one process).
+    static constexpr uint32_t kMaxTables = 4096;
+    static inline std::atomic<ObjectTable*> cells[kMaxTables];
 
     struct Slot {
         Object* object = nullptr;
@@ -70,5 +80,13 @@ private:
     std::vector<Slot> slots;  // slot 0 is never handed out
     std::vector<uint32_t> freeSlots;
 };
+
+// Inline: every Ref<T>::Get comes here, many times a frame.
+inline Object* Object::Resolve(ObjectId id) {
+    if (id.table == 0) return nullptr;
+    const ObjectTable* table =
+        ObjectTable::cells[id.table % ObjectTable::kMaxTables].load(std::memory_order_acquire);
+    return table ? table->Find(id) : nullptr;
+}
 
 }  // namespace engine

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -16,12 +15,6 @@ namespace {
 // stall does not snowball.
 constexpr int kMaxFixedSteps = 8;
 
-template <class T>
-void NullOut(std::vector<T*>& list, const T* item) {
-    for (auto& p : list)
-        if (p == item) p = nullptr;
-}
-
 // Queues hold ids of one kind each, so the casts are safe once the id resolves.
 Component* ResolveComponent(ObjectId id) {
     return static_cast<Component*>(Object::Resolve(id));
@@ -30,9 +23,6 @@ GameObject* ResolveObject(ObjectId id) {
     return static_cast<GameObject*>(Object::Resolve(id));
 }
 
-bool IdLess(const ObjectId& a, const ObjectId& b) {
-    return std::tie(a.table, a.index, a.generation) < std::tie(b.table, b.index, b.generation);
-}
 }  // namespace
 
 void LogCallbackError(const Component& component, const char* callback, const char* what) {
@@ -52,17 +42,19 @@ Scene::~Scene() {
     tearingDown = true;
     // Callbacks may add components (or destroy some at once): walk by index, skipping the gone.
     for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && c->live) {
+        if (Component* c = components[i].component; c && c->live) {
             c->live = false;
+            NoteCalls(*c);
             routines.StopAll(*c);
             Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
         }
     for (size_t i = 0; i < components.size(); ++i)
-        if (Component* c = components[i]; c && c->awoken) {
+        if (Component* c = components[i].component; c && c->awoken) {
             c->awoken = false;
             Invoke(*c, "OnDestroy", [c] { c->OnDestroy(); });
         }
     components.clear();
+    for (auto& list : called) list.clear();
     pendingStart.clear();
     pendingWake.clear();
     roots.clear();
@@ -109,7 +101,11 @@ Prefab Scene::FindTemplate(std::string_view name) const {
 }
 
 void Scene::OnComponentAttached(Component& c) {
-    components.push_back(&c);
+    // A template's components are never woken, so never called.
+    const TypeInfo* type = c.Type();
+    const FrameHooks hooks = c.owner->isTemplate ? 0 : type ? type->frameHooks : kEveryFrameHook;
+    c.sceneIndex = components.size();
+    components.push_back({&c, hooks, 0});
     if (c.owner->isTemplate) return;
     if (buildDepth > 0) {
         pendingWake.push_back(c.Id());
@@ -166,6 +162,7 @@ void Scene::Refresh(Component& c) {
         return;
     }
     c.live = shouldLive;
+    NoteCalls(c);
     if (shouldLive) {
         Invoke(c, "OnEnable", [&c] { c.OnEnable(); });
         if (Object::Resolve(id) != &c) return;
@@ -199,15 +196,19 @@ void Scene::WakePending() {
     // Wake in scene order, whatever order the scope touched things in.
     std::vector<ObjectId> pending;
     pending.swap(pendingWake);
-    std::sort(pending.begin(), pending.end(), IdLess);
-    pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
-    std::vector<ObjectId> ordered;
+    // By place in the scene's list, each once; a component that has left the list is skipped.
+    std::vector<std::pair<size_t, ObjectId>> ordered;
     ordered.reserve(pending.size());
-    for (Component* c : components)
-        if (c && std::binary_search(pending.begin(), pending.end(), c->Id(), IdLess))
-            ordered.push_back(c->Id());
+    for (ObjectId id : pending)
+        if (Component* c = ResolveComponent(id);
+            c && c->sceneIndex < components.size() && components[c->sceneIndex].component == c)
+            ordered.emplace_back(c->sceneIndex, id);
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ordered.erase(std::unique(ordered.begin(), ordered.end(),
+                              [](const auto& a, const auto& b) { return a.first == b.first; }),
+                  ordered.end());
     // A callback may destroy one still to wake: each is resolved in turn.
-    for (ObjectId id : ordered)
+    for (const auto& [index, id] : ordered)
         if (Component* c = ResolveComponent(id)) Refresh(*c);
     if (!pendingWake.empty() && buildDepth == 0) WakePending();
 }
@@ -222,6 +223,7 @@ void Scene::RunStarts() {
             c->startQueued = false;
             if (!c->live || c->started) continue;
             c->started = true;
+            NoteCalls(*c);
             Invoke(*c, "Start", [c] { c->Start(); });
         }
     }
@@ -271,6 +273,32 @@ void Scene::RunSystems(SystemPhase phase, F&& call) {
         if (orderedSystems[i] != s)
             i = static_cast<size_t>(std::find(orderedSystems.begin(), orderedSystems.end(), s) -
                                     orderedSystems.begin());
+    }
+}
+
+template <FrameHook hook, class F>
+void Scene::RunHook(const char* name, F&& callback) {
+    // In scene order over the components there when the pass began: one added by a callback
+    // starts at the next Start phase. A callback may switch others on or off (or release them, or
+    // itself): the walk then goes on after the last one called, in the list as it stands, so each
+    // is called when the pass reaches it, if it is live then, as a walk over every component
+    // would.
+    std::vector<Component*>& list = called[HookSlot(hook)];
+    const size_t count = components.size();
+    for (size_t pos = 0; pos < list.size();) {
+        Component* c = list[pos];
+        const size_t at = c->sceneIndex;
+        if (at >= count) break;
+        const uint64_t changes = calledChanges;
+        if (c->live && c->started) Invoke(*c, name, [&callback, c] { callback(*c); });
+        if (calledChanges == changes) {
+            ++pos;
+        } else {
+            pos = static_cast<size_t>(
+                std::upper_bound(list.begin(), list.end(), at,
+                                 [](size_t index, const Component* o) { return index < o->sceneIndex; }) -
+                list.begin());
+        }
     }
 }
 
@@ -355,8 +383,33 @@ void Scene::Destroy(Component& component) {
 
 void Scene::ReleaseComponent(Component& c) {
     routines.StopAll(c);
-    NullOut(components, &c);
+    if (c.sceneIndex < components.size() && components[c.sceneIndex].component == &c) {
+        SetCalls(c, 0);
+        components[c.sceneIndex] = {nullptr, 0, 0};
+    }
     componentsDirty = true;
+}
+
+void Scene::NoteCalls(Component& c) {
+    if (c.sceneIndex >= components.size() || components[c.sceneIndex].component != &c) return;
+    SetCalls(c, c.live && c.started ? components[c.sceneIndex].hooks : 0);
+}
+
+void Scene::SetCalls(Component& c, FrameHooks calls) {
+    Entry& e = components[c.sceneIndex];
+    if (e.calls == calls) return;
+    for (FrameHook hook : {FrameHook::FixedUpdate, FrameHook::Update, FrameHook::LateUpdate}) {
+        if (Has(e.calls, hook) == Has(calls, hook)) continue;
+        std::vector<Component*>& list = called[HookSlot(hook)];
+        auto at = std::lower_bound(list.begin(), list.end(), c.sceneIndex,
+                                   [](const Component* o, size_t index) { return o->sceneIndex < index; });
+        if (Has(calls, hook))
+            list.insert(at, &c);
+        else if (at != list.end() && *at == &c)
+            list.erase(at);
+    }
+    e.calls = calls;
+    ++calledChanges;
 }
 
 void Scene::CollectTree(std::vector<GameObject*>& tree, GameObject& root) {
@@ -389,6 +442,7 @@ void Scene::DestroyNow(GameObject& object) {
             for (size_t k = 0; k < tree[i]->components.size(); ++k)
                 if (Component* c = tree[i]->components[k].get(); c->live) {
                     c->live = false;
+                    NoteCalls(*c);
                     routines.StopAll(*c);
                     Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
                 }
@@ -437,6 +491,7 @@ void Scene::FlushDestroyed() {
             Component* c = ResolveComponent(id);
             if (c && c->live) {
                 c->live = false;
+                NoteCalls(*c);
                 Invoke(*c, "OnDisable", [c] { c->OnDisable(); });
                 c = ResolveComponent(id);
             }
@@ -460,7 +515,10 @@ void Scene::FlushDestroyed() {
             if (GameObject* o = ResolveObject(id)) DestroyNow(*o);
     }
     if (componentsDirty) {
-        components.erase(std::remove(components.begin(), components.end(), nullptr), components.end());
+        components.erase(std::remove_if(components.begin(), components.end(),
+                                        [](const Entry& e) { return e.component == nullptr; }),
+                         components.end());
+        for (size_t i = 0; i < components.size(); ++i) components[i].component->sceneIndex = i;
         componentsDirty = false;
     }
 }
@@ -496,9 +554,7 @@ void Scene::Frame(float deltaTime) {
         fixedAccumulator -= time.fixedDeltaTime;
         ++steps;
         time.deltaTime = time.fixedDeltaTime;
-        for (size_t i = 0; i < components.size(); ++i)
-            if (Component* c = components[i]; c && c->live && c->started)
-                Invoke(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+        RunHook<FrameHook::FixedUpdate>("FixedUpdate", [](Component& c) { c.FixedUpdate(); });
         RunSystems(SystemPhase::FixedStep, [this](SceneSystem& s) { s.FixedStep(time.fixedDeltaTime); });
     }
     if (steps == kMaxFixedSteps) fixedAccumulator = 0;
@@ -511,10 +567,7 @@ void Scene::Frame(float deltaTime) {
     RunSystems(SystemPhase::BeforeUpdate, [frameDelta](SceneSystem& s) { s.BeforeUpdate(frameDelta); });
 
     // Update. Components created during the pass wait for their Start next frame.
-    size_t count = components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = components[i]; c && c->live && c->started)
-            Invoke(*c, "Update", [c] { c->Update(); });
+    RunHook<FrameHook::Update>("Update", [](Component& c) { c.Update(); });
 
     // Routines whose wait is over.
     routines.ResumeDue();
@@ -523,10 +576,7 @@ void Scene::Frame(float deltaTime) {
     RunSystems(SystemPhase::AfterRoutines, [](SceneSystem& s) { s.AfterRoutines(); });
 
     // LateUpdate.
-    count = components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = components[i]; c && c->live && c->started)
-            Invoke(*c, "LateUpdate", [c] { c->LateUpdate(); });
+    RunHook<FrameHook::LateUpdate>("LateUpdate", [](Component& c) { c.LateUpdate(); });
 
     // Systems after LateUpdate.
     RunSystems(SystemPhase::AfterLateUpdate, [](SceneSystem& s) { s.AfterLateUpdate(); });

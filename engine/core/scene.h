@@ -155,6 +155,14 @@ private:
     void CollectTree(std::vector<GameObject*>& tree, GameObject& root);
     void DestroyNow(GameObject& object);
     void ReleaseComponent(Component& component);
+    // Brings the component's entry, and the lists of those called, up to date with its live and
+    // started flags.
+    void NoteCalls(Component& component);
+    void SetCalls(Component& component, FrameHooks calls);
+    // Calls `callback` on every live, started component whose type overrides `hook`, in scene
+    // order, under `name` in error messages.
+    template <FrameHook hook, class F>
+    void RunHook(const char* name, F&& callback);
     void AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, std::type_index type);
     template <class F>
     void RunSystems(SystemPhase phase, F&& call);
@@ -172,7 +180,19 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<GameObject*> roots;
-    std::vector<Component*> components;  // scene order; a released component leaves a null
+    // Every component in scene order, with the per-frame callbacks of its type (all of them for an
+    // unregistered type, none for a template's) and those it gets now: its type's while it is live
+    // and started, else none. A released component leaves a null.
+    struct Entry {
+        Component* component;
+        FrameHooks hooks;
+        FrameHooks calls;
+    };
+    std::vector<Entry> components;
+    // For each per-frame callback, the components it is called on now, in scene order (by
+    // sceneIndex): the frame's loops walk these, not every component, most of which are idle.
+    std::vector<Component*> called[3];
+    uint64_t calledChanges = 0;  // counts changes to those lists, so a loop can tell
     // Queues hold ids, resolved when they are worked off: what has gone since is skipped.
     std::vector<ObjectId> pendingWake;
     std::vector<ObjectId> pendingStart;

@@ -18,10 +18,12 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/frame_hook.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -78,6 +80,7 @@ public:
     std::vector<OperationInfo> operations;
     bool onePerScene = false;
     bool onePerObject = false;
+    FrameHooks frameHooks = kEveryFrameHook;  // the per-frame callbacks the type overrides
     std::vector<Requirement> requirements;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
@@ -113,6 +116,20 @@ private:
 
 namespace engine {
 
+// The per-frame callbacks T or a base between it and Component overrides: a callback T inherits
+// from Component unchanged names Component's, whose member pointer type says so.
+template <class T>
+constexpr FrameHooks FrameHooksOf() {
+    using Inherited = void (Component::*)();
+    FrameHooks hooks = 0;
+    if (!std::is_same_v<decltype(&T::FixedUpdate), Inherited>)
+        hooks |= static_cast<FrameHooks>(FrameHook::FixedUpdate);
+    if (!std::is_same_v<decltype(&T::Update), Inherited>) hooks |= static_cast<FrameHooks>(FrameHook::Update);
+    if (!std::is_same_v<decltype(&T::LateUpdate), Inherited>)
+        hooks |= static_cast<FrameHooks>(FrameHook::LateUpdate);
+    return hooks;
+}
+
 template <class T>
 TypeInfo& TypeRegistry::Register(std::string name) {
     if (const TypeInfo* existing = Find(std::type_index(typeid(T)))) return const_cast<TypeInfo&>(*existing);
@@ -121,6 +138,7 @@ TypeInfo& TypeRegistry::Register(std::string name) {
     info->type = std::type_index(typeid(T));
     info->create = [] { return std::unique_ptr<Component>(new T()); };
     info->fieldOwner = [](Component& c) -> void* { return static_cast<T*>(&c); };
+    info->frameHooks = FrameHooksOf<T>();
     TypeBuilder<T> builder(*info);
     T::Describe(builder);
     return Add(std::move(info));

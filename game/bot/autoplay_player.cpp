@@ -144,7 +144,8 @@ std::optional<UnlockType> MissionZone(BoardingState state) {
     }
 }
 
-// What the bot knows of the shop at one decision: const views, gathered afresh.
+// What the bot knows of the shop at one decision: const views, gathered afresh. The lists are
+// the player's own, refilled: one look at a time.
 struct ShopView {
     const PlayerMovement* player = nullptr;
     const StackingSystem* carrier = nullptr;
@@ -153,22 +154,27 @@ struct ShopView {
     const engine::GameObject* counterDrop = nullptr;  // carries DineInCounterProfile
     const ReceptionProfile* driveThru = nullptr;      // the drive-thru window, once built
     bool carWaiting = false;
-    std::vector<const SoupMachineProfile*> machines;
+    std::vector<const SoupMachineProfile*>& machines;
     const DishCounter* trayShelf = nullptr;
     const SinkMachineProfile* sink = nullptr;
     const TrashAreaProfile* sinkDrop = nullptr;
-    std::vector<const SittingPoint*> dirtySeats;
-    std::vector<const CashGenerationSystem*> piles;
+    std::vector<const SittingPoint*>& dirtySeats;
+    std::vector<const CashGenerationSystem*>& piles;
     bool customerWaiting = false;
     bool seatFree = false;
     // Onboarding mission, while the script runs.
     std::optional<BoardingState> mission;
 
-    explicit ShopView(const ShopCatalog& catalog) {
+    template <class Lists>
+    ShopView(const ShopCatalog& catalog, Lists& lists)
+        : machines(lists.machines), dirtySeats(lists.dirtySeats), piles(lists.piles) {
+        machines.clear();
+        dirtySeats.clear();
+        piles.clear();
         player = catalog.First<PlayerMovement>();
         carrier = player ? player->GetComponent<StackingSystem>() : nullptr;
         if (const CashManager* wallet = CashManager::Instance.Get()) cash = wallet->totalCash;
-        for (const ReceptionProfile* r : catalog.Live<ReceptionProfile>()) {
+        for (const ReceptionProfile* r : catalog.EachLive<ReceptionProfile>()) {
             if (r->GetComponent<DineInCounterProfile>()) {
                 if (!counter) counter = r;
             } else if (r->receptionType == ReceptionType::DriveThru && !driveThru) {
@@ -182,17 +188,17 @@ struct ShopView {
         if (!counterDrop)
             if (const DineInCounterProfile* d = catalog.First<DineInCounterProfile>())
                 counterDrop = &d->gameObject();
-        machines = catalog.Live<SoupMachineProfile>();
-        for (const DishCounter* d : catalog.Live<DishCounter>()) {
+        for (const SoupMachineProfile* m : catalog.EachLive<SoupMachineProfile>()) machines.push_back(m);
+        for (const DishCounter* d : catalog.EachLive<DishCounter>()) {
             if (d->toDrop || !d->stack || d->stack->contents != PlayerContents::Tray) continue;
             trayShelf = d;
             break;
         }
         sink = catalog.First<SinkMachineProfile>();
         sinkDrop = catalog.First<TrashAreaProfile>();
-        for (const SittingPoint* s : catalog.Live<SittingPoint>())
+        for (const SittingPoint* s : catalog.EachLive<SittingPoint>())
             if (Count(s->stackingHandler) > 0) dirtySeats.push_back(s);
-        for (const CashGenerationSystem* p : catalog.Live<CashGenerationSystem>())
+        for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>())
             if (!p->cashMade.empty()) piles.push_back(p);
         if (const DineInCustomerManager* queue = DineInCustomerManager::Instance.Get()) {
             seatFree = queue->IsPlaceAvailableAtTable();
@@ -254,14 +260,14 @@ const ResourceSystem* OfficeOf(const ShopCatalog& catalog, const ItemUpgradeProf
     if (!ui || !panel) return nullptr;
     const ResourceType type =
         panel == ui->playerUpgradePanel.Get() ? ResourceType::Player : ResourceType::Worker;
-    for (const ResourceSystem* area : catalog.Live<ResourceSystem>())
+    for (const ResourceSystem* area : catalog.EachLive<ResourceSystem>())
         if (area->resourceType == type) return area;
     return nullptr;
 }
 
 std::vector<Offer> Offers(const ShopCatalog& catalog, const ShopView& shop) {
     std::vector<Offer> offers;
-    for (const UnlockProfile* zone : catalog.Live<UnlockProfile>()) {
+    for (const UnlockProfile* zone : catalog.EachLive<UnlockProfile>()) {
         if (zone->isUnlocked || !zone->unlockCol || !zone->unlockCol->IsActiveAndEnabled()) continue;
         if (shop.mission && MissionZone(*shop.mission) != zone->type) continue;
         offers.push_back({&zone->gameObject(), nullptr,
@@ -270,7 +276,7 @@ std::vector<Offer> Offers(const ShopCatalog& catalog, const ShopView& shop) {
     }
     const bool hireCashier = shop.mission == BoardingState::HireCashier;
     if (!shop.mission || hireCashier) {
-        for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) {
+        for (const CounterUpgradeBase* zone : catalog.EachLive<CounterUpgradeBase>()) {
             if (!zone->StationIsBuilt()) continue;
             const bool isCounter = dynamic_cast<const ReceptionUpgradeProfile*>(zone) != nullptr;
             if (hireCashier && !isCounter) continue;
@@ -280,7 +286,7 @@ std::vector<Offer> Offers(const ShopCatalog& catalog, const ShopView& shop) {
         }
     }
     if (!shop.mission) {
-        for (const ItemUpgradeProfile* row : catalog.Live<ItemUpgradeProfile>()) {
+        for (const ItemUpgradeProfile* row : catalog.EachLive<ItemUpgradeProfile>()) {
             if (row->isMaxLevel) continue;
             const ResourceSystem* office = OfficeOf(catalog, *row);
             if (!office) continue;
@@ -370,10 +376,10 @@ void AutoplayPlayer::KeepOffZones() {
         if (&place == target) return;
         if (const BotArea area = AreaOf(place); area.IsValid()) avoid.push_back(area);
     };
-    for (const UnlockProfile* zone : catalog.Live<UnlockProfile>())
+    for (const UnlockProfile* zone : catalog.EachLive<UnlockProfile>())
         if (!zone->isUnlocked) keepOff(zone->gameObject());
-    for (const CounterUpgradeBase* zone : catalog.Live<CounterUpgradeBase>()) keepOff(zone->gameObject());
-    for (const ResourceSystem* office : catalog.Live<ResourceSystem>()) keepOff(office->gameObject());
+    for (const CounterUpgradeBase* zone : catalog.EachLive<CounterUpgradeBase>()) keepOff(zone->gameObject());
+    for (const ResourceSystem* office : catalog.EachLive<ResourceSystem>()) keepOff(office->gameObject());
     // The bot's own mesh is baked again only when this list or the stations change.
     navigator.Avoid(avoid, catalog.Live<engine::NavSurface>());
 }
@@ -404,7 +410,7 @@ glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {
 }
 
 void AutoplayPlayer::Decide() {
-    const ShopView shop(catalog);
+    const ShopView shop(catalog, seen);
     if (!shop.player || !shop.carrier) {
         Begin(Job::None, nullptr);
         return;
@@ -547,7 +553,7 @@ bool AutoplayPlayer::Done() {
     const engine::GameObject* target = task.target.Get();
     if (task.job == Job::None || (task.job != Job::Wait && !target)) return true;
     if (task.elapsed > kTaskSeconds) return true;
-    const ShopView shop(catalog);
+    const ShopView shop(catalog, seen);
     const int32_t carried = shop.Carried();
     switch (task.job) {
         case Job::None:
@@ -609,7 +615,7 @@ bool AutoplayPlayer::HandlePanel(BotInput& input) {
     const bool buyIt = row && !task.tapped && row->level == task.startLevel && !row->isMaxLevel &&
                        row->isAffordable && PanelOf(*row) == open;
     const engine::GameObject* press = nullptr;
-    for (const engine::Button* button : catalog.Live<engine::Button>()) {
+    for (const engine::Button* button : catalog.EachLive<engine::Button>()) {
         if (!IsUnder(button->gameObject(), open->gameObject())) continue;
         if (buyIt) {
             for (const engine::ButtonCall& call : button->onClick)
@@ -672,7 +678,7 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
             // hands alone: workers and customers keep the station's own stacks moving.
             const bool carrying =
                 task.job == Job::Deliver || task.job == Job::LoadTrays || task.job == Job::ClearSeat;
-            const ShopView shop(catalog);
+            const ShopView shop(catalog, seen);
             const uint64_t now = carrying ? Hands(shop) : Progress(shop);
             task.idle = now == task.seen ? task.idle + dt : 0;
             task.seen = now;

@@ -83,8 +83,17 @@ private:
     // point of the area farthest from them, so arriving and leaving keep off them.
     glm::vec3 AimIn(const BotArea& area) const;
 
+    // Room for the lists a look at the shop gathers, kept from one look to the next so that looking
+    // allocates nothing.
+    struct Seen {
+        std::vector<const SoupMachineProfile*> machines;
+        std::vector<const SittingPoint*> dirtySeats;
+        std::vector<const CashGenerationSystem*> piles;
+    };
+
     const engine::Scene& scene;
     BotNavigator navigator;
+    Seen seen;
     ShopCatalog catalog;
     float refreshIn = 0;
     float zonesIn = 0;

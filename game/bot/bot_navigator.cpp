@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/nav_system.h"
@@ -38,6 +39,8 @@ constexpr float kHalfLane = 0.3f;
 constexpr std::uint32_t kEveryLayer = ~0u;
 // Found stuck again this close to the last place: try the other side.
 constexpr float kSamePlace = 1.0f;
+// Meshes kept for patch lists met before: about as many as the tasks that walk to a zone.
+constexpr size_t kMeshesKept = 12;
 // Avoided patches grow by this before they are baked in: the mesh keeps the player's radius
 // from them, and this keeps the body from touching them at a corner.
 constexpr float kAvoidGrow = 0.4f;
@@ -69,17 +72,46 @@ void BotNavigator::Avoid(const std::vector<BotArea>& areas,
                          const std::vector<const engine::NavSurface*>& surfaces) {
     const engine::NavSystem* nav = scene.FindSystem<engine::NavSystem>();
     if (!nav) return;
-    std::vector<engine::NavBox> floors, obstacles;
+    wantFloors.clear();
+    wantObstacles.clear();
     for (const engine::NavSurface* surface : surfaces) {
         if (!surface->IsEnabled()) continue;
-        (surface->kind == engine::NavSurfaceKind::Obstacle ? obstacles : floors).push_back(surface->Box());
+        (surface->kind == engine::NavSurfaceKind::Obstacle ? wantObstacles : wantFloors)
+            .push_back(surface->Box());
     }
-    for (const BotArea& area : areas) obstacles.push_back(area.AsObstacle(kAvoidGrow));
-    if (ownMeshBuilt && SameBoxes(floors, ownFloors) && SameBoxes(obstacles, ownObstacles)) return;
-    ownMeshBuilt = ownMesh.Build(floors, obstacles, nav->BuildSettings());
-    ownFloors = std::move(floors);
-    ownObstacles = std::move(obstacles);
+    for (const BotArea& area : areas) wantObstacles.push_back(area.AsObstacle(kAvoidGrow));
+    auto bakedFromThese = [&](const OwnMesh& m) {
+        return SameBoxes(wantFloors, m.floors) && SameBoxes(wantObstacles, m.obstacles);
+    };
+    if (ownMeshBuilt && bakedFromThese(ownMeshes.back())) return;
     planned = false;
+    // The same boxes bake the same mesh: one kept from before serves as a new bake would. One
+    // whose bake logged errors is baked again, to say so again.
+    auto kept = std::find_if(ownMeshes.begin(), ownMeshes.end(),
+                             [&](const OwnMesh& m) { return m.clean && bakedFromThese(m); });
+    if (kept != ownMeshes.end()) {
+        std::rotate(kept, kept + 1, ownMeshes.end());
+        ownMeshBuilt = true;
+        return;
+    }
+    OwnMesh made;
+    if (ownMeshes.size() >= kMeshesKept) {
+        made = std::move(ownMeshes.front());
+        ownMeshes.erase(ownMeshes.begin());
+    } else {
+        made.mesh = std::make_unique<engine::NavWorld>();
+    }
+    // The bot plans walks only and adds no agents: a crowd of one keeps the mesh small.
+    engine::NavBuildSettings settings = nav->BuildSettings();
+    settings.maxAgents = 1;
+    const int errorsBefore = engine::Log::ErrorCount();
+    ownMeshBuilt = made.mesh->Build(wantFloors, wantObstacles, settings);
+    // A failed bake leaves walks to the scene's mesh until the next call tries again.
+    if (!ownMeshBuilt) return;
+    made.clean = engine::Log::ErrorCount() == errorsBefore;
+    made.floors = wantFloors;
+    made.obstacles = wantObstacles;
+    ownMeshes.push_back(std::move(made));
 }
 
 void BotNavigator::Reset() {
@@ -96,7 +128,7 @@ void BotNavigator::Plan(glm::vec3 at, glm::vec3 goal) {
     sincePlan = 0;
     next = 0;
     const engine::NavSystem* nav = scene.FindSystem<engine::NavSystem>();
-    const engine::NavWorld* mesh = ownMeshBuilt ? &ownMesh : nav ? &nav->World() : nullptr;
+    const engine::NavWorld* mesh = ownMeshBuilt ? ownMeshes.back().mesh.get() : nav ? &nav->World() : nullptr;
     if (!mesh || !mesh->FindPath(at, goal, corners)) corners.clear();
     // The mesh keeps its distance from walls and ends short of goals beside them; the last
     // stretch runs straight to the goal itself.

@@ -8,6 +8,7 @@
 // It only reads: the mesh answers a path query without moving any agent, and rays go through
 // the physics world as of the last step without bringing it up to date.
 #include <glm/glm.hpp>
+#include <memory>
 #include <vector>
 
 #include "game/bot/bot_area.h"
@@ -32,7 +33,8 @@ public:
     // Patches to walk round rather than through (pay zones and offices not meant to be
     // entered). Walks are then planned on a mesh of the bot's own, baked from the scene's floor
     // and obstacles with these patches added as obstacles; the scene's mesh is left alone.
-    // `surfaces` are the scene's floor and obstacle markers.
+    // `surfaces` are the scene's floor and obstacle markers. The last few meshes are kept: tasks
+    // take turns between a handful of patch lists, and a bake costs milliseconds.
     void Avoid(const std::vector<BotArea>& areas, const std::vector<const engine::NavSurface*>& surfaces);
 
     // Times the player was found stuck, and how many of those it got out of.
@@ -49,13 +51,24 @@ private:
     bool ClearLine(glm::vec3 from, glm::vec3 to) const;
     bool ClearRay(glm::vec2 from, glm::vec2 direction, float length) const;
 
+    // A mesh of the bot's own and what it was baked from.
+    struct OwnMesh {
+        std::vector<engine::NavBox> floors;
+        std::vector<engine::NavBox> obstacles;
+        std::unique_ptr<engine::NavWorld> mesh;
+        bool clean = true;  // baked without an error logged
+    };
+
     const engine::Scene& scene;
     std::vector<glm::vec3> corners;
-    // The bot's own mesh, and what it was baked from.
-    engine::NavWorld ownMesh;
+    // The meshes baked lately, the one walks are planned on last; none while no bake has
+    // succeeded for the current patches.
+    std::vector<OwnMesh> ownMeshes;
     bool ownMeshBuilt = false;
-    std::vector<engine::NavBox> ownFloors;
-    std::vector<engine::NavBox> ownObstacles;
+    // The boxes of the latest Avoid, kept between calls so that building the list allocates
+    // nothing.
+    std::vector<engine::NavBox> wantFloors;
+    std::vector<engine::NavBox> wantObstacles;
     size_t next = 0;
     bool planned = false;
     glm::vec3 plannedGoal{0};

@@ -3,6 +3,7 @@
 // scene, found once and then held by checked handles, so that a decision does not search the
 // whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
 // picked up by Refresh.
+#include <ranges>
 #include <tuple>
 #include <vector>
 
@@ -36,13 +37,19 @@ public:
     // Finds everything again, active or not.
     void Refresh(const engine::Scene& scene);
 
-    // Those of type T on objects active in the hierarchy, in scene order.
+    // Those of type T on objects active in the hierarchy, in scene order: as a list, or walked
+    // in place, which allocates nothing.
     template <class T>
     std::vector<const T*> Live() const {
         std::vector<const T*> out;
-        for (const engine::Ref<T>& ref : std::get<std::vector<engine::Ref<T>>>(lists))
-            if (const T* c = ref.Get(); c && IsActive(*c)) out.push_back(c);
+        for (const T* c : EachLive<T>()) out.push_back(c);
         return out;
+    }
+    template <class T>
+    auto EachLive() const {
+        return std::get<std::vector<engine::Ref<T>>>(lists) |
+               std::views::transform([](const engine::Ref<T>& ref) -> const T* { return ref.Get(); }) |
+               std::views::filter([](const T* c) { return c && IsActive(*c); });
     }
     template <class T>
     const T* First() const {

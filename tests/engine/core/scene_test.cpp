@@ -92,6 +92,66 @@ TEST(SceneLifecycle, DisabledComponentIsAwokenButNotEnabledAndStartsWhenEnabled)
     EXPECT_THAT(j.lines, ElementsAre("C.Awake", "C.OnEnable", "C.Start", "C.Update", "C.LateUpdate"));
 }
 
+// A started component switched off, by itself or by its object, gets no frame callbacks, and
+// gets them again once it is switched back on.
+TEST(SceneLifecycle, StartedComponentSwitchedOffAndOnAgainIsCalledAgain) {
+    for (const bool byObject : {false, true}) {
+        SCOPED_TRACE(byObject ? "object deactivated" : "component disabled");
+        JournalScope j;
+        Scene scene;
+        Recorder& r = scene.CreateObject("C").AddComponent<Recorder>();
+        auto switchTo = [&](bool on) { byObject ? r.gameObject().SetActive(on) : r.SetEnabled(on); };
+        scene.Frame(kShortFrame);
+        switchTo(false);
+        j.lines.clear();
+        scene.Frame(kShortFrame);
+        EXPECT_TRUE(j.lines.empty());
+        switchTo(true);
+        scene.Frame(kShortFrame);
+        EXPECT_THAT(j.lines, ElementsAre("C.OnEnable", "C.Update", "C.LateUpdate"));
+    }
+}
+
+// Switches others on and off from its Update, once.
+class Switcher : public Component {
+public:
+    std::vector<Component*> on, off;
+    bool destroySelf = false;
+    void Update() override {
+        if (journal) journal->push_back(gameObject().Name() + ".Update");
+        for (Component* c : on) c->SetEnabled(true);
+        for (Component* c : off) c->SetEnabled(false);
+        on.clear();
+        off.clear();
+        if (destroySelf) scene().DestroyImmediate(gameObject());
+    }
+};
+
+// A component switched on or off by an Update earlier in the same pass gets its own Update in
+// that pass when it comes later in scene order, live or not by then, and none when it came
+// before; a component destroying itself at once does not stop the pass.
+TEST(SceneLifecycle, SwitchesDuringUpdateTakeEffectWhereThePassHasNotBeen) {
+    JournalScope j;
+    Scene scene;
+    Recorder& before = scene.CreateObject("Before").AddComponent<Recorder>();
+    Switcher& a = scene.CreateObject("A").AddComponent<Switcher>();
+    Recorder& later = scene.CreateObject("Later").AddComponent<Recorder>();
+    Recorder& stopped = scene.CreateObject("Stopped").AddComponent<Recorder>();
+    Switcher& b = scene.CreateObject("B").AddComponent<Switcher>();
+    scene.CreateObject("Last").AddComponent<Recorder>();
+    scene.Frame(kShortFrame);
+    before.SetEnabled(false);
+    later.SetEnabled(false);
+    a.on = {&before, &later};
+    a.off = {&stopped};
+    b.destroySelf = true;
+    j.lines.clear();
+    scene.Frame(kShortFrame);
+    EXPECT_THAT(j.lines, ElementsAre("A.Update", "Before.OnEnable", "Later.OnEnable", "Stopped.OnDisable",
+                                     "Later.Update", "B.Update", "Last.Update", "Before.LateUpdate",
+                                     "Later.LateUpdate", "Last.LateUpdate"));
+}
+
 TEST(SceneLifecycle, DestroyIsDeferredToTheEndOfTheFrameAndEmptiesRefs) {
     JournalScope j;
     Scene scene;
@@ -237,6 +297,39 @@ TEST(SceneLifecycle, ComponentCreatedDuringUpdateStartsNextFrame) {
     j.lines.clear();
     scene.Frame(kShortFrame);
     EXPECT_THAT(j.lines, ElementsAre("Spawned.Start", "Spawned.Update", "Spawned.LateUpdate"));
+}
+
+// A registered base that overrides LateUpdate only, and a registered type adding FixedUpdate.
+class LateNoter : public Component {
+public:
+    static void Describe(TypeBuilder<LateNoter>&) {}
+    void LateUpdate() override { Note("LateUpdate"); }
+
+protected:
+    void Note(const char* what) {
+        if (journal) journal->push_back(gameObject().Name() + "." + what);
+    }
+};
+class FixedLateNoter : public LateNoter {
+public:
+    static void Describe(TypeBuilder<FixedLateNoter>&) {}
+    void FixedUpdate() override { Note("FixedUpdate"); }
+};
+
+// A registered type is called for the per-frame callbacks it overrides, itself or through a
+// base, and for no other; unregistered types for all. Scene order holds across them.
+TEST(SceneLifecycle, RegisteredTypesGetTheFrameCallbacksTheyOverride) {
+    TypeRegistry::Get().Register<LateNoter>("SceneTestLateNoter");
+    TypeRegistry::Get().Register<FixedLateNoter>("SceneTestFixedLateNoter");
+    JournalScope j;
+    Scene scene;
+    scene.CreateObject("A").AddComponent<FixedLateNoter>();
+    scene.CreateObject("B").AddComponent<Recorder>();
+    scene.CreateObject("C").AddComponent<LateNoter>();
+    j.lines.clear();
+    scene.Frame(0.025f);  // one fixed step of 0.02
+    EXPECT_THAT(j.lines, ElementsAre("B.Start", "A.FixedUpdate", "B.FixedUpdate", "B.Update", "A.LateUpdate",
+                                     "B.LateUpdate", "C.LateUpdate"));
 }
 
 TEST(SceneTime, FixedStepsComeFromAnAccumulator) {
