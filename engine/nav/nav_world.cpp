@@ -68,16 +68,22 @@ __attribute__((format(printf, 1, 2))) std::string Format(const char* pattern, ..
 class RecastLog final : public rcContext {
 public:
     RecastLog() : rcContext(true) { enableTimer(false); }
+    int Lines() const { return lines; }
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
         const std::string line = Format("navmesh: %.*s", len, msg);
         if (category == RC_LOG_ERROR) {
             Log::Error(line);
+            ++lines;
         } else if (category == RC_LOG_WARNING) {
             Log::Warning(line);
+            ++lines;
         }
     }
+
+private:
+    int lines = 0;
 };
 
 std::string Describe(glm::vec3 v) {
@@ -294,13 +300,36 @@ struct NavWorld::Impl {
 
     Grid grid;
     std::vector<TileColumn> columns;  // x fastest
-    std::deque<int> pendingColumns;   // in the order the changes came
+    // The floor of the last bake rasterised, and what it was rasterised from. Floors stay as they
+    // are when obstacles change, and rasterising them is most of a bake: a bake of the same floors
+    // with the same grid takes these layers and only builds the tiles. Kept only from a pass that
+    // logged nothing, so that a bake that takes them logs what a fresh one would.
+    struct Raster {
+        std::vector<float> verts;
+        std::vector<unsigned char> areas;
+        rcConfig cfg{};
+        Grid grid;
+        std::vector<TileColumn> columns;  // while the mesh does not hold them
+    };
+    Raster raster;
+    bool hasRaster = false;          // raster's inputs are those of a clean pass
+    bool columnsAreRaster = false;   // the mesh's columns are that pass's
+    std::deque<int> pendingColumns;  // in the order the changes came
     int tileBuilds = 0;
     CopyCompressor compressor;
     ScratchAlloc scratch;
 
     Impl() { filter.setIncludeFlags(kWalkableFlag); }
-    ~Impl() { FreeMesh(); }
+    ~Impl() {
+        FreeMesh();
+        FreeColumns(raster.columns);
+    }
+
+    static void FreeColumns(std::vector<TileColumn>& list) {
+        for (TileColumn& column : list)
+            for (LayerData& layer : column.layers) dtFree(layer.data);
+        list.clear();
+    }
 
     Agent* Find(NavAgentId id) {
         if (id.slot >= agents.size()) return nullptr;
@@ -407,10 +436,14 @@ struct NavWorld::Impl {
         crowd = nullptr;
         query = nullptr;
         mesh = nullptr;
-        for (TileColumn& column : columns) {
-            for (LayerData& layer : column.layers) dtFree(layer.data);
+        if (columnsAreRaster) {
+            FreeColumns(raster.columns);
+            raster.columns = std::move(columns);
+            columns.clear();
+        } else {
+            FreeColumns(columns);
         }
-        columns.clear();
+        columnsAreRaster = false;
         pendingColumns.clear();
         grid = Grid{};
     }
@@ -437,7 +470,8 @@ struct NavWorld::Impl {
     bool Overlaps(const Obstacle& o, const TileColumn& column) const;
     bool Bake(std::span<const NavBox> floors);
     bool RasterizeColumn(int tx, int tz, const rcConfig& cfg, const std::vector<float>& verts,
-                         const std::vector<unsigned char>& areas, RecastLog& ctx);
+                         const std::vector<unsigned char>& areas, RecastLog& ctx, bool& warned);
+    bool Rasterize(const rcConfig& cfg, std::vector<float>& verts, std::vector<unsigned char>& areas);
     void BuildColumn(int index);
     int BuildPending(int budget);
     void AfterMeshChange();
@@ -531,7 +565,7 @@ void NavWorld::Impl::MarkColumns(const Obstacle& o) {
 // Rasterises the floors under one tile, with a border wide enough for erosion to see past its
 // edges, and keeps the tile's layers.
 bool NavWorld::Impl::RasterizeColumn(int tx, int tz, const rcConfig& cfg, const std::vector<float>& verts,
-                                     const std::vector<unsigned char>& areas, RecastLog& ctx) {
+                                     const std::vector<unsigned char>& areas, RecastLog& ctx, bool& warned) {
     TileColumn& column = columns[static_cast<size_t>(tx + tz * grid.tilesX)];
     column.bmin[0] = grid.orig[0] + static_cast<float>(tx) * grid.tileSize;
     column.bmin[1] = grid.orig[2] + static_cast<float>(tz) * grid.tileSize;
@@ -572,6 +606,7 @@ bool NavWorld::Impl::RasterizeColumn(int tx, int tz, const rcConfig& cfg, const 
         return false;
     }
     if (layers->nlayers > kMaxLayersPerTile) {
+        warned = true;
         Log::Warning(
             Format("navmesh: floors lie %d deep under the tile at (%.1f, %.1f); only %d are walkable",
                    layers->nlayers, column.bmin[0], column.bmin[1], kMaxLayersPerTile));
@@ -865,13 +900,7 @@ bool NavWorld::Impl::Bake(std::span<const NavBox> floors) {
         return false;
     }
 
-    RecastLog ctx;
-    columns.assign(static_cast<size_t>(grid.tilesX * grid.tilesZ), TileColumn{});
-    for (int tz = 0; tz < grid.tilesZ; ++tz) {
-        for (int tx = 0; tx < grid.tilesX; ++tx) {
-            if (!RasterizeColumn(tx, tz, cfg, verts, areas, ctx)) return false;
-        }
-    }
+    if (!Rasterize(cfg, verts, areas)) return false;
     pendingColumns.clear();
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) BuildColumn(i);
     if (PolygonCount() == 0) {
@@ -888,6 +917,40 @@ bool NavWorld::Impl::Bake(std::span<const NavBox> floors) {
         return false;
     }
     return CreateCrowd();
+}
+
+bool NavWorld::Impl::Rasterize(const rcConfig& cfg, std::vector<float>& verts,
+                               std::vector<unsigned char>& areas) {
+    // Equal bytes are equal fields; a signed zero or padding that differs only bakes afresh.
+    if (hasRaster && raster.verts == verts && raster.areas == areas &&
+        std::memcmp(&raster.cfg, &cfg, sizeof cfg) == 0 &&
+        std::memcmp(&raster.grid, &grid, sizeof grid) == 0 && !raster.columns.empty()) {
+        columns = std::move(raster.columns);
+        raster.columns.clear();
+        for (TileColumn& column : columns) column.pending = false;
+        columnsAreRaster = true;
+        return true;
+    }
+    hasRaster = false;
+    FreeColumns(raster.columns);
+    RecastLog ctx;
+    bool warned = false;
+    const int errorsBefore = Log::ErrorCount();
+    columns.assign(static_cast<size_t>(grid.tilesX * grid.tilesZ), TileColumn{});
+    for (int tz = 0; tz < grid.tilesZ; ++tz) {
+        for (int tx = 0; tx < grid.tilesX; ++tx) {
+            if (!RasterizeColumn(tx, tz, cfg, verts, areas, ctx, warned)) return false;
+        }
+    }
+    if (!warned && ctx.Lines() == 0 && Log::ErrorCount() == errorsBefore) {
+        raster.verts = std::move(verts);
+        raster.areas = std::move(areas);
+        raster.cfg = cfg;
+        raster.grid = grid;
+        hasRaster = true;
+        columnsAreRaster = true;
+    }
+    return true;
 }
 
 bool NavWorld::Impl::CreateCrowd() {

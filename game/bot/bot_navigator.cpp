@@ -39,8 +39,9 @@ constexpr float kHalfLane = 0.3f;
 constexpr std::uint32_t kEveryLayer = ~0u;
 // Found stuck again this close to the last place: try the other side.
 constexpr float kSamePlace = 1.0f;
-// Meshes kept for patch lists met before: about as many as the tasks that walk to a zone.
-constexpr size_t kMeshesKept = 12;
+// Meshes kept for patch lists met before, about half a MiB each. Seeded runs of the shop bake no
+// less with more: they meet about this many lists between two changes to the stations.
+constexpr size_t kMeshesKept = 8;
 // Avoided patches grow by this before they are baked in: the mesh keeps the player's radius
 // from them, and this keeps the body from touching them at a corner.
 constexpr float kAvoidGrow = 0.4f;

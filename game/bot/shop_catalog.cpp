@@ -1,6 +1,7 @@
 #include "game/bot/shop_catalog.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -26,17 +27,46 @@ bool ShopCatalog::IsActive(const engine::Component& component) {
     return component.gameObject().ActiveInHierarchy();
 }
 
-void ShopCatalog::Refresh(const engine::Scene& scene) {
+uint32_t ShopCatalog::ListsOf(const engine::Component& component) {
+    static_assert(std::tuple_size_v<decltype(lists)> <= 32, "a bit a list");
+    const std::type_index type(typeid(component));
+    if (auto it = listsOf.find(type); it != listsOf.end()) return it->second;
+    uint32_t bits = 0;
+    uint32_t bit = 1;
     std::apply(
         [&](auto&... list) {
-            auto fill = [&](auto& refs) {
+            auto test = [&](auto& refs) {
                 using T = typename Target<typename std::remove_reference_t<decltype(refs)>::value_type>::Type;
-                refs.clear();
-                for (T* c : scene.FindObjectsOfType<T>(true)) refs.emplace_back(c);
+                if (dynamic_cast<const T*>(&component)) bits |= bit;
+                bit <<= 1;
             };
-            (fill(list), ...);
+            (test(list), ...);
         },
         lists);
+    listsOf.emplace(type, bits);
+    return bits;
+}
+
+void ShopCatalog::Refresh(const engine::Scene& scene) {
+    std::apply([](auto&... list) { (list.clear(), ...); }, lists);
+    // One walk over every component in scene order; which lists a component joins is worked out
+    // once for each concrete type, not by a cast to every listed type for every component.
+    for (engine::Component* c : scene.FindObjectsOfType<engine::Component>(true)) {
+        const uint32_t bits = ListsOf(*c);
+        if (bits == 0) continue;
+        uint32_t bit = 1;
+        std::apply(
+            [&](auto&... list) {
+                auto add = [&](auto& refs) {
+                    using T =
+                        typename Target<typename std::remove_reference_t<decltype(refs)>::value_type>::Type;
+                    if (bits & bit) refs.emplace_back(dynamic_cast<T*>(c));
+                    bit <<= 1;
+                };
+                (add(list), ...);
+            },
+            lists);
+    }
 }
 
 }  // namespace game

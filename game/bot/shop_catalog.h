@@ -3,8 +3,11 @@
 // scene, found once and then held by checked handles, so that a decision does not search the
 // whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
 // picked up by Refresh.
+#include <cstdint>
 #include <ranges>
 #include <tuple>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -60,6 +63,8 @@ public:
 
 private:
     static bool IsActive(const engine::Component& component);
+    // Bit i set: a component of this one's concrete type belongs in list i.
+    uint32_t ListsOf(const engine::Component& component);
     template <class R>
     struct Target;
     template <class T>
@@ -76,6 +81,7 @@ private:
                std::vector<engine::Ref<ResourceSystem>>, std::vector<engine::Ref<engine::Button>>,
                std::vector<engine::Ref<engine::NavSurface>>>
         lists;
+    std::unordered_map<std::type_index, uint32_t> listsOf;
 };
 
 }  // namespace game

@@ -697,5 +697,61 @@ TEST(NavWorldObstacleTest, IdsGoStaleOnRemovalAndOnTheNextBuild) {
     EXPECT_LT(DistanceToMesh(world, {2.0f, 0.0f, 2.0f}), 0.01f);
 }
 
+// A world baked again, with other obstacles (its floors' layers are taken over), with other
+// floors or with other settings (they are not), plans every walk as a world baked for that alone.
+TEST(NavWorldRebakeTest, PlansAsAWorldBakedAfresh) {
+    struct Bake {
+        const char* name;
+        std::vector<NavBox> floors;
+        std::vector<NavBox> obstacles;
+        NavBuildSettings settings;
+    };
+    const NavBox wallLeft = Box({-1.0f, 0.5f, 0.0f}, {5.0f, 0.5f, 0.2f}, 0.0f, "wall");
+    const NavBox wallRight = Box({1.0f, 0.5f, 0.0f}, {5.0f, 0.5f, 0.2f}, 0.0f, "wall");
+    const std::vector<Bake> bakes = {
+        {"LeftWall", {ShopFloor()}, {wallLeft}, {}},
+        {"RightWall", {ShopFloor()}, {wallRight}, {}},
+        {"NoWall", {ShopFloor()}, {}, {}},
+        // The same bounds as the whole floor, with a gap across the middle.
+        {"GapInTheFloor",
+         {Box({-3.125f, -0.05f, 0.0f}, {2.875f, 0.05f, 6.0f}),
+          Box({3.125f, -0.05f, 0.0f}, {2.875f, 0.05f, 6.0f})},
+         {},
+         {}},
+        {"TurnedFloor", {ShopFloor(20.0f)}, {wallRight}, {}},
+        {"WiderClearance", {ShopFloor(20.0f)}, {wallRight}, {.agentRadius = 0.7f}},
+        {"LeftWallAgain", {ShopFloor()}, {wallLeft}, {}},
+    };
+    const glm::vec3 from(-0.5f, 0.0f, -3.0f), to(0.5f, 0.0f, 3.0f);
+    NavWorld world;
+    std::vector<glm::vec3> previous;
+    for (const Bake& bake : bakes) {
+        SCOPED_TRACE(bake.name);
+        NavWorld fresh;
+        std::vector<glm::vec3> expected, corners;
+        ASSERT_TRUE(fresh.Build(bake.floors, bake.obstacles, bake.settings));
+        ASSERT_TRUE(fresh.FindPath(from, to, expected));
+        EXPECT_NE(expected, previous) << "each bake changes the walk, so a stale mesh shows";
+        previous = expected;
+        ASSERT_TRUE(world.Build(bake.floors, bake.obstacles, bake.settings));
+        ASSERT_TRUE(world.FindPath(from, to, corners));
+        EXPECT_EQ(corners, expected);
+        EXPECT_EQ(world.MeshStats().polygons, fresh.MeshStats().polygons);
+    }
+}
+
+// What a bake says about the floors it says again on the next bake of the same floors.
+TEST(NavWorldRebakeTest, WarningsOfTheFloorsComeAgain) {
+    std::vector<NavBox> floors;
+    for (int i = 0; i < 6; ++i)
+        floors.push_back(Box({0.0f, -0.05f + 2.5f * static_cast<float>(i), 0.0f}, {6.0f, 0.05f, 6.0f}));
+    NavWorld world;
+    for (int bake = 0; bake < 2; ++bake) {
+        Log::Capture capture;
+        EXPECT_TRUE(world.Build(floors, {}));
+        EXPECT_TRUE(capture.Contains("floors lie")) << "bake " << bake;
+    }
+}
+
 }  // namespace
 }  // namespace engine
