@@ -546,14 +546,3 @@ std::optional<PhysicsRayHit> PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 d
 }
 
 }  // namespace engine
-
-// Box2D times each step, and each island of each step, for its profile (b2World::GetProfile),
-// which nothing here reads; on Linux every reading is a gettimeofday call, and a busy shop's
-// islands make that a tenth of its physics. The library is a shared one that calls its timer
-// through its own symbol table, so these definitions, linked into the program with the world
-// that steps, stand in for its own and its clock is never read. Its profile reads zero.
-b2Timer::b2Timer() {}
-void b2Timer::Reset() {}
-float b2Timer::GetMilliseconds() const {
-    return 0.0f;
-}

@@ -1,6 +1,5 @@
 #include "engine/physics/physics_world.h"
 
-#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -497,22 +496,6 @@ TEST_F(PhysicsWorldTest, RefusesValuesBox2DCannotTakeAndLogsThem) {
     world.MoveTo(player, {1.5f, 2.0f});
     world.Step(step);
     EXPECT_NEAR(world.Position(player).x, 1.5f, 1e-4f);
-}
-
-// Box2D's own step profile stays at zero: its timer is stubbed out with the world that steps, so
-// no step reads the clock.
-TEST(PhysicsWorldClock, BoxTwoDStepsWithoutReadingTheClock) {
-    PhysicsWorld world;  // the stubs come with the world
-    b2World box(b2Vec2(0, 0));
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    b2CircleShape circle;
-    circle.m_radius = 0.5f;
-    // A pile of bodies on one spot: a step long enough for the clock to tick over.
-    for (int i = 0; i < 200; ++i) box.CreateBody(&def)->CreateFixture(&circle, 1);
-    box.Step(step, 8, 3);
-    EXPECT_EQ(box.GetProfile().step, 0.0f);
-    EXPECT_EQ(box.GetProfile().solve, 0.0f);
 }
 
 }  // namespace
