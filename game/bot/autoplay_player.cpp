@@ -144,6 +144,8 @@ std::optional<UnlockType> MissionZone(BoardingState state) {
     }
 }
 
+}  // namespace
+
 // What the bot knows of the shop at one decision: const views, gathered afresh. The lists are
 // the player's own, refilled: one look at a time.
 struct ShopView {
@@ -235,6 +237,8 @@ struct ShopView {
         return best;
     }
 };
+
+namespace {
 
 // One thing that can be bought, and where.
 struct Offer {
@@ -409,8 +413,7 @@ glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {
     return best;
 }
 
-void AutoplayPlayer::Decide() {
-    const ShopView shop(catalog, seen);
+void AutoplayPlayer::Decide(const ShopView& shop) {
     if (!shop.player || !shop.carrier) {
         Begin(Job::None, nullptr);
         return;
@@ -549,11 +552,10 @@ void AutoplayPlayer::Decide() {
     Begin(Job::Wait, shop.counterDrop);
 }
 
-bool AutoplayPlayer::Done() {
+bool AutoplayPlayer::Done(const ShopView& shop) {
     const engine::GameObject* target = task.target.Get();
     if (task.job == Job::None || (task.job != Job::Wait && !target)) return true;
     if (task.elapsed > kTaskSeconds) return true;
-    const ShopView shop(catalog, seen);
     const int32_t carried = shop.Carried();
     switch (task.job) {
         case Job::None:
@@ -654,12 +656,14 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
         return;
     }
     decideIn -= dt;
-    if (Done()) {
-        Decide();
+    // One look at the shop a frame: the bot only reads, so it stands until the next frame.
+    const ShopView shop(catalog, seen);
+    if (Done(shop)) {
+        Decide(shop);
         decideIn = kDecideSeconds;
     } else if (decideIn <= 0 && (task.job == Job::Wait || task.job == Job::Collect)) {
         // Low-value tasks give way when something better has come up.
-        Decide();
+        Decide(shop);
         decideIn = kDecideSeconds;
     }
     const engine::GameObject* target = task.target.Get();
@@ -678,7 +682,6 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
             // hands alone: workers and customers keep the station's own stacks moving.
             const bool carrying =
                 task.job == Job::Deliver || task.job == Job::LoadTrays || task.job == Job::ClearSeat;
-            const ShopView shop(catalog, seen);
             const uint64_t now = carrying ? Hands(shop) : Progress(shop);
             task.idle = now == task.seen ? task.idle + dt : 0;
             task.seen = now;

@@ -46,6 +46,8 @@ namespace game {
 class BotInput;
 class ItemUpgradeProfile;
 
+struct ShopView;
+
 class AutoplayPlayer {
 public:
     enum class Job { None, Deliver, LoadFood, LoadTrays, Serve, ClearSeat, Wash, Collect, Pay, Office, Wait };
@@ -74,8 +76,8 @@ private:
         bool tapped = false;
     };
 
-    void Decide();
-    bool Done();
+    void Decide(const ShopView& shop);
+    bool Done(const ShopView& shop);
     bool HandlePanel(BotInput& input);
     void Begin(Job job, const engine::GameObject* target, bool mustArriveFresh = false);
     void KeepOffZones();
