@@ -260,25 +260,61 @@ TEST_F(WorkerSystemTest, ASpeedUpgradeStoredWithNobodyHiredBuildsOnAUsableSpeed)
     EXPECT_FLOAT_EQ(prefs->GetFloat("WorkerSpeed", 0), 2.5f);
 }
 
-TEST_F(WorkerSystemTest, AMachineEmptiedBeforeTheWorkerArrivesIsGivenUpAndOfferedAgainOnceItHasBread) {
-    BuildShop(1);
-    testing::Station machine =
-        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 2);
+// Each kind of pick station: emptied while the worker walks there, it is given up on arrival.
+TEST_F(WorkerSystemTest, APickStationEmptiedBeforeTheWorkerArrivesIsGivenUpAndOfferedAgainOnceStocked) {
+    struct Case {
+        const char* name;
+        WorkerState job;
+        CounterType type;
+        PlayerContents kind;
+    } cases[] = {
+        {"bread machine", WorkerState::PickingBread, CounterType::BreadCounter, PlayerContents::Food},
+        {"tray shelf", WorkerState::PickingTray, CounterType::TrayCounter, PlayerContents::Tray},
+        {"seat", WorkerState::PickingDirtyTray, CounterType::SeatingCounter, PlayerContents::DirtyTray}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewScene();
+        BuildShop(1, {.statesWhenNoContents = {c.job}});
+        testing::Station station = AddPick("Station", kMachineAt, c.type, c.kind, 2);
+        Step();
+        WorkerSystem& w = W(0);
+        ASSERT_EQ(w.curCounterToHandle.Get(), station.entry);
+        while (!station.stack->IsEmpty()) station.stack->GetLastSoupItem();
+        ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting; }, 10));
+        EXPECT_TRUE(Near(w, station, 0.3f));
+        EXPECT_FALSE(station.entry->isMarkedByAi);
+        EXPECT_FALSE(w.curCounterToHandle);
+        EXPECT_FALSE(TriggerOn(w));
+        EXPECT_FALSE(station.stack->isPlayerTriggering);
+        Run(1);
+        EXPECT_EQ(w.curState, WorkerState::Waiting);
+
+        Stock(*station.stack, 2);
+        ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 2; }, 3));
+    }
+}
+
+// A dirty-tray job clears the seat, not the clean-tray shelf registered before it, and takes
+// the trays to the sink's drop area.
+TEST_F(WorkerSystemTest, ADirtyTrayJobClearsTheSeatAndTakesItsTraysToTheSink) {
+    BuildShop(1, {.statesWhenNoContents = {WorkerState::PickingDirtyTray}});
+    testing::Station shelf = AddPick("Shelf", kShelfAt, CounterType::TrayCounter, PlayerContents::Tray, 2);
+    testing::Station seat =
+        AddPick("Seat", kMachineAt, CounterType::SeatingCounter, PlayerContents::DirtyTray, 2);
+    testing::Station sink;
+    {
+        auto build = GetScene().Build();
+        sink = MakeTrashArea(kFarAt);
+    }
     Step();
     WorkerSystem& w = W(0);
-    ASSERT_EQ(w.curCounterToHandle.Get(), machine.entry);
-    while (!machine.stack->IsEmpty()) machine.stack->GetLastSoupItem();
-    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting; }, 10));
-    EXPECT_TRUE(Near(w, machine, 0.3f));
-    EXPECT_FALSE(machine.entry->isMarkedByAi);
-    EXPECT_FALSE(w.curCounterToHandle);
-    EXPECT_FALSE(TriggerOn(w));
-    EXPECT_FALSE(machine.stack->isPlayerTriggering);
-    Run(1);
-    EXPECT_EQ(w.curState, WorkerState::Waiting);
-
-    Stock(*machine.stack, 2);
-    ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 2; }, 3));
+    ASSERT_EQ(w.curCounterToHandle.Get(), seat.entry);
+    EXPECT_EQ(w.curState, WorkerState::PickingDirtyTray);
+    ASSERT_TRUE(RunUntil([&] { return sink.stack->soupsMade.size() == 2; }, 20));
+    EXPECT_TRUE(seat.stack->IsEmpty());
+    EXPECT_EQ(shelf.stack->soupsMade.size(), 2u);
+    EXPECT_FALSE(shelf.entry->isMarkedByAi);
+    EXPECT_TRUE(RunUntil([&] { return Carry(w).playerContents == PlayerContents::None; }, 1));
 }
 
 TEST_F(WorkerSystemTest, AStationSwitchedOffOrDestroyedOnTheWayIsGivenUpWithItsClaim) {
