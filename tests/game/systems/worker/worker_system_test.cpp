@@ -430,7 +430,54 @@ TEST_F(WorkerSystemTest, AWorkerIdlingOnAClaimGivesItUpToAWorkerThatNeedsIt) {
         EXPECT_EQ(counter.entry->claimedBy.Get(), &idle) << "kept a while";
         EXPECT_EQ(loaded.curState, WorkerState::Waiting);
         loaded.agentSettings->SetEnabled(true);
-        ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 2; }, 10));
+        // Giving way, it walks home: not idle while it walks, idle again once there.
+        bool walkedHome = false, idleWalkingHome = false;
+        ASSERT_TRUE(RunWatching([&] { return counter.stack->soupsMade.size() == 2; }, 10,
+                                [&] {
+                                    if (idle.curState != WorkerState::Waiting ||
+                                        idle.agentSettings->IsStopped())
+                                        return;
+                                    walkedHome = true;
+                                    if (idle.idleVfx->ActiveSelf()) idleWalkingHome = true;
+                                }));
+        EXPECT_TRUE(walkedHome);
+        EXPECT_FALSE(idleWalkingHome);
+        ASSERT_TRUE(RunUntil([&] { return idle.agentSettings->IsStopped(); }, 10));
+        EXPECT_TRUE(idle.idleVfx->ActiveSelf());
+    }
+}
+
+// A worker idles at a machine it holds, while another wants bread: served by a second machine,
+// the request asks nothing of the idle one, which keeps its claim and stays. So it does when the
+// second machine had no bread at first and is stocked before the idle one would give way.
+TEST_F(WorkerSystemTest, AWorkerKeepsItsClaimWhenAnotherMachineServesTheRequest) {
+    for (bool stockedLater : {false, true}) {
+        SCOPED_TRACE(stockedLater ? "the other machine stocked later" : "the other machine stocked");
+        NewScene();
+        BuildShop(2, {.statesWhenFood = {WorkerState::Waiting}});
+        testing::Station held =
+            AddPick("Held", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+        testing::Station other =
+            AddPick("Other", kShelfAt, CounterType::BreadCounter, PlayerContents::Food, stockedLater ? 0 : 3);
+        Step();
+        WorkerSystem& idle = W(0);
+        WorkerSystem& asking = W(1);
+        ASSERT_EQ(idle.curCounterToHandle.Get(), held.entry);
+        // The idle one stands at its machine, loaded, with nowhere it wants to go.
+        Freeze(idle);
+        idle.transform().SetPosition(held.entry->pivotPos->Position());
+        Hold(Carry(idle), PlayerContents::Food, 2);
+        idle.SetStateToDefault();
+        if (stockedLater) {
+            Run(0.5);
+            ASSERT_EQ(asking.curState, WorkerState::Waiting);
+            Stock(*other.stack, 3);
+        }
+        ASSERT_TRUE(RunUntil([&] { return asking.curCounterToHandle.Get() == other.entry; }, 1));
+        Run(3);
+        EXPECT_TRUE(held.entry->IsClaimedBy(idle));
+        EXPECT_EQ(idle.curCounterToHandle.Get(), held.entry);
+        EXPECT_TRUE(idle.agentSettings->IsStopped()) << "it did not set off home";
     }
 }
 
