@@ -121,6 +121,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     run.frames = flags.frames;
     run.timeFrames = flags.WantsReport();
     run.settingsPath = engine::SettingsFile::DefaultPath();
+    run.writeUserFiles = !options.memory;
     run.bot = flags.bot;
     run.recordPath = flags.recordPath;
     app::WindowGame game(options, run);

@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/io/scene_loader.h"
+#include "engine/sdk/publisher_sdk.h"
 #include "engine/store/prefs_store.h"
 #include "engine/store/save_path.h"
 #include "game/registry.h"
@@ -51,6 +52,8 @@ std::filesystem::path Session::DefaultScenePath() {
 Session::Session(const SessionOptions& options) {
     game::RegisterGameTypes();
     if (options.memory) {
+        // Nothing of the run reaches the disk: not the SDK's event log either.
+        engine::PublisherSdk::App().DisableLogFile();
         store = engine::PrefsStore::InMemory();
     } else {
         std::filesystem::path save = options.savePath ? *options.savePath : engine::DefaultSavePath();

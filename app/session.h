@@ -19,7 +19,7 @@ namespace app {
 
 struct SessionOptions {
     std::optional<std::filesystem::path> savePath;  // empty: the default save file
-    bool memory = false;                            // keep progress in memory only
+    bool memory = false;                            // keep progress in memory; write no file
     bool fresh = false;                             // move the old save aside and start anew
     std::filesystem::path scenePath;
     uint32_t seed = 1;

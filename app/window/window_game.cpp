@@ -68,6 +68,7 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
             size && size->x > 0 && size->y > 0)
             platformOptions.window.size = *size;
     platformOptions.rasteriserHint = RasteriserHintPath();
+    platformOptions.writeRasteriserHint = options.writeUserFiles;
     // Screenshots are a tool and stay silent.
     if (!screenshot) platformOptions.soundRecipes = SoundRecipesPath();
     platform = engine::WindowPlatform::Open(platformOptions);
@@ -320,7 +321,8 @@ void WindowGame::ApplySettings() {
 }
 
 void WindowGame::SaveSettings() {
-    if (!options.settingsPath.empty()) engine::SettingsFile::Save(options.settingsPath, settings);
+    if (options.writeUserFiles && !options.settingsPath.empty())
+        engine::SettingsFile::Save(options.settingsPath, settings);
 }
 
 }  // namespace app

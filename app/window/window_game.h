@@ -42,8 +42,11 @@ struct WindowRunOptions {
     double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
     std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
     int frames = 60;
-    bool timeFrames = false;              // keep each frame's real duration for the report
-    std::filesystem::path settingsPath;   // empty: settings are not remembered
+    bool timeFrames = false;             // keep each frame's real duration for the report
+    std::filesystem::path settingsPath;  // empty: settings are not remembered
+    // False under --memory: the settings and the display hint are read but never written, so
+    // the run leaves nothing on disk.
+    bool writeUserFiles = true;
     bool bot = false;                     // the autoplay player plays; a person's input overrides it
     std::filesystem::path recordPath;     // write the run's input here (empty: not recorded)
     const InputReplay* replay = nullptr;  // play this recording instead of the user's input

@@ -49,7 +49,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Open(const WindowPlatformOptions
     if (softwareLastTime) windowOptions.msaaSamples = 0;
     platform->window = Window::Open(windowOptions);
     if (!platform->window) return nullptr;
-    if (platform->window->SoftwareRenderer() != softwareLastTime)
+    if (options.writeRasteriserHint && platform->window->SoftwareRenderer() != softwareLastTime)
         WriteSoftwareHint(options.rasteriserHint, platform->window->SoftwareRenderer());
     platform->renderer = std::make_unique<Renderer>(*platform->window);
     platform->sceneRenderer = std::make_unique<SceneRenderer>(*platform->renderer);

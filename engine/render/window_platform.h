@@ -21,6 +21,7 @@ struct WindowPlatformOptions {
     // Remembers whether the display was a software rasteriser, which gets no multisampling: asking
     // for it anyway costs a second window and context at every start. Empty: not remembered.
     std::filesystem::path rasteriserHint;
+    bool writeRasteriserHint = true;     // false: the hint is read, never written
     std::filesystem::path soundRecipes;  // empty: InstallAudio stays silent
     bool drawUiModel = true;
 };

@@ -1,14 +1,18 @@
 #include "engine/sdk/sdk_app.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <string_view>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -32,6 +36,37 @@ std::string UtcNow() {
     char text[32];
     size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return std::string(text, n);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Cuts the file open at `fd` (appending) down to its last `lines` lines.
+bool KeepNewestLines(int fd, size_t lines) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    size_t count = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (count <= lines) return true;
+    size_t from = 0;
+    for (; count > lines; --count) from = text.find('\n', from) + 1;
+    // Appending, the write after the cut lands at the start of the emptied file.
+    return ::ftruncate(fd, 0) == 0 && WriteAll(fd, std::string_view(text).substr(from));
 }
 
 void RunAll(std::vector<std::function<void()>>& callbacks, const char* what) {
@@ -133,14 +168,15 @@ void SdkApp::WriteLine(const std::string& event) {
         Warn("cannot create the folder of the event log '" + logPath.string() + "': " + ec.message());
         return;
     }
-    std::FILE* file = std::fopen(logPath.c_str(), "a");
-    if (!file) {
+    const int fd = ::open(logPath.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
         Warn("cannot open the event log '" + logPath.string() + "': " + std::strerror(errno));
         return;
     }
-    const std::string line = UtcNow() + " " + event + "\n";
-    const bool written = std::fputs(line.c_str(), file) >= 0;
-    const bool closed = std::fclose(file) == 0;
+    // Games running at once take turns, so a trim never drops a line another has just added.
+    ::flock(fd, LOCK_EX);
+    const bool written = WriteAll(fd, UtcNow() + " " + event + "\n") && KeepNewestLines(fd, kMaxLogLines);
+    const bool closed = ::close(fd) == 0;
     if (!written || !closed) Warn("cannot write the event log '" + logPath.string() + "'");
 }
 

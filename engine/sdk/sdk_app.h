@@ -9,8 +9,10 @@
 //     the order they were added. A listener added after that is called on the next tick.
 //   - NotifyLevelStart: logs "level_start level=N" at once; its completion, if any, runs on
 //     the next tick.
-// Events are appended to the log file as "<UTC time> <event>". The file is never required: when
-// it cannot be written the SDK warns once and keeps the events in memory only.
+// Events are appended to the log file as "<UTC time> <event>", and the file keeps only its
+// newest kMaxLogLines lines. The file is never required: when it cannot be written the SDK warns
+// once and keeps the events in memory only.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,10 @@ namespace engine {
 
 class SdkApp {
 public:
+    // A hundred launches of three events each: enough to look back on, and the file stays a few
+    // kilobytes however long the game is played.
+    static constexpr size_t kMaxLogLines = 300;
+
     // Logs to DefaultLogPath().
     SdkApp();
     explicit SdkApp(std::filesystem::path logPath);

@@ -109,20 +109,31 @@ void WorkersManager::AddNewCounter(CounterHandlerProfile& counterHandlerProfile)
 }
 
 CounterHandlerProfile* WorkersManager::FindCounter(CounterType type, bool needsItems) {
+    CounterHandlerProfile* found = nullptr;
     for (auto& ref : allCounters) {
         CounterHandlerProfile* entry = ref.Get();
         // A station that was destroyed or switched off is never offered.
         if (!entry || entry->counterType != type || !entry->IsActiveAndEnabled()) continue;
         if (needsItems && (!entry->stackingHandler || entry->stackingHandler->IsEmpty())) continue;
-        if (entry->isMarkedByAi) {
-            entry->isWanted = true;
-            continue;
+        if (!entry->isMarkedByAi) {
+            found = entry;
+            break;
         }
-        entry->isMarkedByAi = true;
-        entry->isWanted = false;
-        return entry;
     }
-    return nullptr;
+    // A held station is wanted only while a request for its kind goes unanswered: one that
+    // another station has answered, now or since, asks nothing of the workers holding them.
+    for (auto& ref : allCounters) {
+        CounterHandlerProfile* entry = ref.Get();
+        if (entry == found) break;
+        if (!entry || entry->counterType != type || !entry->IsActiveAndEnabled() || !entry->isMarkedByAi)
+            continue;
+        if (needsItems && (!entry->stackingHandler || entry->stackingHandler->IsEmpty())) continue;
+        entry->isWanted = found == nullptr;
+    }
+    if (!found) return nullptr;
+    found->isMarkedByAi = true;
+    found->isWanted = false;
+    return found;
 }
 
 CounterHandlerProfile* WorkersManager::CheckForSoupMachine() {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app_run.h"
 #include "engine/store/prefs_store.h"
@@ -263,6 +265,37 @@ TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {
         RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + (blocker / "save.db").string());
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.output.find((blocker / "save.db").string()), std::string::npos) << o.output;
+}
+
+// Every file the run wrote under `folder`, as paths relative to it.
+std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (!entry.is_directory()) files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    return files;
+}
+
+// With --memory the shop (its start-up reports to the publisher SDK) leaves nothing on disk,
+// whichever folder it would use; a run without it logs the SDK's events in the data folder.
+TEST_F(AppCli, AMemoryRunWritesNoFile) {
+    std::string env = "env";
+    for (const char* name : {"home", "data", "config", "cache", "state"})
+        std::filesystem::create_directories(dir / "user" / name);
+    for (const auto& [variable, name] : {std::pair{"HOME", "home"},
+                                         {"XDG_DATA_HOME", "data"},
+                                         {"XDG_CONFIG_HOME", "config"},
+                                         {"XDG_CACHE_HOME", "cache"},
+                                         {"XDG_STATE_HOME", "state"}})
+        env += std::string(" ") + variable + "=" + (dir / "user" / name).string();
+    const std::string app = env + " timeout 300 " + BREADSHOP_APP;
+    Outcome o = testing::RunCommand(app + " sim --memory --seconds 2 --report /dev/null 2>&1");
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(FilesUnder(dir / "user"), std::vector<std::string>{});
+
+    o = testing::RunCommand(app + " sim --seconds 2 --report /dev/null 2>&1");
+    ASSERT_EQ(o.status, 0) << o.output;
+    const std::vector<std::string> written = FilesUnder(dir / "user");
+    EXPECT_NE(std::find(written.begin(), written.end(), "data/breadshop/sdk-events.log"), written.end());
 }
 
 TEST_F(AppCli, BrokenSceneNamesTheFileAndField) {

@@ -43,6 +43,7 @@ protected:
     // The same for a command line of its own (`replay` names no scene).
     std::unique_ptr<ChildProcess> StartCommand(const std::string& arguments) {
         std::string command = "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
+        if (!extraEnvironment.empty()) command += " " + extraEnvironment;
         for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                              {"XDG_DATA_HOME", "data"},
                                              {"XDG_CACHE_HOME", "cache"},
@@ -127,6 +128,7 @@ protected:
 
     PrivateDisplay display;
     fixtures::TempFolder folder;
+    std::string extraEnvironment;  // VARIABLE=value pairs for the game, beside the user folders
     std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
@@ -210,14 +212,15 @@ TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
 // cache folder; the next start asks for no multisampling and opens one window only.
 TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
     const std::string shot = (folder / "shot.png").string();
-    ASSERT_EQ(Start("--memory --screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+    const std::string save = "--save '" + (folder / "save.db").string() + "' ";
+    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
         << ReadFile(log);
     const std::string hint = ReadFile(folder / "cache/breadshop/display");
     ASSERT_TRUE(hint == "software\n" || hint == "hardware\n") << "hint: \"" << hint << "\"";
     if (hint != "software\n") GTEST_SKIP() << "the display draws in hardware; nothing to remember";
     EXPECT_NE(ReadFile(log).find("software renderer, multisampling off"), std::string::npos) << ReadFile(log);
 
-    ASSERT_EQ(Start("--memory --screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
         << ReadFile(log);
     EXPECT_EQ(ReadFile(log).find("software renderer, multisampling off"), std::string::npos)
         << "the second start asked for multisampling again:\n"
@@ -245,7 +248,8 @@ TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
 
 TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --seconds 25 --report " + reportPath);
+    const unsigned long window = StartWindow(
+        app, "--save '" + (folder / "save.db").string() + "' --seconds 25 --report " + reportPath);
     ASSERT_NE(window, 0u);
     Xdo("key Escape");
     HoldKey("w", 1000ms);    // paused: the shop stands still
@@ -265,6 +269,32 @@ TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
         nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
     EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
         << ReadFile(log);
+}
+
+// With --memory the shipped shop leaves nothing on disk in any of the player's folders: no
+// save, no settings though the player changes them, no display hint, no SDK event log.
+TEST_F(WindowLoopTest, AMemoryGameWritesNoFileWhateverThePlayerChanges) {
+    scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
+    const std::vector<std::string> watched{"home", "data", "config", "cache", "state"};
+    for (const std::string& name : watched) std::filesystem::create_directory(folder / name);
+    // The GL driver's shader cache is the driver's own, kept whatever the game asks.
+    extraEnvironment = "HOME=" + (folder / "home").string() + " MESA_SHADER_CACHE_DISABLE=true";
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window = StartWindow(app, "--memory");
+    ASSERT_NE(window, 0u);
+    HoldKey("w", 500ms);
+    Xdo("key Escape");
+    Xdo("key Down Return");  // sound off
+    Xdo("key Escape");
+    Xdo("key F11");
+    std::this_thread::sleep_for(500ms);
+    Close(*app, window);
+    for (const std::string& name : watched) {
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder / name))
+            if (!entry.is_directory()) written.push_back(entry.path().string());
+        EXPECT_EQ(written, std::vector<std::string>{}) << ReadFile(log);
+    }
 }
 
 // The player starts in an office, whose sheet holds them still. Escape, or an arrow onto the

@@ -31,8 +31,9 @@ public:
     // The worker that holds the claim, so that another worker walking out of this station
     // does not end it; empty while unclaimed.
     engine::Ref<WorkerHandBack> claimedBy;
-    // Another worker asked the board for this station while it was claimed (see WorkerSystem:
-    // a worker idling on a claim gives it up to one that needs it).
+    // A request for this kind of station found every one held, this one among them, and has
+    // not been answered since (see WorkerSystem: a worker idling on a claim gives it up to one
+    // that needs it).
     bool isWanted = false;
     // A drop station holding this many items or more on its stack asks for no more: workers
     // fetch bread only while some counter is below it. 0: no limit. Without one, workers stock

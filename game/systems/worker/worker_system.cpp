@@ -109,8 +109,9 @@ void WorkerSystem::LateUpdate() {
         WaitingStep();
     else
         MovingStep();
-    // After the step, so the effect matches the state the frame ends with.
-    if (idleVfx) idleVfx->SetActive(curState == WorkerState::Waiting);
+    // After the step, so the effect matches the state the frame ends with. A worker walking
+    // home has given its station up to another and is on its way, not idle.
+    if (idleVfx) idleVfx->SetActive(curState == WorkerState::Waiting && !isGoingHome);
 }
 
 void WorkerSystem::SetStateToDefault() {

@@ -85,6 +85,32 @@ TEST(SdkApp, ListenerAddedBeforeInitializeRunsOnceOnTheNextTickAndEventsAreLogge
     EXPECT_EQ(ReadLines(file).size(), 4u);
 }
 
+// Launch after launch the log would grow for good: it keeps the newest kMaxLogLines lines.
+TEST(SdkApp, TheLogKeepsOnlyItsNewestLines) {
+    TempFolder folder;
+    const auto file = folder.path / "sdk-events.log";
+    const size_t cap = SdkApp::kMaxLogLines;
+    {
+        std::ofstream old(file);
+        for (size_t i = 0; i < cap + 700; ++i) old << "2026-12-31T00:00:00Z old " << i << "\n";
+    }
+    SdkApp app(file);
+    PublisherSdk::AddReadyListener(app, [&] { PublisherSdk::NotifyLevelStart(app, 0, {}); });
+    PublisherSdk::Initialize(app);
+    app.Tick();
+    const std::vector<std::string> events = Events(ReadLines(file));
+    ASSERT_EQ(events.size(), cap);
+    EXPECT_EQ(events.front(), "old " + std::to_string(700 + 3));
+    EXPECT_THAT(std::vector<std::string>(events.end() - 3, events.end()),
+                ElementsAre("initialize", "ready", "level_start level=0"));
+    // At the cap, each event still comes in and the oldest goes.
+    PublisherSdk::NotifyLevelStart(app, 4, {});
+    const std::vector<std::string> after = Events(ReadLines(file));
+    ASSERT_EQ(after.size(), cap);
+    EXPECT_EQ(after.front(), "old " + std::to_string(700 + 4));
+    EXPECT_EQ(after.back(), "level_start level=4");
+}
+
 TEST(SdkApp, LateListenersCompletionsAndFailingCallbacksRunOnLaterTicks) {
     SdkApp app;
     app.DisableLogFile();

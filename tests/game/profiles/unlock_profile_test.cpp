@@ -190,6 +190,17 @@ TEST_F(UnlockProfileTest, LeavingAfterFiveStepsKeepsThePartialPaymentAcrossARest
     EXPECT_EQ(zone->curRemainingPrice, 110);
 }
 
+// The coin sound plays once a visit, however many steps it pays, and again on the next visit.
+TEST_F(UnlockProfileTest, TheCoinSoundPlaysOnceAVisitAndAgainOnTheNext) {
+    Build(200, 1000);
+    Stay(5);
+    EXPECT_EQ(PlaysOf("RemoveCoins"), 1);
+    Leave();
+    Place(*player, kZone);
+    Step(5);
+    EXPECT_EQ(PlaysOf("RemoveCoins"), 2);
+}
+
 // 25 in the wallet against a price of 200: 10, 10, then the last 5, and the routine ends.
 TEST_F(UnlockProfileTest, TheWalletRunningOutTakesWhatIsLeftAndEndsTheVisit) {
     Build(200, 25);

@@ -260,25 +260,61 @@ TEST_F(WorkerSystemTest, ASpeedUpgradeStoredWithNobodyHiredBuildsOnAUsableSpeed)
     EXPECT_FLOAT_EQ(prefs->GetFloat("WorkerSpeed", 0), 2.5f);
 }
 
-TEST_F(WorkerSystemTest, AMachineEmptiedBeforeTheWorkerArrivesIsGivenUpAndOfferedAgainOnceItHasBread) {
-    BuildShop(1);
-    testing::Station machine =
-        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 2);
+// Each kind of pick station: emptied while the worker walks there, it is given up on arrival.
+TEST_F(WorkerSystemTest, APickStationEmptiedBeforeTheWorkerArrivesIsGivenUpAndOfferedAgainOnceStocked) {
+    struct Case {
+        const char* name;
+        WorkerState job;
+        CounterType type;
+        PlayerContents kind;
+    } cases[] = {
+        {"bread machine", WorkerState::PickingBread, CounterType::BreadCounter, PlayerContents::Food},
+        {"tray shelf", WorkerState::PickingTray, CounterType::TrayCounter, PlayerContents::Tray},
+        {"seat", WorkerState::PickingDirtyTray, CounterType::SeatingCounter, PlayerContents::DirtyTray}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewScene();
+        BuildShop(1, {.statesWhenNoContents = {c.job}});
+        testing::Station station = AddPick("Station", kMachineAt, c.type, c.kind, 2);
+        Step();
+        WorkerSystem& w = W(0);
+        ASSERT_EQ(w.curCounterToHandle.Get(), station.entry);
+        while (!station.stack->IsEmpty()) station.stack->GetLastSoupItem();
+        ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting; }, 10));
+        EXPECT_TRUE(Near(w, station, 0.3f));
+        EXPECT_FALSE(station.entry->isMarkedByAi);
+        EXPECT_FALSE(w.curCounterToHandle);
+        EXPECT_FALSE(TriggerOn(w));
+        EXPECT_FALSE(station.stack->isPlayerTriggering);
+        Run(1);
+        EXPECT_EQ(w.curState, WorkerState::Waiting);
+
+        Stock(*station.stack, 2);
+        ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 2; }, 3));
+    }
+}
+
+// A dirty-tray job clears the seat, not the clean-tray shelf registered before it, and takes
+// the trays to the sink's drop area.
+TEST_F(WorkerSystemTest, ADirtyTrayJobClearsTheSeatAndTakesItsTraysToTheSink) {
+    BuildShop(1, {.statesWhenNoContents = {WorkerState::PickingDirtyTray}});
+    testing::Station shelf = AddPick("Shelf", kShelfAt, CounterType::TrayCounter, PlayerContents::Tray, 2);
+    testing::Station seat =
+        AddPick("Seat", kMachineAt, CounterType::SeatingCounter, PlayerContents::DirtyTray, 2);
+    testing::Station sink;
+    {
+        auto build = GetScene().Build();
+        sink = MakeTrashArea(kFarAt);
+    }
     Step();
     WorkerSystem& w = W(0);
-    ASSERT_EQ(w.curCounterToHandle.Get(), machine.entry);
-    while (!machine.stack->IsEmpty()) machine.stack->GetLastSoupItem();
-    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting; }, 10));
-    EXPECT_TRUE(Near(w, machine, 0.3f));
-    EXPECT_FALSE(machine.entry->isMarkedByAi);
-    EXPECT_FALSE(w.curCounterToHandle);
-    EXPECT_FALSE(TriggerOn(w));
-    EXPECT_FALSE(machine.stack->isPlayerTriggering);
-    Run(1);
-    EXPECT_EQ(w.curState, WorkerState::Waiting);
-
-    Stock(*machine.stack, 2);
-    ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 2; }, 3));
+    ASSERT_EQ(w.curCounterToHandle.Get(), seat.entry);
+    EXPECT_EQ(w.curState, WorkerState::PickingDirtyTray);
+    ASSERT_TRUE(RunUntil([&] { return sink.stack->soupsMade.size() == 2; }, 20));
+    EXPECT_TRUE(seat.stack->IsEmpty());
+    EXPECT_EQ(shelf.stack->soupsMade.size(), 2u);
+    EXPECT_FALSE(shelf.entry->isMarkedByAi);
+    EXPECT_TRUE(RunUntil([&] { return Carry(w).playerContents == PlayerContents::None; }, 1));
 }
 
 TEST_F(WorkerSystemTest, AStationSwitchedOffOrDestroyedOnTheWayIsGivenUpWithItsClaim) {
@@ -394,7 +430,54 @@ TEST_F(WorkerSystemTest, AWorkerIdlingOnAClaimGivesItUpToAWorkerThatNeedsIt) {
         EXPECT_EQ(counter.entry->claimedBy.Get(), &idle) << "kept a while";
         EXPECT_EQ(loaded.curState, WorkerState::Waiting);
         loaded.agentSettings->SetEnabled(true);
-        ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 2; }, 10));
+        // Giving way, it walks home: not idle while it walks, idle again once there.
+        bool walkedHome = false, idleWalkingHome = false;
+        ASSERT_TRUE(RunWatching([&] { return counter.stack->soupsMade.size() == 2; }, 10,
+                                [&] {
+                                    if (idle.curState != WorkerState::Waiting ||
+                                        idle.agentSettings->IsStopped())
+                                        return;
+                                    walkedHome = true;
+                                    if (idle.idleVfx->ActiveSelf()) idleWalkingHome = true;
+                                }));
+        EXPECT_TRUE(walkedHome);
+        EXPECT_FALSE(idleWalkingHome);
+        ASSERT_TRUE(RunUntil([&] { return idle.agentSettings->IsStopped(); }, 10));
+        EXPECT_TRUE(idle.idleVfx->ActiveSelf());
+    }
+}
+
+// A worker idles at a machine it holds, while another wants bread: served by a second machine,
+// the request asks nothing of the idle one, which keeps its claim and stays. So it does when the
+// second machine had no bread at first and is stocked before the idle one would give way.
+TEST_F(WorkerSystemTest, AWorkerKeepsItsClaimWhenAnotherMachineServesTheRequest) {
+    for (bool stockedLater : {false, true}) {
+        SCOPED_TRACE(stockedLater ? "the other machine stocked later" : "the other machine stocked");
+        NewScene();
+        BuildShop(2, {.statesWhenFood = {WorkerState::Waiting}});
+        testing::Station held =
+            AddPick("Held", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 3);
+        testing::Station other =
+            AddPick("Other", kShelfAt, CounterType::BreadCounter, PlayerContents::Food, stockedLater ? 0 : 3);
+        Step();
+        WorkerSystem& idle = W(0);
+        WorkerSystem& asking = W(1);
+        ASSERT_EQ(idle.curCounterToHandle.Get(), held.entry);
+        // The idle one stands at its machine, loaded, with nowhere it wants to go.
+        Freeze(idle);
+        idle.transform().SetPosition(held.entry->pivotPos->Position());
+        Hold(Carry(idle), PlayerContents::Food, 2);
+        idle.SetStateToDefault();
+        if (stockedLater) {
+            Run(0.5);
+            ASSERT_EQ(asking.curState, WorkerState::Waiting);
+            Stock(*other.stack, 3);
+        }
+        ASSERT_TRUE(RunUntil([&] { return asking.curCounterToHandle.Get() == other.entry; }, 1));
+        Run(3);
+        EXPECT_TRUE(held.entry->IsClaimedBy(idle));
+        EXPECT_EQ(idle.curCounterToHandle.Get(), held.entry);
+        EXPECT_TRUE(idle.agentSettings->IsStopped()) << "it did not set off home";
     }
 }
 
