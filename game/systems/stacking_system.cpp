@@ -147,7 +147,6 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         }
         if (maxText) maxText->SetActive(false);
         if (stackedItems.empty()) {
-            // The one place the kind is cleared: after the last drop it lasts until this check.
             playerContents = PlayerContents::None;
             curOffsetVal = 0;
             HandBackToWorker();
@@ -163,6 +162,9 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         if (!isForAI) Pulse();
         stackedItems.pop_back();
         curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+        // Empty hands hold nothing: a kind left over from the last drop would make seats refuse
+        // them and tray stacks refuse to load for a carrier that walked off before the next step.
+        if (stackedItems.empty()) playerContents = PlayerContents::None;
         if (!isForAI) PlayPickOnce();
         station->AddToStack(item);
         co_await engine::Wait(coroutineDelay);

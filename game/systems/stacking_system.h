@@ -21,8 +21,7 @@ namespace game {
 
 class StackingSystem : public engine::Component {
 public:
-    // None only once a dropping step has found the stack empty: after the last drop the
-    // dropped kind stays until then.
+    // The kind of the carried items; None exactly while the stack is empty.
     PlayerContents playerContents = PlayerContents::None;
     bool isForAI = false;
     // Told when a run ends; when the scene leaves it empty, the one on this object is used.

@@ -98,7 +98,8 @@ TEST_F(StackingSystemTest, PlayerLoadsOneItemAStepFromTheFirstAtOnceWithOnePickA
     EXPECT_NEAR(glm::distance(fresh.transform().LocalPosition(), glm::vec3(0, 0.9f, 0)), 0, 1e-5f);
 }
 
-TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheKindLastsOneMoreStep) {
+// The hands hold nothing from the last drop on; the run itself ends one step later.
+TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheRunEndsOneStepLater) {
     StackingSystem* player;
     StackingHandler* machine;
     StackingHandler* counter;
@@ -122,7 +123,8 @@ TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheKindLasts
     Run(0.1);
     EXPECT_EQ(player->GetStackedItemsCount(), 0);
     EXPECT_EQ(counter->soupsMade.size(), 10u);
-    EXPECT_EQ(player->playerContents, PlayerContents::Food);
+    EXPECT_EQ(player->playerContents, PlayerContents::None);
+    EXPECT_FLOAT_EQ(player->curOffsetVal, 0.0f);
     EXPECT_TRUE(Dropping(*player));
 
     Run(0.1);
@@ -221,17 +223,13 @@ TEST_F(StackingSystemTest, AStackNeverMixesKindsAndAFullOneShowsItsSignFirst) {
     EXPECT_TRUE(MaxShown(*player));
     EXPECT_EQ(trays->soupsMade.size(), 3u);
 
-    // Dropping hides the sign. Right after the last food item the kind is still food...
+    // Dropping hides the sign. Right after the last food item the hands hold nothing, so the
+    // tray stack loads at once, before the dropping run's next step.
     Drop(*player, *counter);
     EXPECT_FALSE(MaxShown(*player));
     Run(0.25);
     ASSERT_EQ(player->GetStackedItemsCount(), 0);
-    Load(*player, *trays);
-    EXPECT_EQ(trays->soupsMade.size(), 3u);
-    trays->isPlayerTriggering = false;
-
-    // ...until the dropping step after it finds the stack empty.
-    Run(0.1);
+    ASSERT_TRUE(Dropping(*player));
     EXPECT_EQ(player->playerContents, PlayerContents::None);
     Load(*player, *trays);
     EXPECT_EQ(player->playerContents, PlayerContents::Tray);

@@ -1,0 +1,89 @@
+// Seats and stations met by more than one carrier, or by a carrier that stays: a seat is freed by
+// whatever takes its last tray, a tray that appears under a carrier is taken, empty hands hold
+// nothing, and one carrier walking off never ends another carrier's run.
+#include <gtest/gtest.h>
+
+#include "game/profiles/counters/dish_counter.h"
+#include "support/dine_in_scene.h"
+
+namespace game {
+namespace {
+
+const glm::vec3 kAside{8, 0, -8};
+const glm::vec3 kWorkerAside{8, 0, 8};
+
+class CarrierPresenceTest : public testing::DineInScene {
+protected:
+    void BuildSeat() {
+        auto build = GetScene().Build();
+        MakeFloor();
+        seat = MakeTable("Table", {0, 0, 0}, 1).sittingPoints[0].Get();
+        player = &MakeCarrierBody("Player", kAside);
+        worker = &MakeCarrierBody("Worker", kWorkerAside, true);
+    }
+
+    // A guest that has been sent to the seat; `Book` does what the manager does.
+    CustomerProfile& MakeGuest(const char* name) {
+        auto build = GetScene().Build();
+        CustomerProfile& c = SpawnCustomer(MakeCustomerTemplate(), kAside + glm::vec3(0, 0, 3));
+        c.gameObject().SetName(name);
+        return c;
+    }
+    void Book(CustomerProfile& guest) {
+        seat->UseTheSpot();
+        seat->curCustomer = guest;
+    }
+    // The guest has eaten: its dirty tray lands on the seat's stack.
+    void LeaveTray() { Stock(*seat->stackingHandler, 1); }
+    bool Free() const { return !seat->IsOccupied() && !seat->curCustomer; }
+
+    SittingPoint* seat = nullptr;
+    StackingSystem* player = nullptr;
+    StackingSystem* worker = nullptr;
+};
+
+// Walking off a drop station within one step of the last drop leaves the hands empty, and empty
+// hands hold nothing: the next seat or tray shelf takes them as empty hands.
+TEST_F(CarrierPresenceTest, HandsEmptiedByALastDropHoldNothingEvenWhenTheCarrierWalksOffAtOnce) {
+    enum class Next { Seat, TrayShelf };
+    for (Next next : {Next::Seat, Next::TrayShelf}) {
+        SCOPED_TRACE(next == Next::Seat ? "seat" : "tray shelf");
+        NewScene();
+        BuildSeat();
+        StackingHandler* shelf;
+        {
+            auto build = GetScene().Build();
+            MakeCounter("Counter", {-4, 0, 4.5f});
+            engine::GameObject& o = GetScene().CreateObject("Shelf");
+            o.transform().SetPosition({4, 0, 4});
+            AddTrigger(o, {1, 1, 1});
+            DishCounter& d = o.AddComponent<DishCounter>();
+            d.stack = MakeStation("ShelfStack", PlayerContents::Tray, 3);
+            shelf = d.stack.Get();
+        }
+        Run(0.1);
+        Hold(*player, PlayerContents::Food, 1);
+        WalkTo(*player, {-4, 0, 4.5f});
+        WalkTo(*player, kAside);  // before the run's next step
+        ASSERT_EQ(player->GetStackedItemsCount(), 0);
+        EXPECT_EQ(player->playerContents, PlayerContents::None);
+
+        if (next == Next::Seat) {
+            Book(MakeGuest("Guest"));
+            LeaveTray();
+            WalkTo(*player, seat->transform().Position());
+            Run(0.3);
+            EXPECT_EQ(player->GetStackedItemsCount(), 1);
+            EXPECT_TRUE(Free());
+        } else {
+            WalkTo(*player, {4, 0, 4});
+            Run(0.5);
+            EXPECT_EQ(player->GetStackedItemsCount(), 3);
+            EXPECT_EQ(player->playerContents, PlayerContents::Tray);
+            (void)shelf;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game
