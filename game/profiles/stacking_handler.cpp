@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/tween/tweens.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -52,6 +53,30 @@ engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
     soupsMade.pop_back();
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
     return top;
+}
+
+void StackingHandler::CarrierEntered(StackingSystem& carrier) {
+    if (IsCarrierPresent(carrier)) return;
+    // A carrier destroyed while here never said it left.
+    std::erase_if(carriersPresent, [](const engine::Ref<StackingSystem>& c) { return !c; });
+    carriersPresent.emplace_back(carrier);
+}
+
+void StackingHandler::CarrierLeft(const StackingSystem& carrier) {
+    std::erase_if(carriersPresent,
+                  [&](const engine::Ref<StackingSystem>& c) { return !c || c.Get() == &carrier; });
+}
+
+bool StackingHandler::IsCarrierPresent(const StackingSystem& carrier) const {
+    for (const auto& c : carriersPresent)
+        if (c.Get() == &carrier) return true;
+    return false;
+}
+
+bool StackingHandler::IsPlayerTriggering() const {
+    for (const auto& c : carriersPresent)
+        if (c) return true;
+    return false;
 }
 
 }  // namespace game

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class StackingSystem;
+
 class StackingHandler : public engine::Component {
 public:
     PlayerContents contents = PlayerContents::None;
@@ -21,7 +23,9 @@ public:
     float tweenDelay = 0;
     float jumpPower = 0;
     float yOffset = 0;
-    bool isPlayerTriggering = false;
+    // The carriers at this station now, each told apart: a carrier's runs here go on only while
+    // it is among them, so one carrier walking off never ends another's run.
+    std::vector<engine::Ref<StackingSystem>> carriersPresent;
     float curYPos = 0;
 
     // Re-parents the item under stackPivot and hops it onto the top of the stack.
@@ -32,6 +36,13 @@ public:
     engine::Ref<engine::GameObject> GetLastSoupItem();
 
     bool IsEmpty() const { return soupsMade.empty(); }
+
+    // A carrier arrives (once, however often it is told) or leaves.
+    void CarrierEntered(StackingSystem& carrier);
+    void CarrierLeft(const StackingSystem& carrier);
+    bool IsCarrierPresent(const StackingSystem& carrier) const;
+    // Some carrier is at this station.
+    bool IsPlayerTriggering() const;
 
     static void Describe(engine::TypeBuilder<StackingHandler>& t);
 

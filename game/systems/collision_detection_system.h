@@ -2,7 +2,7 @@
 // A carrier's hand-off trigger. Walking into a station starts the matching loading or dropping
 // run of the carrier's carry stack, frees a seat whose dirty tray is collected, or, at a counter
 // without a helper, serves the dine-in queue or the drive-thru car from the counter's stacks;
-// walking out clears the station's presence flag, which ends the runs there.
+// walking out ends this carrier's presence at the station, which ends its runs there.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"

@@ -96,7 +96,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
     for (;;) {
         // Fetched anew each step: the station may be gone after a wait.
         StackingHandler* station = stackingHandler.Get();
-        if (!station || !station->isPlayerTriggering) {
+        if (!station || !station->IsCarrierPresent(*this)) {
             hasPlayedAudio = false;
             co_return;
         }
@@ -141,7 +141,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
 engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler) {
     for (;;) {
         StackingHandler* station = stackingHandler.Get();
-        if (!station || !station->isPlayerTriggering) {
+        if (!station || !station->IsCarrierPresent(*this)) {
             hasPlayedAudio = false;
             co_return;
         }

@@ -2,7 +2,7 @@
 // The stack a carrier (the player, or a worker with isForAI) holds in front of it: one kind of
 // item at a time, up to a capacity that upgrades raise. At a station it loads items from the
 // station's stack, or drops its own onto it, one item per step, coroutineDelay apart, for as long
-// as the station's isPlayerTriggering stays set.
+// as the carrier stays at the station (the station stack counts it among its carriers present).
 #include <cstdint>
 #include <vector>
 

@@ -85,5 +85,59 @@ TEST_F(CarrierPresenceTest, HandsEmptiedByALastDropHoldNothingEvenWhenTheCarrier
     }
 }
 
+// Two carriers at one station: the one that walks off ends only its own run there.
+TEST_F(CarrierPresenceTest, ACarrierWalkingOffEndsOnlyItsOwnRunAtAStation) {
+    NewScene();
+    StackingHandler* rack;
+    {
+        auto build = GetScene().Build();
+        MakeFloor();
+        player = &MakeCarrierBody("Player", kAside);
+        worker = &MakeCarrierBody("Worker", kWorkerAside, true);
+        engine::GameObject& o = GetScene().CreateObject("Rack");
+        AddTrigger(o, {1, 1, 1});
+        DishCounter& d = o.AddComponent<DishCounter>();
+        d.stack = MakeStation("RackStack", PlayerContents::Food, 0);
+        rack = d.stack.Get();
+    }
+    Run(0.1);
+    WalkTo(*player, {0, 0, 0});  // waits at the empty rack
+    WalkTo(*worker, {0.3f, 0, 0});
+    WalkTo(*worker, kWorkerAside);
+    Run(0.3);
+    Stock(*rack, 3);
+    Run(0.5);
+    EXPECT_EQ(player->GetStackedItemsCount(), 3) << "the player never left";
+    EXPECT_EQ(worker->GetStackedItemsCount(), 0);
+}
+
+// The player serving at a counter keeps serving when a worker passes through the counter.
+TEST_F(CarrierPresenceTest, AWorkerPassingThroughACounterDoesNotEndThePlayersServing) {
+    NewScene();
+    testing::Counter counter;
+    DineInCustomerManager* manager;
+    {
+        prefs->SetInt("HasCounterDineIn", 1);
+        auto build = GetScene().Build();
+        MakeFloor();
+        manager = &MakeManager(MakeCustomerTemplate(
+            {.moveSpeed = 5, .checkingDistance = 0.3f, .mealEatingDelay = 30, .chaosDelay = 5}));
+        MakeTable("Table", {2, 0, 2}, 4);
+        counter = MakeCounter("Counter", {-4, 0, 4.5f}, ReceptionType::DineIn, 100);
+        player = &MakeCarrierBody("Player", kAside);
+        worker = &MakeCarrierBody("Worker", kWorkerAside, true);
+    }
+    Stock(*counter.food, 3);
+    Stock(*counter.tray, 3);
+    ASSERT_TRUE(
+        RunUntil([&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); }, 10));
+    testing::ServeCounter served;
+    WalkTo(*player, counter.reception->transform().Position());
+    ASSERT_EQ(served.count, 1);
+    WalkTo(*worker, counter.reception->transform().Position() + glm::vec3(0.5f, 0, 0));
+    WalkTo(*worker, kWorkerAside);
+    ASSERT_TRUE(RunUntil([&] { return served.count >= 2; }, 4)) << "the next guest is served";
+}
+
 }  // namespace
 }  // namespace game

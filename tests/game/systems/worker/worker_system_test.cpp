@@ -273,7 +273,7 @@ TEST_F(WorkerSystemTest, AMachineEmptiedBeforeTheWorkerArrivesIsGivenUpAndOffere
     EXPECT_FALSE(machine.entry->isMarkedByAi);
     EXPECT_FALSE(w.curCounterToHandle);
     EXPECT_FALSE(TriggerOn(w));
-    EXPECT_FALSE(machine.stack->isPlayerTriggering);
+    EXPECT_FALSE(machine.stack->IsCarrierPresent(Carry(w)));
     Run(1);
     EXPECT_EQ(w.curState, WorkerState::Waiting);
 
@@ -317,9 +317,9 @@ TEST_F(WorkerSystemTest, ALoadCutShortByAnotherCarrierLeavingIsTakenUpAgain) {
     Step();
     WorkerSystem& w = W(0);
     ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 1; }, 10));
-    // The player walking out of the machine clears its presence flag: the worker's run ends
-    // there without handing the worker back.
-    machine.stack->isPlayerTriggering = false;
+    // The worker's presence at the machine ends: its run ends there without handing the
+    // worker back.
+    machine.stack->CarrierLeft(Carry(w));
     Run(0.2);
     ASSERT_EQ(Carry(w).GetStackedItemsCount(), 1);
     ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 3; }, 10));
