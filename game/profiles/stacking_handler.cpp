@@ -6,6 +6,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/tween/tweens.h"
+#include "game/helpers/sitting_point.h"
 #include "game/systems/stacking_system.h"
 
 namespace game {
@@ -52,6 +53,10 @@ engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
     engine::Ref<engine::GameObject> top = soupsMade.back();
     soupsMade.pop_back();
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    // Freed here, not only when a carrier walks onto the seat: a run still going there takes the
+    // next guest's tray too, and the seat must not stay booked for a guest who has gone.
+    if (soupsMade.empty())
+        if (SittingPoint* owner = seat.Get()) owner->ClearTheSpot();
     return top;
 }
 

@@ -12,6 +12,7 @@
 
 namespace game {
 
+class SittingPoint;
 class StackingSystem;
 
 class StackingHandler : public engine::Component {
@@ -27,10 +28,13 @@ public:
     // it is among them, so one carrier walking off never ends another's run.
     std::vector<engine::Ref<StackingSystem>> carriersPresent;
     float curYPos = 0;
+    // The seat this stack belongs to, if any: taking its last item frees the seat.
+    engine::Ref<SittingPoint> seat;
 
     // Re-parents the item under stackPivot and hops it onto the top of the stack.
     void AddToStack(engine::Ref<engine::GameObject> soupProfile);
     // Removes the top item and returns it; it stays under stackPivot until the caller moves it.
+    // The last item of a seat's stack frees the seat.
     // Callers test for an empty stack first: an empty one asserts in debug builds and yields an
     // empty reference otherwise.
     engine::Ref<engine::GameObject> GetLastSoupItem();

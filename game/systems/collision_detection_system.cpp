@@ -74,10 +74,7 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
         if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
             carrier.playerContents == PlayerContents::Food)
             return;
-        engine::Ref<CustomerProfile> guest = seat->curCustomer;
-        seat->curCustomer.Reset();
-        if (CustomerProfile* gone = guest.Get()) gone->SeatLetGo();
-        seat->isOccupied = false;
+        seat->ClearTheSpot();
         seat->stackingHandler->CarrierEntered(carrier);
         carrier.StartStacking(*seat->stackingHandler);
     }

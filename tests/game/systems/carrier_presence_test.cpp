@@ -42,6 +42,27 @@ protected:
     StackingSystem* worker = nullptr;
 };
 
+// The pickup run started on entry goes on while the carrier stays, and takes the next guest's
+// tray as it is put down: that take frees the seat too, or it stays booked for a guest who left.
+TEST_F(CarrierPresenceTest, ARunStillGoingOnASeatFreesItWhenItTakesTheNextGuestsTray) {
+    BuildSeat();
+    Run(0.1);
+    Book(MakeGuest("First"));
+    LeaveTray();
+    WalkTo(*player, seat->transform().Position());
+    ASSERT_EQ(player->GetStackedItemsCount(), 1);
+    ASSERT_TRUE(Free());
+
+    Book(MakeGuest("Second"));
+    Run(0.5);
+    EXPECT_TRUE(seat->IsOccupied()) << "nothing to take while the guest eats";
+    LeaveTray();
+    Run(0.3);
+    EXPECT_EQ(player->GetStackedItemsCount(), 2);
+    EXPECT_TRUE(seat->stackingHandler->IsEmpty());
+    EXPECT_TRUE(Free()) << "the seat must not stay booked for the second guest";
+}
+
 // Walking off a drop station within one step of the last drop leaves the hands empty, and empty
 // hands hold nothing: the next seat or tray shelf takes them as empty hands.
 TEST_F(CarrierPresenceTest, HandsEmptiedByALastDropHoldNothingEvenWhenTheCarrierWalksOffAtOnce) {
