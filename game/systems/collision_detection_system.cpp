@@ -1,5 +1,7 @@
 #include "game/systems/collision_detection_system.h"
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
@@ -29,6 +31,31 @@ void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSy
 void CollisionDetectionSystem::Start() {
     dineInCustomerManager = DineInCustomerManager::Instance;
     if (isForHelper) col = GetComponent<engine::Collider>();
+    seatsHere.reserve(4);
+}
+
+void CollisionDetectionSystem::Update() {
+    if (seatsHere.empty()) return;
+    // A worker's trigger switched off hears no more leaving: it stands on no seat then.
+    if ((col && !col->IsEnabled()) || !playerStackingSystem) {
+        seatsHere.clear();
+        return;
+    }
+    StackingSystem& carrier = *playerStackingSystem;
+    if (carrier.playerContents == PlayerContents::Tray || carrier.playerContents == PlayerContents::Food)
+        return;
+    for (size_t i = 0; i < seatsHere.size(); ++i) {
+        SittingPoint* seat = seatsHere[i].Get();
+        StackingHandler* stack = seat ? seat->stackingHandler.Get() : nullptr;
+        if (!stack || stack->IsEmpty() || carrier.IsLoadingFrom(*stack)) continue;
+        CollectAtSeat(*seat, carrier);
+    }
+}
+
+void CollisionDetectionSystem::CollectAtSeat(SittingPoint& seat, StackingSystem& carrier) {
+    seat.ClearTheSpot();
+    seat.stackingHandler->CarrierEntered(carrier);
+    carrier.StartStacking(*seat.stackingHandler);
 }
 
 void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
@@ -69,14 +96,14 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
         carrier.StartDropping(*trash->stackingHandler);
     }
     if (auto* seat = station.GetComponent<SittingPoint>(); seat && seat->stackingHandler) {
+        if (std::find(seatsHere.begin(), seatsHere.end(), seat) == seatsHere.end())
+            seatsHere.emplace_back(*seat);
         // A seat ends this entry's tests whatever happens: an empty seat, or hands full of food
         // or clean trays, leave it booked.
         if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
             carrier.playerContents == PlayerContents::Food)
             return;
-        seat->ClearTheSpot();
-        seat->stackingHandler->CarrierEntered(carrier);
-        carrier.StartStacking(*seat->stackingHandler);
+        CollectAtSeat(*seat, carrier);
     }
     if (auto* reception = station.GetComponent<ReceptionProfile>();
         reception && reception->receptionType == ReceptionType::DriveThru) {
@@ -124,6 +151,7 @@ void CollisionDetectionSystem::OnTriggerExit(engine::Collider& other) {
     if (auto* reception = station.GetComponent<ReceptionProfile>(); reception && reception->foodStack)
         reception->foodStack->CarrierLeft(carrier);
     if (auto* seat = station.GetComponent<SittingPoint>()) {
+        std::erase(seatsHere, engine::Ref<SittingPoint>(*seat));
         Release(station);
         if (seat->stackingHandler) seat->stackingHandler->CarrierLeft(carrier);
     }

@@ -41,6 +41,8 @@ public:
     engine::Ref<AudioManager> audioManager;
     float curOffsetVal = 0;
     bool hasPlayedAudio = false;
+    // The stations of the loading runs going now, one entry a run.
+    std::vector<engine::Ref<StackingHandler>> loadingFrom;
 
     void Awake() override;
     void Start() override;
@@ -52,6 +54,8 @@ public:
     void StartStacking(StackingHandler& stackingHandler);
     void StartDropping(StackingHandler& stackingHandler);
     int32_t GetStackedItemsCount() const { return static_cast<int32_t>(stackedItems.size()); }
+    // A loading run of this stack is going at that station.
+    bool IsLoadingFrom(const StackingHandler& stackingHandler) const;
 
     void IncrementCapacityPlayer();
     void IncrementCapacityWorker();
@@ -62,6 +66,7 @@ private:
     engine::Routine StackingCoroutine(engine::Ref<StackingHandler> stackingHandler);
     engine::Routine DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler);
 
+    void LoadingEnded(const engine::Ref<StackingHandler>& stackingHandler);
     float StepHeight(PlayerContents kind) const;
     engine::Transform& StackPoint();
     void HandBackToWorker();

@@ -63,6 +63,40 @@ TEST_F(CarrierPresenceTest, ARunStillGoingOnASeatFreesItWhenItTakesTheNextGuests
     EXPECT_TRUE(Free()) << "the seat must not stay booked for the second guest";
 }
 
+// A carrier that came onto a seat before there was anything to take picks up a tray that appears
+// there, if its hands can take it, and that frees the seat.
+TEST_F(CarrierPresenceTest, ATrayThatAppearsUnderAStayingCarrierIsTakenIfItsHandsFit) {
+    struct Case {
+        const char* name;
+        PlayerContents carried;
+        int items;
+        bool taken;
+    } cases[] = {
+        {"empty hands", PlayerContents::None, 0, true},
+        {"dirty trays", PlayerContents::DirtyTray, 2, true},
+        {"food", PlayerContents::Food, 2, false},
+    };
+    for (const Case& k : cases) {
+        for (bool isWorker : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (isWorker ? ", worker" : ", player"));
+            NewScene();
+            BuildSeat();
+            Run(0.1);
+            StackingSystem& carrier = isWorker ? *worker : *player;
+            if (k.items > 0) Hold(carrier, k.carried, k.items);
+            Book(MakeGuest("Guest"));
+            WalkTo(carrier, seat->transform().Position());
+            Run(0.5);
+            ASSERT_EQ(carrier.GetStackedItemsCount(), k.items);
+
+            LeaveTray();
+            Run(0.5);
+            EXPECT_EQ(carrier.GetStackedItemsCount(), k.items + (k.taken ? 1 : 0));
+            EXPECT_EQ(Free(), k.taken);
+        }
+    }
+}
+
 // Walking off a drop station within one step of the last drop leaves the hands empty, and empty
 // hands hold nothing: the next seat or tray shelf takes them as empty hands.
 TEST_F(CarrierPresenceTest, HandsEmptiedByALastDropHoldNothingEvenWhenTheCarrierWalksOffAtOnce) {
@@ -101,7 +135,7 @@ TEST_F(CarrierPresenceTest, HandsEmptiedByALastDropHoldNothingEvenWhenTheCarrier
             Run(0.5);
             EXPECT_EQ(player->GetStackedItemsCount(), 3);
             EXPECT_EQ(player->playerContents, PlayerContents::Tray);
-            (void)shelf;
+            EXPECT_TRUE(shelf->IsEmpty());
         }
     }
 }
