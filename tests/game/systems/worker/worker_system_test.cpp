@@ -281,6 +281,33 @@ TEST_F(WorkerSystemTest, AMachineEmptiedBeforeTheWorkerArrivesIsGivenUpAndOffere
     ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 2; }, 3));
 }
 
+// A worker giving an emptied machine up ends only its own presence there: the player waiting at
+// the same machine goes on loading when bread comes.
+TEST_F(WorkerSystemTest, AWorkerGivingAMachineUpLeavesThePlayerWaitingThereLoading) {
+    BuildShop(1);
+    testing::Station machine =
+        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 2);
+    Step();
+    WorkerSystem& w = W(0);
+    ASSERT_EQ(w.curCounterToHandle.Get(), machine.entry);
+    while (!machine.stack->IsEmpty()) machine.stack->GetLastSoupItem();
+    StackingSystem* player;
+    {
+        auto build = GetScene().Build();
+        player = &MakeCarrierBody("Player", kMachineAt + glm::vec3(0.4f, 0, 0));
+    }
+    Run(0.1);
+    ASSERT_TRUE(machine.stack->IsCarrierPresent(*player));
+    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting && !w.curCounterToHandle; }, 10));
+    EXPECT_TRUE(machine.stack->IsCarrierPresent(*player));
+
+    Freeze(w);
+    machine.entry->isMarkedByAi = true;  // the worker takes no new job here
+    Stock(*machine.stack, 2);
+    EXPECT_TRUE(RunUntil([&] { return player->GetStackedItemsCount() == 2; }, 0.5))
+        << "the worker's give-up ended the player's run";
+}
+
 TEST_F(WorkerSystemTest, AStationSwitchedOffOrDestroyedOnTheWayIsGivenUpWithItsClaim) {
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "destroyed" : "switched off");
