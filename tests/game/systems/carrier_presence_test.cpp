@@ -3,6 +3,7 @@
 // nothing, and one carrier walking off never ends another carrier's run.
 #include <gtest/gtest.h>
 
+#include "engine/physics/collider.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "support/dine_in_scene.h"
 
@@ -56,9 +57,11 @@ TEST_F(CarrierPresenceTest, ARunStillGoingOnASeatFreesItWhenItTakesTheNextGuests
     Book(MakeGuest("Second"));
     Run(0.5);
     EXPECT_TRUE(seat->IsOccupied()) << "nothing to take while the guest eats";
+    const int runs = GetScene().Routines().Count();
     LeaveTray();
     Run(0.3);
     EXPECT_EQ(player->GetStackedItemsCount(), 2);
+    EXPECT_EQ(GetScene().Routines().Count(), runs) << "the run going there takes it; no second run starts";
     EXPECT_TRUE(seat->stackingHandler->IsEmpty());
     EXPECT_TRUE(Free()) << "the seat must not stay booked for the second guest";
 }
@@ -95,6 +98,21 @@ TEST_F(CarrierPresenceTest, ATrayThatAppearsUnderAStayingCarrierIsTakenIfItsHand
             EXPECT_EQ(Free(), k.taken);
         }
     }
+}
+
+// A worker's trigger is switched off when it gives a job up or walks off; from then on it stands
+// on no seat, and takes nothing that appears there.
+TEST_F(CarrierPresenceTest, AWorkerWhoseTriggerIsOffTakesNoTrayThatAppearsOnTheSeat) {
+    BuildSeat();
+    Run(0.1);
+    Book(MakeGuest("Guest"));
+    WalkTo(*worker, seat->transform().Position());
+    worker->gameObject().GetComponent<engine::Collider>()->SetEnabled(false);
+    Run(0.1);
+    LeaveTray();
+    Run(0.5);
+    EXPECT_EQ(worker->GetStackedItemsCount(), 0);
+    EXPECT_TRUE(seat->IsOccupied());
 }
 
 // Walking off a drop station within one step of the last drop leaves the hands empty, and empty
