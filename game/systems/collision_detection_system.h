@@ -42,15 +42,15 @@ private:
     void Release(engine::GameObject& station);
     // Frees the seat and starts loading its tray.
     void CollectAtSeat(SittingPoint& seat, StackingSystem& carrier);
-
-    // The seats this carrier stands on, whatever their entry found: a tray that appears on one
-    // later is collected without stepping off and on again.
-    std::vector<engine::Ref<SittingPoint>> seatsHere;
     engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
                                             engine::Ref<StackingHandler> tray,
                                             engine::Ref<ReceptionProfile> counter);
     engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
                                                engine::Ref<ReceptionProfile> counter);
+
+    // The seats this carrier stands on, whatever their entry found: a tray that appears on one
+    // later is collected without stepping off and on again.
+    std::vector<engine::Ref<SittingPoint>> seatsHere;
 };
 
 }  // namespace game
