@@ -13,4 +13,16 @@ void SittingPoint::Describe(engine::TypeBuilder<SittingPoint>& t) {
     t.Field("cashGenerationSystem", &SittingPoint::cashGenerationSystem);
 }
 
+void SittingPoint::Awake() {
+    // The stack tells the seat when its last tray is taken, by whichever carrier or run.
+    if (stackingHandler) stackingHandler->seat = this;
+}
+
+void SittingPoint::ClearTheSpot() {
+    engine::Ref<CustomerProfile> guest = curCustomer;
+    curCustomer.Reset();
+    if (CustomerProfile* gone = guest.Get()) gone->SeatLetGo();
+    isOccupied = false;
+}
+
 }  // namespace game

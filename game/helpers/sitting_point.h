@@ -1,6 +1,6 @@
 #pragma once
 // One seat. It stays booked from being chosen until a carrier collects the dirty tray its
-// customer left on its stack.
+// customer left on its stack: whatever takes the stack's last tray frees the seat.
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
@@ -22,6 +22,10 @@ public:
     // Leaves curCustomer as it is.
     void EmptyTheSpot() { isOccupied = false; }
     bool IsOccupied() const { return isOccupied; }
+    // Its tray is being collected: the seat is free for the next guest and names nobody.
+    void ClearTheSpot();
+
+    void Awake() override;
 
     static void Describe(engine::TypeBuilder<SittingPoint>& t);
 };

@@ -6,6 +6,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/tween/tweens.h"
+#include "game/helpers/sitting_point.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -51,7 +53,35 @@ engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
     engine::Ref<engine::GameObject> top = soupsMade.back();
     soupsMade.pop_back();
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    // Freed here, not only when a carrier walks onto the seat: a run still going there takes the
+    // next guest's tray too, and the seat must not stay booked for a guest who has gone.
+    if (soupsMade.empty())
+        if (SittingPoint* owner = seat.Get()) owner->ClearTheSpot();
     return top;
+}
+
+void StackingHandler::CarrierEntered(StackingSystem& carrier) {
+    if (IsCarrierPresent(carrier)) return;
+    // A carrier destroyed while here never said it left.
+    std::erase_if(carriersPresent, [](const engine::Ref<StackingSystem>& c) { return !c; });
+    carriersPresent.emplace_back(carrier);
+}
+
+void StackingHandler::CarrierLeft(const StackingSystem& carrier) {
+    std::erase_if(carriersPresent,
+                  [&](const engine::Ref<StackingSystem>& c) { return !c || c.Get() == &carrier; });
+}
+
+bool StackingHandler::IsCarrierPresent(const StackingSystem& carrier) const {
+    for (const auto& c : carriersPresent)
+        if (c.Get() == &carrier) return true;
+    return false;
+}
+
+bool StackingHandler::IsPlayerTriggering() const {
+    for (const auto& c : carriersPresent)
+        if (c) return true;
+    return false;
 }
 
 }  // namespace game

@@ -12,6 +12,9 @@
 
 namespace game {
 
+class SittingPoint;
+class StackingSystem;
+
 class StackingHandler : public engine::Component {
 public:
     PlayerContents contents = PlayerContents::None;
@@ -21,17 +24,29 @@ public:
     float tweenDelay = 0;
     float jumpPower = 0;
     float yOffset = 0;
-    bool isPlayerTriggering = false;
+    // The carriers at this station now, each told apart: a carrier's runs here go on only while
+    // it is among them, so one carrier walking off never ends another's run.
+    std::vector<engine::Ref<StackingSystem>> carriersPresent;
     float curYPos = 0;
+    // The seat this stack belongs to, if any: taking its last item frees the seat.
+    engine::Ref<SittingPoint> seat;
 
     // Re-parents the item under stackPivot and hops it onto the top of the stack.
     void AddToStack(engine::Ref<engine::GameObject> soupProfile);
     // Removes the top item and returns it; it stays under stackPivot until the caller moves it.
+    // The last item of a seat's stack frees the seat.
     // Callers test for an empty stack first: an empty one asserts in debug builds and yields an
     // empty reference otherwise.
     engine::Ref<engine::GameObject> GetLastSoupItem();
 
     bool IsEmpty() const { return soupsMade.empty(); }
+
+    // A carrier arrives (once, however often it is told) or leaves.
+    void CarrierEntered(StackingSystem& carrier);
+    void CarrierLeft(const StackingSystem& carrier);
+    bool IsCarrierPresent(const StackingSystem& carrier) const;
+    // Some carrier is at this station.
+    bool IsPlayerTriggering() const;
 
     static void Describe(engine::TypeBuilder<StackingHandler>& t);
 

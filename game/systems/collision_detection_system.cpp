@@ -1,5 +1,7 @@
 #include "game/systems/collision_detection_system.h"
 
+#include <algorithm>
+
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
@@ -29,6 +31,31 @@ void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSy
 void CollisionDetectionSystem::Start() {
     dineInCustomerManager = DineInCustomerManager::Instance;
     if (isForHelper) col = GetComponent<engine::Collider>();
+    seatsHere.reserve(4);
+}
+
+void CollisionDetectionSystem::Update() {
+    if (seatsHere.empty()) return;
+    // A worker's trigger switched off hears no more leaving: it stands on no seat then.
+    if ((col && !col->IsEnabled()) || !playerStackingSystem) {
+        seatsHere.clear();
+        return;
+    }
+    StackingSystem& carrier = *playerStackingSystem;
+    if (carrier.playerContents == PlayerContents::Tray || carrier.playerContents == PlayerContents::Food)
+        return;
+    for (size_t i = 0; i < seatsHere.size(); ++i) {
+        SittingPoint* seat = seatsHere[i].Get();
+        StackingHandler* stack = seat ? seat->stackingHandler.Get() : nullptr;
+        if (!stack || stack->IsEmpty() || carrier.IsLoadingFrom(*stack)) continue;
+        CollectAtSeat(*seat, carrier);
+    }
+}
+
+void CollisionDetectionSystem::CollectAtSeat(SittingPoint& seat, StackingSystem& carrier) {
+    seat.ClearTheSpot();
+    seat.stackingHandler->CarrierEntered(carrier);
+    carrier.StartStacking(*seat.stackingHandler);
 }
 
 void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
@@ -37,61 +64,58 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& station = other.gameObject();
 
     if (auto* dish = station.GetComponent<DishCounter>(); dish && dish->stack) {
-        dish->stack->isPlayerTriggering = true;
+        dish->stack->CarrierEntered(carrier);
         if (dish->toDrop)
             carrier.StartDropping(*dish->stack);
         else
             carrier.StartStacking(*dish->stack);
     }
     if (auto* machine = station.GetComponent<SoupMachineProfile>(); machine && machine->stackingHandler) {
-        machine->stackingHandler->isPlayerTriggering = true;
+        machine->stackingHandler->CarrierEntered(carrier);
         carrier.StartStacking(*machine->stackingHandler);
     }
     if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
         if (carrier.playerContents == PlayerContents::Tray && counter->stackingHandlerTray) {
-            counter->stackingHandlerTray->isPlayerTriggering = true;
+            counter->stackingHandlerTray->CarrierEntered(carrier);
             carrier.StartDropping(*counter->stackingHandlerTray);
         }
         // Read again: the tray run above may already have changed what the carrier holds.
         if (carrier.playerContents == PlayerContents::Food && counter->stackingHandlerFood) {
-            counter->stackingHandlerFood->isPlayerTriggering = true;
+            counter->stackingHandlerFood->CarrierEntered(carrier);
             carrier.StartDropping(*counter->stackingHandlerFood);
         }
     }
     if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
         if (carrier.playerContents == PlayerContents::Food) {
-            window->stackingHandler->isPlayerTriggering = true;
+            window->stackingHandler->CarrierEntered(carrier);
             carrier.StartDropping(*window->stackingHandler);
         }
     }
     if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
-        trash->stackingHandler->isPlayerTriggering = true;
+        trash->stackingHandler->CarrierEntered(carrier);
         carrier.StartDropping(*trash->stackingHandler);
     }
     if (auto* seat = station.GetComponent<SittingPoint>(); seat && seat->stackingHandler) {
+        if (std::find(seatsHere.begin(), seatsHere.end(), seat) == seatsHere.end())
+            seatsHere.emplace_back(*seat);
         // A seat ends this entry's tests whatever happens: an empty seat, or hands full of food
         // or clean trays, leave it booked.
         if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
             carrier.playerContents == PlayerContents::Food)
             return;
-        engine::Ref<CustomerProfile> guest = seat->curCustomer;
-        seat->curCustomer.Reset();
-        if (CustomerProfile* gone = guest.Get()) gone->SeatLetGo();
-        seat->isOccupied = false;
-        seat->stackingHandler->isPlayerTriggering = true;
-        carrier.StartStacking(*seat->stackingHandler);
+        CollectAtSeat(*seat, carrier);
     }
     if (auto* reception = station.GetComponent<ReceptionProfile>();
         reception && reception->receptionType == ReceptionType::DriveThru) {
         if (reception->hasAHelper || !reception->foodStack) return;
-        reception->foodStack->isPlayerTriggering = true;
+        reception->foodStack->CarrierEntered(carrier);
         StartRoutine(
             "DroppingCoroutineDriveThru",
             DroppingCoroutineDriveThru(reception->foodStack, engine::Ref<ReceptionProfile>(reception)));
     } else if (reception) {
         if (reception->hasAHelper || !reception->foodStack || !reception->trayStack) return;
-        reception->foodStack->isPlayerTriggering = true;
-        reception->trayStack->isPlayerTriggering = true;
+        reception->foodStack->CarrierEntered(carrier);
+        reception->trayStack->CarrierEntered(carrier);
         StartRoutine("DroppingCoroutineDineIn",
                      DroppingCoroutineDineIn(reception->foodStack, reception->trayStack,
                                              engine::Ref<ReceptionProfile>(reception)));
@@ -99,32 +123,37 @@ void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
 }
 
 void CollisionDetectionSystem::OnTriggerExit(engine::Collider& other) {
+    if (!playerStackingSystem) return;
+    // Only this carrier leaves: the runs of other carriers still at the station go on.
+    StackingSystem& carrier = *playerStackingSystem;
     engine::GameObject& station = other.gameObject();
     if (auto* dish = station.GetComponent<DishCounter>()) {
         Release(station);
-        if (dish->stack) dish->stack->isPlayerTriggering = false;
+        if (dish->stack) dish->stack->CarrierLeft(carrier);
     }
     if (auto* machine = station.GetComponent<SoupMachineProfile>()) {
         Release(station);
-        if (machine->stackingHandler) machine->stackingHandler->isPlayerTriggering = false;
+        if (machine->stackingHandler) machine->stackingHandler->CarrierLeft(carrier);
     }
     if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
         Release(station);
-        // The tray stack's flag stays: a tray drop in progress runs on until the hands are empty.
-        if (counter->stackingHandlerFood) counter->stackingHandlerFood->isPlayerTriggering = false;
+        // This carrier stays at the tray stack: its tray drop in progress runs on until its hands
+        // are empty.
+        if (counter->stackingHandlerFood) counter->stackingHandlerFood->CarrierLeft(carrier);
     }
     if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
-        window->stackingHandler->isPlayerTriggering = false;
+        window->stackingHandler->CarrierLeft(carrier);
     }
     if (auto* trash = station.GetComponent<TrashAreaProfile>()) {
         Release(station);
-        if (trash->stackingHandler) trash->stackingHandler->isPlayerTriggering = false;
+        if (trash->stackingHandler) trash->stackingHandler->CarrierLeft(carrier);
     }
     if (auto* reception = station.GetComponent<ReceptionProfile>(); reception && reception->foodStack)
-        reception->foodStack->isPlayerTriggering = false;
+        reception->foodStack->CarrierLeft(carrier);
     if (auto* seat = station.GetComponent<SittingPoint>()) {
+        std::erase(seatsHere, engine::Ref<SittingPoint>(*seat));
         Release(station);
-        if (seat->stackingHandler) seat->stackingHandler->isPlayerTriggering = false;
+        if (seat->stackingHandler) seat->stackingHandler->CarrierLeft(carrier);
     }
 }
 
@@ -148,7 +177,10 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
     for (;;) {
         // A cashier hired while the player stands here takes over: the two never serve at one
         // counter.
-        if (!food || !tray || !counter || !food->isPlayerTriggering || counter->hasAHelper) co_return;
+        StackingSystem* carrier = playerStackingSystem.Get();
+        if (!food || !tray || !counter || !carrier || !food->IsCarrierPresent(*carrier) ||
+            counter->hasAHelper)
+            co_return;
         if (!counter->cashGenerationSystem) co_return;
         if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) ==
             ReceptionProfile::ServeResult::OutOfStock)
@@ -162,7 +194,9 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
 engine::Routine CollisionDetectionSystem::DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
                                                                      engine::Ref<ReceptionProfile> counter) {
     for (;;) {
-        if (!food || !counter || !food->isPlayerTriggering || counter->hasAHelper) co_return;
+        StackingSystem* carrier = playerStackingSystem.Get();
+        if (!food || !counter || !carrier || !food->IsCarrierPresent(*carrier) || counter->hasAHelper)
+            co_return;
         if (counter->cashGenerationSystem) counter->ServeCarStep(*food, *counter->cashGenerationSystem);
         co_await engine::Wait(0.05f);
     }

@@ -2,7 +2,9 @@
 // A carrier's hand-off trigger. Walking into a station starts the matching loading or dropping
 // run of the carrier's carry stack, frees a seat whose dirty tray is collected, or, at a counter
 // without a helper, serves the dine-in queue or the drive-thru car from the counter's stacks;
-// walking out clears the station's presence flag, which ends the runs there.
+// walking out ends this carrier's presence at the station, which ends its runs there.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
@@ -17,6 +19,7 @@ namespace game {
 
 class DineInCustomerManager;
 class ReceptionProfile;
+class SittingPoint;
 class StackingHandler;
 class StackingSystem;
 
@@ -28,6 +31,7 @@ public:
     engine::Ref<DineInCustomerManager> dineInCustomerManager;
 
     void Start() override;
+    void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
 
@@ -36,11 +40,17 @@ public:
 private:
     // A worker walking out of a board station ends its claim there and switches its trigger off.
     void Release(engine::GameObject& station);
+    // Frees the seat and starts loading its tray.
+    void CollectAtSeat(SittingPoint& seat, StackingSystem& carrier);
     engine::Routine DroppingCoroutineDineIn(engine::Ref<StackingHandler> food,
                                             engine::Ref<StackingHandler> tray,
                                             engine::Ref<ReceptionProfile> counter);
     engine::Routine DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
                                                engine::Ref<ReceptionProfile> counter);
+
+    // The seats this carrier stands on, whatever their entry found: a tray that appears on one
+    // later is collected without stepping off and on again.
+    std::vector<engine::Ref<SittingPoint>> seatsHere;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "game/systems/stacking_system.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <string_view>
@@ -45,6 +46,7 @@ void StackingSystem::Awake() {
     capacity = scene().Prefs().GetInt(PrefKeys::Key(kLimitKey, isForAI), capacity);
     if (isForAI && !workerSystem) workerSystem = GetComponent<WorkerHandBack>();
     if (ik) ik->SetEnabled(false);
+    loadingFrom.reserve(4);
 }
 
 void StackingSystem::Start() {
@@ -58,6 +60,8 @@ void StackingSystem::OnEnable() {
 }
 
 void StackingSystem::OnDisable() {
+    // Its routines stop with it.
+    loadingFrom.clear();
     EventsManager::OnIncrementLimitPlayer.Unsubscribe(this, &StackingSystem::IncrementCapacityPlayer);
     EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &StackingSystem::IncrementCapacityWorker);
 }
@@ -67,6 +71,8 @@ void StackingSystem::LateUpdate() {
 }
 
 void StackingSystem::StartStacking(StackingHandler& stackingHandler) {
+    // Noted before the first step, which runs inside the call and may already end the run.
+    loadingFrom.emplace_back(stackingHandler);
     StartRoutine("StackingCoroutine", StackingCoroutine(engine::Ref<StackingHandler>(stackingHandler)));
     if (isForAI) return;
     BoardingManager* boarding = BoardingManager::Instance.Get();
@@ -96,8 +102,9 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
     for (;;) {
         // Fetched anew each step: the station may be gone after a wait.
         StackingHandler* station = stackingHandler.Get();
-        if (!station || !station->isPlayerTriggering) {
+        if (!station || !station->IsCarrierPresent(*this)) {
             hasPlayedAudio = false;
+            LoadingEnded(stackingHandler);
             co_return;
         }
         // Dirty trays are not limited: a carrier clearing tables takes every tray there is.
@@ -105,14 +112,19 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
             HandBackToWorker();
             if (maxText) maxText->SetActive(true);
             hasPlayedAudio = false;
+            LoadingEnded(stackingHandler);
             co_return;
         }
-        if (playerContents != PlayerContents::None && playerContents != station->contents) co_return;
+        if (playerContents != PlayerContents::None && playerContents != station->contents) {
+            LoadingEnded(stackingHandler);
+            co_return;
+        }
 
         if (station->IsEmpty()) {
             // The player waits at the station for items to arrive; a worker looks for other work.
             if (isForAI) {
                 HandBackToWorker();
+                LoadingEnded(stackingHandler);
                 co_return;
             }
         } else if (engine::Ref<engine::GameObject> item = station->GetLastSoupItem()) {
@@ -141,13 +153,12 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
 engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler) {
     for (;;) {
         StackingHandler* station = stackingHandler.Get();
-        if (!station || !station->isPlayerTriggering) {
+        if (!station || !station->IsCarrierPresent(*this)) {
             hasPlayedAudio = false;
             co_return;
         }
         if (maxText) maxText->SetActive(false);
         if (stackedItems.empty()) {
-            // The one place the kind is cleared: after the last drop it lasts until this check.
             playerContents = PlayerContents::None;
             curOffsetVal = 0;
             HandBackToWorker();
@@ -163,10 +174,24 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         if (!isForAI) Pulse();
         stackedItems.pop_back();
         curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+        // Empty hands hold nothing: a kind left over from the last drop would make seats refuse
+        // them and tray stacks refuse to load for a carrier that walked off before the next step.
+        if (stackedItems.empty()) playerContents = PlayerContents::None;
         if (!isForAI) PlayPickOnce();
         station->AddToStack(item);
         co_await engine::Wait(coroutineDelay);
     }
+}
+
+bool StackingSystem::IsLoadingFrom(const StackingHandler& stackingHandler) const {
+    for (const auto& s : loadingFrom)
+        if (s.Get() == &stackingHandler) return true;
+    return false;
+}
+
+void StackingSystem::LoadingEnded(const engine::Ref<StackingHandler>& stackingHandler) {
+    auto it = std::find(loadingFrom.begin(), loadingFrom.end(), stackingHandler);
+    if (it != loadingFrom.end()) loadingFrom.erase(it);
 }
 
 float StackingSystem::StepHeight(PlayerContents kind) const {

@@ -2,7 +2,7 @@
 // The stack a carrier (the player, or a worker with isForAI) holds in front of it: one kind of
 // item at a time, up to a capacity that upgrades raise. At a station it loads items from the
 // station's stack, or drops its own onto it, one item per step, coroutineDelay apart, for as long
-// as the station's isPlayerTriggering stays set.
+// as the carrier stays at the station (the station stack counts it among its carriers present).
 #include <cstdint>
 #include <vector>
 
@@ -21,8 +21,7 @@ namespace game {
 
 class StackingSystem : public engine::Component {
 public:
-    // None only once a dropping step has found the stack empty: after the last drop the
-    // dropped kind stays until then.
+    // The kind of the carried items; None exactly while the stack is empty.
     PlayerContents playerContents = PlayerContents::None;
     bool isForAI = false;
     // Told when a run ends; when the scene leaves it empty, the one on this object is used.
@@ -42,6 +41,8 @@ public:
     engine::Ref<AudioManager> audioManager;
     float curOffsetVal = 0;
     bool hasPlayedAudio = false;
+    // The stations of the loading runs going now, one entry a run.
+    std::vector<engine::Ref<StackingHandler>> loadingFrom;
 
     void Awake() override;
     void Start() override;
@@ -53,6 +54,8 @@ public:
     void StartStacking(StackingHandler& stackingHandler);
     void StartDropping(StackingHandler& stackingHandler);
     int32_t GetStackedItemsCount() const { return static_cast<int32_t>(stackedItems.size()); }
+    // A loading run of this stack is going at that station.
+    bool IsLoadingFrom(const StackingHandler& stackingHandler) const;
 
     void IncrementCapacityPlayer();
     void IncrementCapacityWorker();
@@ -63,6 +66,7 @@ private:
     engine::Routine StackingCoroutine(engine::Ref<StackingHandler> stackingHandler);
     engine::Routine DroppingCoroutine(engine::Ref<StackingHandler> stackingHandler);
 
+    void LoadingEnded(const engine::Ref<StackingHandler>& stackingHandler);
     float StepHeight(PlayerContents kind) const;
     engine::Transform& StackPoint();
     void HandBackToWorker();

@@ -105,8 +105,9 @@ protected:
                    kArrive;
         });
     }
-    ::testing::AssertionResult Stand(std::string_view step, const std::function<bool()>& done) {
-        return Walk(step, PlayerAt(), done);
+    ::testing::AssertionResult Stand(std::string_view step, const std::function<bool()>& done,
+                                     int maxFrames = kStepFrames) {
+        return Walk(step, PlayerAt(), done, maxFrames);
     }
 
     engine::VirtualStick* stick = nullptr;
@@ -190,6 +191,36 @@ TEST_F(DineInLoop, OneSaleFromBreadToWashedTray) {
     ASSERT_NE(washed, nullptr);
     EXPECT_TRUE(washed->cleanTray->ActiveSelf());
     EXPECT_FALSE(washed->dirtyTray->ActiveSelf());
+}
+
+// A player who takes a seat's tray and stays on the seat until the next guest there has eaten
+// (the pickup run goes on and takes that guest's tray too) must not leave the seat booked for a
+// guest who has gone. Played at both seats with a cashier serving, the queue moves again within
+// a few seconds of the last tray being taken.
+TEST_F(DineInLoop, StayingOnTheSeatsWhileGuestsComeAndGoNeverFreezesTheQueue) {
+    prefs->SetInt("HasHelperDineIn", 1);
+    SetUp();
+    for (int i = 0; i < 20; ++i) {
+        counter->foodStack->AddToStack(scene->CreateObject("Loaf" + std::to_string(i)));
+        counter->trayStack->AddToStack(scene->CreateObject("CleanTray" + std::to_string(i)));
+    }
+    ServeCounter serves;
+    const char* seatPaths[] = {"Table/Seat0", "Table/Seat1"};
+    for (const char* path : seatPaths) {
+        SCOPED_TRACE(path);
+        StackingHandler& stack = *Find(path).GetComponent<SittingPoint>()->stackingHandler;
+        ASSERT_TRUE(Stand("a guest leaves a tray on the seat", [&] { return !stack.IsEmpty(); }));
+        const int held = carrier->GetStackedItemsCount();
+        ASSERT_TRUE(
+            Walk("take the tray", Spot(path), [&] { return carrier->GetStackedItemsCount() == held + 1; }));
+        ASSERT_TRUE(Stand("stay until the next guest here has eaten and its tray is taken",
+                          [&] { return carrier->GetStackedItemsCount() == held + 2 && stack.IsEmpty(); }));
+    }
+    const int before = serves.count;
+    ASSERT_TRUE(WalkTo("off the seats", Spot("Table") + glm::vec3(0, 0, -3)));
+    EXPECT_TRUE(Stand(
+        "the queue moves", [&] { return serves.count > before; }, 5 * 60))
+        << "both seats stay booked for guests who have gone";
 }
 
 }  // namespace

@@ -301,7 +301,7 @@ void WorkerSystem::MovingStep() {
     StackingHandler* stack = job->stackingHandler.Get();
     if (IsPickState(curState) && (!stack || stack->IsEmpty())) {
         job->Release();
-        if (stack) stack->isPlayerTriggering = false;
+        if (stack && stackingSystem) stack->CarrierLeft(*stackingSystem);
         curCounterToHandle.Reset();
         SetTrigger(false);
         StopAndWait();

@@ -68,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MissionCase{"FinishedEarlier", BoardingState::PickATray, true, Job::LoadFood}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A worker walking out of the counter ends the player's drop run there (the stack's presence flag
-// is shared). Standing on gets nothing more dropped: the bot steps out and back in, even while
-// others keep the counter's stacks moving (a worker dropping trays, a cashier serving).
+// Should the player's drop run at the counter end while it stands on (its presence there lost),
+// standing on gets nothing more dropped: the bot steps out and back in, even while others keep
+// the counter's stacks moving (a worker dropping trays, a cashier serving).
 class AutoplayShop : public testing::GameFixture, public ::testing::WithParamInterface<bool> {};
 
 INSTANTIATE_TEST_SUITE_P(CounterBusy, AutoplayShop, ::testing::Bool());
@@ -91,10 +91,10 @@ TEST_P(AutoplayShop, RestartsADropThatAWorkerEnded) {
         BotInput hands = BotInput::Of(*scene);
         bot.Step(hands, kFrame);
         scene->Frame(kFrame);
-        // The first loaf is down and more are coming: a worker leaves the counter now.
+        // The first loaf is down and more are coming: the player's run there ends now.
         if (!ended && bot.CurrentJob() == Job::Deliver && !food.soupsMade.empty() &&
             carrier.GetStackedItemsCount() > 0) {
-            food.isPlayerTriggering = false;
+            food.CarrierLeft(carrier);
             ended = true;
         }
         if (ended && carrier.GetStackedItemsCount() == 0) break;

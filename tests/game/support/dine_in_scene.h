@@ -254,10 +254,10 @@ protected:
     // Loads `items` of `kind` into the carrier's hands through a loading run at a spare stack.
     void Hold(StackingSystem& carrier, PlayerContents kind, int items) {
         StackingHandler& source = MakeStation(carrier.gameObject().Name() + "Source", kind, items);
-        source.isPlayerTriggering = true;
+        source.CarrierEntered(carrier);
         carrier.StartStacking(source);
         RunUntil([&] { return carrier.GetStackedItemsCount() == items; }, 5);
-        source.isPlayerTriggering = false;
+        source.CarrierLeft(carrier);
         Run(0.2);
     }
 

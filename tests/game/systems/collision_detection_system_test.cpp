@@ -89,8 +89,8 @@ TEST_F(CollisionDetectionSystemTest, DropCounterTakesCarriedTraysOntoItsTrayStac
         EXPECT_EQ(drops->stackingHandlerFood->soupsMade.size(), k.food);
         EXPECT_EQ(drops->stackingHandlerTray->soupsMade.size(), k.trays);
         EXPECT_EQ(carrier->GetStackedItemsCount(), k.items - static_cast<int>(k.food + k.trays));
-        EXPECT_EQ(drops->stackingHandlerTray->isPlayerTriggering, k.carried == PlayerContents::Tray);
-        EXPECT_EQ(drops->stackingHandlerFood->isPlayerTriggering, k.carried == PlayerContents::Food);
+        EXPECT_EQ(drops->stackingHandlerTray->IsPlayerTriggering(), k.carried == PlayerContents::Tray);
+        EXPECT_EQ(drops->stackingHandlerFood->IsPlayerTriggering(), k.carried == PlayerContents::Food);
     }
 }
 
@@ -146,11 +146,11 @@ TEST_F(CollisionDetectionSystemTest,
         Run(0.5);
         EXPECT_EQ(seat->IsOccupied(), !k.collected);
         EXPECT_EQ(static_cast<bool>(seat->curCustomer), !k.collected);
-        EXPECT_EQ(seat->stackingHandler->isPlayerTriggering, k.collected);
+        EXPECT_EQ(seat->stackingHandler->IsPlayerTriggering(), k.collected);
         EXPECT_EQ(seat->stackingHandler->soupsMade.size(), k.trayOnSeat && !k.collected ? 1u : 0u);
         EXPECT_EQ(carrier->GetStackedItemsCount(), k.items + (k.collected ? 1 : 0));
-        EXPECT_EQ(onSeat.food->isPlayerTriggering, k.collected) << "the tests after the seat";
-        EXPECT_EQ(onSeat.tray->isPlayerTriggering, k.collected);
+        EXPECT_EQ(onSeat.food->IsPlayerTriggering(), k.collected) << "the tests after the seat";
+        EXPECT_EQ(onSeat.tray->IsPlayerTriggering(), k.collected);
     }
 }
 
@@ -163,8 +163,8 @@ TEST_F(CollisionDetectionSystemTest, PlayerDoesNotServeAtACounterWithAHelper) {
     AtCounter();
     Run(3);
     EXPECT_EQ(served.count, 0);
-    EXPECT_FALSE(counter.food->isPlayerTriggering);
-    EXPECT_FALSE(counter.tray->isPlayerTriggering);
+    EXPECT_FALSE(counter.food->IsPlayerTriggering());
+    EXPECT_FALSE(counter.tray->IsPlayerTriggering());
     EXPECT_EQ(counter.food->soupsMade.size(), 3u);
 }
 
@@ -181,8 +181,8 @@ TEST_F(CollisionDetectionSystemTest, PlayerAtACounterWithoutAHelperServesTheQueu
 
     AtCounter();
     EXPECT_EQ(served.count, 1) << "the first step runs on entry";
-    EXPECT_TRUE(counter.food->isPlayerTriggering);
-    EXPECT_TRUE(counter.tray->isPlayerTriggering);
+    EXPECT_TRUE(counter.food->IsPlayerTriggering());
+    EXPECT_TRUE(counter.tray->IsPlayerTriggering());
     ASSERT_TRUE(RunUntil([&] { return served.count == 2; }, 3)) << "the next customer once it waits";
     Run(0.5);
     EXPECT_EQ(counter.pile->cashMade.size(), 20u);
@@ -338,10 +338,10 @@ TEST_F(CollisionDetectionSystemTest, LeavingClearsTheStationFlagsButKeepsTheTray
         Run(0.1);
         if (k.items > 0) Hold(*carrier, k.carried, k.items);
         WalkTo(*carrier, {0, 0, 0});
-        EXPECT_TRUE(watched->isPlayerTriggering);
+        EXPECT_TRUE(watched->IsPlayerTriggering());
         // Out again before the run's second step.
         WalkTo(*carrier, kAside);
-        EXPECT_EQ(watched->isPlayerTriggering, k.keptAfterLeaving);
+        EXPECT_EQ(watched->IsPlayerTriggering(), k.keptAfterLeaving);
         Run(1);
         EXPECT_EQ(watched->soupsMade.size(), k.stackAfter);
     }
@@ -384,7 +384,7 @@ TEST_F(CollisionDetectionSystemDriveThruTest, PlayerWithBreadStocksTheWindowAndS
     testing::CarServeCounter served;
 
     AtWindow();
-    EXPECT_TRUE(shelf->isPlayerTriggering);
+    EXPECT_TRUE(shelf->IsPlayerTriggering());
     ASSERT_TRUE(RunUntil([&] { return served.count == 3; }, 10)) << served.count << " served";
     Run(0.5);
     EXPECT_EQ(carrier->GetStackedItemsCount(), 0);
@@ -393,7 +393,7 @@ TEST_F(CollisionDetectionSystemDriveThruTest, PlayerWithBreadStocksTheWindowAndS
     EXPECT_TRUE(trigger->IsRoutineRunning("DroppingCoroutineDriveThru")) << "waits for the next car";
 
     Aside();
-    EXPECT_FALSE(shelf->isPlayerTriggering);
+    EXPECT_FALSE(shelf->IsPlayerTriggering());
     ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
     Run(1);
     EXPECT_EQ(served.count, 3);

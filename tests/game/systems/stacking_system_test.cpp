@@ -39,11 +39,11 @@ protected:
     void Settle() { engine::EngineLoop::RunFrames(GetScene(), 1); }
 
     static void Load(StackingSystem& carrier, StackingHandler& station) {
-        station.isPlayerTriggering = true;
+        station.CarrierEntered(carrier);
         carrier.StartStacking(station);
     }
     static void Drop(StackingSystem& carrier, StackingHandler& station) {
-        station.isPlayerTriggering = true;
+        station.CarrierEntered(carrier);
         carrier.StartDropping(station);
     }
     static bool Loading(const StackingSystem& c) { return c.IsRoutineRunning("StackingCoroutine"); }
@@ -88,7 +88,7 @@ TEST_F(StackingSystemTest, PlayerLoadsOneItemAStepFromTheFirstAtOnceWithOnePickA
     EXPECT_EQ(Picks(), 1);
 
     // Leaving the station ends the run at its next step; the next run sounds again.
-    machine->isPlayerTriggering = false;
+    machine->CarrierLeft(*player);
     Run(0.1);
     EXPECT_FALSE(Loading(*player));
     Load(*player, *other);
@@ -98,7 +98,8 @@ TEST_F(StackingSystemTest, PlayerLoadsOneItemAStepFromTheFirstAtOnceWithOnePickA
     EXPECT_NEAR(glm::distance(fresh.transform().LocalPosition(), glm::vec3(0, 0.9f, 0)), 0, 1e-5f);
 }
 
-TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheKindLastsOneMoreStep) {
+// The hands hold nothing from the last drop on; the run itself ends one step later.
+TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheRunEndsOneStepLater) {
     StackingSystem* player;
     StackingHandler* machine;
     StackingHandler* counter;
@@ -111,7 +112,7 @@ TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheKindLasts
     Settle();
     Load(*player, *machine);
     Run(1.0);
-    machine->isPlayerTriggering = false;
+    machine->CarrierLeft(*player);
     ASSERT_EQ(player->GetStackedItemsCount(), 10);
     Run(0.2);
 
@@ -122,7 +123,8 @@ TEST_F(StackingSystemTest, TenItemsDropInAboutNineTenthsOfASecondAndTheKindLasts
     Run(0.1);
     EXPECT_EQ(player->GetStackedItemsCount(), 0);
     EXPECT_EQ(counter->soupsMade.size(), 10u);
-    EXPECT_EQ(player->playerContents, PlayerContents::Food);
+    EXPECT_EQ(player->playerContents, PlayerContents::None);
+    EXPECT_FLOAT_EQ(player->curOffsetVal, 0.0f);
     EXPECT_TRUE(Dropping(*player));
 
     Run(0.1);
@@ -157,7 +159,7 @@ TEST_F(StackingSystemTest, CarriedItemsStackByTheirKindsHeightAndTraysSitForward
         Settle();
         Load(*player, *source);
         Run(0.25);
-        source->isPlayerTriggering = false;
+        source->CarrierLeft(*player);
         ASSERT_EQ(player->GetStackedItemsCount(), 3);
         for (int i = 0; i < 3; ++i) {
             const engine::Transform& t = player->stackedItems[static_cast<size_t>(i)]->transform();
@@ -172,12 +174,12 @@ TEST_F(StackingSystemTest, CarriedItemsStackByTheirKindsHeightAndTraysSitForward
         // Drop the top two, then load again: the next item goes where the second one was.
         Drop(*player, *drop);
         Run(0.15);
-        drop->isPlayerTriggering = false;
+        drop->CarrierLeft(*player);
         Run(0.1);
         ASSERT_EQ(player->GetStackedItemsCount(), 1);
         EXPECT_NEAR(player->curOffsetVal, c.step, 1e-5f);
         Load(*player, *source);
-        source->isPlayerTriggering = false;
+        source->CarrierLeft(*player);
         Run(0.2);
         ASSERT_EQ(player->GetStackedItemsCount(), 2);
         EXPECT_NEAR(glm::distance(player->stackedItems[1]->transform().LocalPosition(),
@@ -202,7 +204,7 @@ TEST_F(StackingSystemTest, AStackNeverMixesKindsAndAFullOneShowsItsSignFirst) {
     EXPECT_FALSE(MaxShown(*player));
     Load(*player, *bread);
     Run(0.15);
-    bread->isPlayerTriggering = false;
+    bread->CarrierLeft(*player);
     Run(0.1);
     ASSERT_EQ(player->GetStackedItemsCount(), 2);
 
@@ -214,24 +216,20 @@ TEST_F(StackingSystemTest, AStackNeverMixesKindsAndAFullOneShowsItsSignFirst) {
 
     // With a full food stack the sign shows before the kind is even looked at.
     Load(*player, *bread);
-    bread->isPlayerTriggering = false;
+    bread->CarrierLeft(*player);
     Run(0.1);
     ASSERT_EQ(player->GetStackedItemsCount(), 3);
     Load(*player, *trays);
     EXPECT_TRUE(MaxShown(*player));
     EXPECT_EQ(trays->soupsMade.size(), 3u);
 
-    // Dropping hides the sign. Right after the last food item the kind is still food...
+    // Dropping hides the sign. Right after the last food item the hands hold nothing, so the
+    // tray stack loads at once, before the dropping run's next step.
     Drop(*player, *counter);
     EXPECT_FALSE(MaxShown(*player));
     Run(0.25);
     ASSERT_EQ(player->GetStackedItemsCount(), 0);
-    Load(*player, *trays);
-    EXPECT_EQ(trays->soupsMade.size(), 3u);
-    trays->isPlayerTriggering = false;
-
-    // ...until the dropping step after it finds the stack empty.
-    Run(0.1);
+    ASSERT_TRUE(Dropping(*player));
     EXPECT_EQ(player->playerContents, PlayerContents::None);
     Load(*player, *trays);
     EXPECT_EQ(player->playerContents, PlayerContents::Tray);
@@ -349,7 +347,7 @@ TEST_F(StackingSystemTest, AWorkerIsNotHandedBackWhenItsRunEndsByLeavingOrByTheW
         if (supply) {
             Load(*worker, *supply);
             Run(0.25);
-            supply->isPlayerTriggering = false;
+            supply->CarrierLeft(*worker);
             Run(0.1);
             ASSERT_EQ(worker->GetStackedItemsCount(), 3);
         }
@@ -358,7 +356,7 @@ TEST_F(StackingSystemTest, AWorkerIsNotHandedBackWhenItsRunEndsByLeavingOrByTheW
             Load(*worker, *station);
         else
             Drop(*worker, *station);
-        if (c.leave) station->isPlayerTriggering = false;
+        if (c.leave) station->CarrierLeft(*worker);
         Run(1.0);
         EXPECT_FALSE(Loading(*worker));
         EXPECT_FALSE(Dropping(*worker));
@@ -388,7 +386,7 @@ TEST_F(StackingSystemTest, TwoStationsAtOnceRunTwoInterleavedRunsAndAVanishedSta
     GetScene().Destroy(left->gameObject());
     Run(0.2);
     EXPECT_EQ(player->GetStackedItemsCount(), 5);
-    right->isPlayerTriggering = false;
+    right->CarrierLeft(*player);
     Run(0.1);
     EXPECT_FALSE(Loading(*player));
 }
@@ -410,11 +408,11 @@ TEST_F(StackingSystemTest, IkIsOnExactlyWhileTheStackHoldsItems) {
     Settle();
     EXPECT_FALSE(ik->IsEnabled());
     Load(*player, *machine);
-    machine->isPlayerTriggering = false;
+    machine->CarrierLeft(*player);
     Settle();
     EXPECT_TRUE(ik->IsEnabled());
     Drop(*player, *counter);
-    counter->isPlayerTriggering = false;
+    counter->CarrierLeft(*player);
     Settle();
     EXPECT_FALSE(ik->IsEnabled());
 }

@@ -285,7 +285,7 @@ TEST_F(WorkerSystemTest, APickStationEmptiedBeforeTheWorkerArrivesIsGivenUpAndOf
         EXPECT_FALSE(station.entry->isMarkedByAi);
         EXPECT_FALSE(w.curCounterToHandle);
         EXPECT_FALSE(TriggerOn(w));
-        EXPECT_FALSE(station.stack->isPlayerTriggering);
+        EXPECT_FALSE(station.stack->IsCarrierPresent(Carry(w)));
         Run(1);
         EXPECT_EQ(w.curState, WorkerState::Waiting);
 
@@ -315,6 +315,33 @@ TEST_F(WorkerSystemTest, ADirtyTrayJobClearsTheSeatAndTakesItsTraysToTheSink) {
     EXPECT_EQ(shelf.stack->soupsMade.size(), 2u);
     EXPECT_FALSE(shelf.entry->isMarkedByAi);
     EXPECT_TRUE(RunUntil([&] { return Carry(w).playerContents == PlayerContents::None; }, 1));
+}
+
+// A worker giving an emptied machine up ends only its own presence there: the player waiting at
+// the same machine goes on loading when bread comes.
+TEST_F(WorkerSystemTest, AWorkerGivingAMachineUpLeavesThePlayerWaitingThereLoading) {
+    BuildShop(1);
+    testing::Station machine =
+        AddPick("Machine", kMachineAt, CounterType::BreadCounter, PlayerContents::Food, 2);
+    Step();
+    WorkerSystem& w = W(0);
+    ASSERT_EQ(w.curCounterToHandle.Get(), machine.entry);
+    while (!machine.stack->IsEmpty()) machine.stack->GetLastSoupItem();
+    StackingSystem* player;
+    {
+        auto build = GetScene().Build();
+        player = &MakeCarrierBody("Player", kMachineAt + glm::vec3(0.4f, 0, 0));
+    }
+    Run(0.1);
+    ASSERT_TRUE(machine.stack->IsCarrierPresent(*player));
+    ASSERT_TRUE(RunUntil([&] { return w.curState == WorkerState::Waiting && !w.curCounterToHandle; }, 10));
+    EXPECT_TRUE(machine.stack->IsCarrierPresent(*player));
+
+    Freeze(w);
+    machine.entry->isMarkedByAi = true;  // the worker takes no new job here
+    Stock(*machine.stack, 2);
+    EXPECT_TRUE(RunUntil([&] { return player->GetStackedItemsCount() == 2; }, 0.5))
+        << "the worker's give-up ended the player's run";
 }
 
 TEST_F(WorkerSystemTest, AStationSwitchedOffOrDestroyedOnTheWayIsGivenUpWithItsClaim) {
@@ -353,9 +380,9 @@ TEST_F(WorkerSystemTest, ALoadCutShortByAnotherCarrierLeavingIsTakenUpAgain) {
     Step();
     WorkerSystem& w = W(0);
     ASSERT_TRUE(RunUntil([&] { return Carry(w).GetStackedItemsCount() == 1; }, 10));
-    // The player walking out of the machine clears its presence flag: the worker's run ends
-    // there without handing the worker back.
-    machine.stack->isPlayerTriggering = false;
+    // The worker's presence at the machine ends: its run ends there without handing the
+    // worker back.
+    machine.stack->CarrierLeft(Carry(w));
     Run(0.2);
     ASSERT_EQ(Carry(w).GetStackedItemsCount(), 1);
     ASSERT_TRUE(RunUntil([&] { return counter.stack->soupsMade.size() == 3; }, 10));
