@@ -350,6 +350,13 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     ASSERT_TRUE(Wait(
         "the HR sheet", [&] { return movement.curSpeed == 0; }, 3))
         << failure;
+    // Keys held through the highlight's end move nothing while the sheet is open.
+    Idle(0.1f);
+    const glm::vec3 underSheet = At();
+    stick->FeedKey(engine::StickKey::S, true);
+    Idle(1.5f);
+    stick->FeedKey(engine::StickKey::S, false);
+    EXPECT_NEAR(glm::distance(At(), underSheet), 0, 0.01f) << "walked away under the open sheet";
     game::EventsManager::CloseUpgradePanel();
     ASSERT_TRUE(Walk({{9.5f, 0, 3.5f}, eastOfCounter})) << failure;
     engine::Log::Capture log;
