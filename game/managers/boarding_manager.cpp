@@ -114,6 +114,7 @@ void BoardingManager::Awake() {
     tutorialShown = prefs.GetInt(PrefKeys::TutDone, 0) == 1;
     curStateIndex = prefs.GetInt(PrefKeys::TutIndex, 0);
     HidePointers();
+    GrantStartingCash();
     if (tutorialShown) {
         PlacePlayer(startPos.Get());
         return;
@@ -135,10 +136,7 @@ void BoardingManager::Awake() {
     }
 
     engine::Transform* start = startPos.Get();
-    if (curStateIndex <= 0 && !runThrough) {
-        if (CashGenerationSystem* pile = startingCash.Get()) pile->AddCashInStart(startingCashAmount);
-        start = onBoardPos.Get();
-    }
+    if (curStateIndex <= 0 && !runThrough) start = onBoardPos.Get();
     PlacePlayer(start);
     if (WaypointMarker* marker = waypointMarker.Get()) marker->SetEnabled(true);
     if (ArrowPointer* arrow = arrowPointer.Get()) arrow->gameObject().SetActive(true);
@@ -159,6 +157,7 @@ void BoardingManager::OnDisable() {
 }
 
 void BoardingManager::LateUpdate() {
+    CountStartingCash();
     if (tutorialShown) return;
     if (curState == BoardingState::Complete) {
         FinishScript();
@@ -343,6 +342,35 @@ void BoardingManager::SetCaption(const char* caption) {
     engine::Label* label = missionText.Get();
     // Compared first: the caption is set every frame and rarely changes.
     if (label && label->text != caption) label->SetText(caption);
+}
+
+// The starting banknotes are granted until they are picked up, not once per launch at the first
+// mission: a restart there would hand them out again. A save with no count yet (nothing picked up,
+// or kept from before the count) is granted them at the first mission only.
+void BoardingManager::GrantStartingCash() {
+    CashGenerationSystem* pile = startingCash.Get();
+    if (!pile) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    const int32_t full = std::max(startingCashAmount, 0);
+    int32_t left = 0;
+    if (prefs.HasKey(PrefKeys::StartCashLeft))
+        left = std::clamp(prefs.GetInt(PrefKeys::StartCashLeft, 0), 0, full);
+    else if (!tutorialShown && curStateIndex <= 0)
+        left = full;
+    grantLeft = left;
+    grantLandedSeen = pile->notesLanded;
+    pile->AddCashInStart(left);
+}
+
+// Counted as they land on the player, so a note in the air at a restart is laid out again.
+void BoardingManager::CountStartingCash() {
+    if (grantLeft <= 0) return;
+    CashGenerationSystem* pile = startingCash.Get();
+    if (!pile || pile->notesLanded == grantLandedSeen) return;
+    const int64_t landed = pile->notesLanded - grantLandedSeen;
+    grantLandedSeen = pile->notesLanded;
+    grantLeft = static_cast<int32_t>(std::max<int64_t>(grantLeft - landed, 0));
+    scene().Prefs().SetInt(PrefKeys::StartCashLeft, grantLeft);
 }
 
 void BoardingManager::Reached(BoardingState state) {

@@ -116,8 +116,13 @@ private:
     void HidePointers();
     void SetCaption(const char* caption);
     void Reached(BoardingState state);
+    void GrantStartingCash();
+    void CountStartingCash();
 
     std::vector<ReachedMission> curReached;
+    // Notes of the starting grant not yet picked up, and the pile's landed count last seen.
+    int32_t grantLeft = 0;
+    int64_t grantLandedSeen = 0;
 };
 
 }  // namespace game

@@ -401,4 +401,70 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     EXPECT_TRUE(Get<game::CashGenerationSystem>("StartCash").cashMade.empty());
 }
 
+// A new player who quits and comes back during the first missions: the starting banknotes are
+// theirs once, however often and whenever the shop is relaunched, even with notes in the air.
+TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingPileTwice) {
+    Load();
+    Frame();
+    auto pile = [&]() -> game::CashGenerationSystem& { return Get<game::CashGenerationSystem>("StartCash"); };
+    auto worth = [&] { return wallet->totalCash + static_cast<int32_t>(pile().cashMade.size()) * 5; };
+    ASSERT_EQ(pile().cashMade.size(), 20u);
+    const int32_t held = worth();
+    auto relaunch = [&] {
+        Load();
+        Frame();
+    };
+
+    relaunch();
+    EXPECT_EQ(pile().cashMade.size(), 20u) << "not picked up yet";
+    EXPECT_EQ(worth(), held);
+
+    // Quit while notes fly to the baker: those in the air are laid out again.
+    const glm::vec3 pileAt = Find("StartCash").transform().Position();
+    ASSERT_TRUE(Walk({pileAt}, 0.6f)) << failure;
+    ASSERT_TRUE(Wait(
+        "the first notes", [&] { return pile().cashMade.size() <= 14; }, 3))
+        << failure;
+    relaunch();
+    EXPECT_EQ(worth(), held) << "a relaunch with notes in the air";
+
+    ASSERT_TRUE(Collect("StartCash", pileAt)) << failure;
+    Idle(1);
+    EXPECT_EQ(wallet->totalCash, held);
+    relaunch();
+    EXPECT_TRUE(pile().cashMade.empty()) << "collected at the first mission: not again";
+    EXPECT_EQ(wallet->totalCash, held);
+
+    // Each of the first five missions done, then a relaunch: never the pile again.
+    struct Step {
+        BoardingState from;
+        std::vector<glm::vec3> way;
+    };
+    const Step steps[] = {
+        {BoardingState::CreateTable, {{-4.5f, 0, 2.0f}}},
+        {BoardingState::CreateCounterDineIn, {{0, 0, 5.6f}}},
+        {BoardingState::CreateMachine, {{5, 0, 9.0f}}},
+        {BoardingState::CreateSink, {{-5.8f, 0, 9.2f}}},
+        {BoardingState::PickSoupForDine, {machineFront}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(engine::EnumToString(step.from));
+        ASSERT_EQ(boarding->curState, step.from);
+        ASSERT_TRUE(Walk(step.way)) << failure;
+        ASSERT_TRUE(Wait(
+            "the mission's end", [&] { return boarding->curState != step.from; }, 30))
+            << failure;
+        Idle(1.5f);
+        const BoardingState reached = boarding->curState;
+        const int32_t before = wallet->totalCash;
+        relaunch();
+        EXPECT_EQ(boarding->curState, reached);
+        EXPECT_TRUE(pile().cashMade.empty());
+        Idle(1);
+        EXPECT_EQ(wallet->totalCash, before);
+    }
+    EXPECT_EQ(boarding->curState, BoardingState::DropSoupOnDineIn);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
 }  // namespace

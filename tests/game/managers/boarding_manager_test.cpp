@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/io/scene_loader.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
 #include "game/helpers/waypoint_marker.h"
@@ -92,6 +93,89 @@ TEST_F(BoardingManagerTest, FirstLaunchGrantsTheBanknotesAndStartsAtTheOnBoardPo
     EXPECT_EQ(Banknotes(), 12u);
     Frames();
     EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(0, 0, 0)), 0, 1e-4f);
+}
+
+// The starting banknotes are the player's until they are picked up: a restart before then lays
+// out the ones still lying there, and once picked up they never come again. A save from before
+// the count was kept has no count: it is granted them only at the first mission.
+TEST_F(BoardingManagerTest, TheStartingPileIsGrantedUntilItIsCollectedAndNeverAgain) {
+    Launch();
+    ASSERT_EQ(Banknotes(), 12u);
+    Frames();
+    EXPECT_FALSE(prefs->HasKey("StartCashLeft")) << "an idle start stores nothing new";
+    Launch();
+    EXPECT_EQ(Banknotes(), 12u) << "not collected yet: laid out again";
+
+    // A few picked up, then the baker steps off.
+    auto* stick = scene->Find("Stick")->GetComponent<engine::VirtualStick>();
+    Frames();
+    while (Banknotes() > 10) {
+        stick->SetInput({1, 0});
+        Frames();
+        ASSERT_LT(scene->GetTime().time, 5.0) << "the pile is never reached";
+    }
+    // Out of reach at once: at a note a frame, walking off would take the lot.
+    stick->SetInput({0, 0});
+    scene->Find("StartCash")
+        ->GetComponent<CashGenerationSystem>()
+        ->OnTriggerExit(*Object("Player").GetComponent<engine::Collider>());
+    Frames(30);
+    const size_t left = Banknotes();
+    ASSERT_GT(left, 0u);
+    ASSERT_LT(left, 12u);
+    EXPECT_EQ(prefs->GetInt("StartCashLeft", -1), static_cast<int>(left));
+    Launch();
+    EXPECT_EQ(Banknotes(), left) << "only what was left";
+    EXPECT_EQ(boarding->curState, BoardingState::CreateTable);
+
+    // All of it: no more at any later launch.
+    stick = scene->Find("Stick")->GetComponent<engine::VirtualStick>();
+    Frames();
+    for (int i = 0; i < 120 && Banknotes() > 0; ++i) {
+        stick->SetInput({1, 0});
+        Frames();
+    }
+    ASSERT_EQ(Banknotes(), 0u);
+    Frames(30);
+    EXPECT_EQ(prefs->GetInt("StartCashLeft", -1), 0);
+    for (int relaunch = 0; relaunch < 3; ++relaunch) {
+        Launch();
+        EXPECT_EQ(Banknotes(), 0u) << "relaunch " << relaunch;
+        Frames();
+    }
+}
+
+// The first missions, from a save that never counted the starting pile: only the first one lays
+// it out. A save that did count it lays out what is left, whatever the mission.
+TEST_F(BoardingManagerTest, PastTheFirstMissionASaveWithoutTheCountIsNeverGrantedThePile) {
+    struct Case {
+        int index;
+        std::optional<int> left;
+        size_t notes;
+    };
+    const Case cases[] = {{0, std::nullopt, 12},
+                          {1, std::nullopt, 0},
+                          {2, std::nullopt, 0},
+                          {3, std::nullopt, 0},
+                          {4, std::nullopt, 0},
+                          {5, std::nullopt, 0},
+                          {0, 0, 0},
+                          {3, 12, 12},
+                          {5, 4, 4},
+                          {0, 99, 12},
+                          {2, -5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index) + ", left " +
+                     (c.left ? std::to_string(*c.left) : "none"));
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("TutIndex", c.index);
+        if (c.left) prefs->SetInt("StartCashLeft", *c.left);
+        Launch();
+        EXPECT_EQ(Banknotes(), c.notes);
+        Frames();
+        EXPECT_EQ(prefs->HasKey("StartCashLeft"), c.left.has_value()) << "a launch alone writes no count";
+    }
 }
 
 TEST_F(BoardingManagerTest, RestartAtTheTrayMissionStartsAtStartPosWithTheFinishedPlacesShown) {
