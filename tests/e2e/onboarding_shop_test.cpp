@@ -249,6 +249,53 @@ protected:
         return true;
     }
 
+    // A new player who does what the caption says, until the script reaches `until`. Each
+    // caption shown is noted once in `seen`; one no player could act on fails.
+    bool FollowTheCaptions(BoardingState until, std::vector<std::string>& seen, double limit = 240) {
+        const double end = seconds + limit;
+        while (boarding->curState != until) {
+            if (seconds > end) return Fail("the captions did not lead to " + engine::EnumToString(until));
+            const std::string caption = Caption();
+            if (seen.empty() || seen.back() != caption) seen.push_back(caption);
+            auto changed = [this, caption, until] {
+                return Caption() != caption || boarding->curState == until;
+            };
+            bool done = false;
+            if (caption == "Create A Table!")
+                done = Walk({{-4.5f, 0, 2.0f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Counter!")
+                done = Walk({{0, 0, 5.6f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Bread Machine!")
+                done = Walk({{5, 0, 9.0f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Sink!")
+                done = Walk({{-5.8f, 0, 9.2f}}) && Wait(caption, changed, 10);
+            else if (caption == "Pick A Bread!")
+                done = Walk({ovenWait}, 0.4f) &&
+                       Wait(
+                           "a batch of bread", [&] { return Oven().soupsMade.size() >= 3; }, 20) &&
+                       Walk({machineFront}) && Wait(caption, changed, 6);
+            else if (caption == "Drop Bread On Counter!" || caption == "Drop Tray On Counter!")
+                done = Walk({counterBack}) && Wait(caption, changed, 8);
+            else if (caption == "Pick A Tray!")
+                done = Walk({shelfFront}) && Wait(caption, changed, 6);
+            else if (caption == "Take The Order!")
+                done = Walk({counterBack}) && Wait(caption, changed, 15);
+            else if (caption == "Let The Guest Eat!")
+                done = Walk({counterCash, eastOfCounter}) && Wait(caption, changed, 45);
+            else if (caption == "Clean The Table!")
+                done = Walk({counterCash}) && Walk(ToSeat(Dirty("SeatE") ? "SeatE" : "SeatW")) &&
+                       Wait(caption, changed, 6);
+            else if (caption == "Throw Dishes In The Sink!")
+                done = Walk({westOfTables, sinkFront}) && Wait(caption, changed, 6);
+            else if (caption == "Clean The Dishes!")
+                done = Walk({sinkFront}) && Wait(caption, changed, 20);
+            else
+                return Fail("a caption no player can act on: \"" + caption + "\"");
+            if (!done) return false;
+        }
+        return true;
+    }
+
     engine::SdkApp sdk;
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
@@ -464,6 +511,44 @@ TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingP
         EXPECT_EQ(wallet->totalCash, before);
     }
     EXPECT_EQ(boarding->curState, BoardingState::DropSoupOnDineIn);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// Nothing carried, lying on a seat or waiting at the sink is kept over a relaunch. Relaunched at
+// "Clean The Table!" or at "Clean The Dishes!", a player who does what the captions say is led
+// to serve the next guest first and finishes the mission with it.
+TEST_F(OnboardingShop, RelaunchedWithNothingToCleanTheCaptionsLeadToTheNextGuest) {
+    Load();
+    Frame();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(Collect("StartCash", Find("StartCash").transform().Position())) << failure;
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanTheTable, seen)) << failure;
+
+    // Relaunched while the first guest eats: the tray it leaves will never be.
+    Load();
+    Frame();
+    ASSERT_EQ(boarding->curState, BoardingState::CleanTheTable);
+    EXPECT_NE(Caption(), "Clean The Table!") << "no table to clean";
+    seen.clear();
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::PickDirtyDishes, seen)) << failure;
+    // The guest is served the moment the trays land, so "Take The Order!" has no frame of its own.
+    const std::vector<std::string> toTheTable = {"Pick A Bread!",      "Drop Bread On Counter!",
+                                                 "Pick A Tray!",       "Drop Tray On Counter!",
+                                                 "Let The Guest Eat!", "Clean The Table!"};
+    EXPECT_EQ(seen, toTheTable);
+
+    // Relaunched with the dishes at the sink: they are gone too.
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanDishes, seen)) << failure;
+    Load();
+    Frame();
+    ASSERT_EQ(boarding->curState, BoardingState::CleanDishes);
+    EXPECT_NE(Caption(), "Clean The Dishes!") << "no dish to clean";
+    seen.clear();
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::HireCashier, seen)) << failure;
+    std::vector<std::string> toTheSink = toTheTable;
+    toTheSink.insert(toTheSink.end(), {"Throw Dishes In The Sink!", "Clean The Dishes!"});
+    EXPECT_EQ(seen, toTheSink);
+    EXPECT_EQ(prefs->GetInt(game::PrefKeys::TutIndex, -1), 12);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 
