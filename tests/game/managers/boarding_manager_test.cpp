@@ -572,6 +572,7 @@ TEST_F(BoardingGuideTest, AMissionThatCannotBeTakenYetLeadsToTheStepThatComesFir
         HandsTrays,
         HandsDirty,
         GuestEating,
+        GuestGone,
         SeatDirty,
         SinkDirty
     };
@@ -589,6 +590,8 @@ TEST_F(BoardingGuideTest, AMissionThatCannotBeTakenYetLeadsToTheStepThatComesFir
         {9, World::HandsFood, "Drop Bread On Counter!", "CounterDrop"},
         {9, World::HandsTrays, "Drop Tray On Counter!", "CounterDrop"},
         {9, World::GuestEating, "Let The Guest Eat!", "CleanTable"},
+        // A seat still booked for a guest who has left waits for no one.
+        {9, World::GuestGone, "Pick A Bread!", "SoupPick"},
         {9, World::SeatDirty, "Clean The Table!", "CleanTable"},
         // "Throw Dishes In The Sink!" with nothing in hand.
         {10, World::Nothing, "Pick A Bread!", "SoupPick"},
@@ -636,6 +639,11 @@ TEST_F(BoardingGuideTest, AMissionThatCannotBeTakenYetLeadsToTheStepThatComesFir
             case World::GuestEating:
                 seat->UseTheSpot();
                 seat->curCustomer = SpawnCustomer(customer, {2, 0, 3});
+                break;
+            case World::GuestGone:
+                seat->UseTheSpot();
+                seat->curCustomer = SpawnCustomer(customer, {2, 0, 3});
+                seat->curCustomer->gameObject().SetActive(false);
                 break;
             case World::SeatDirty:
                 Stock(*seat->stackingHandler, 1);
