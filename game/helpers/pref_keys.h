@@ -21,6 +21,9 @@ public:
     static constexpr std::string_view HasCounterDriveThru = "HasCounterDriveThru";
     static constexpr std::string_view TutIndex = "TutIndex";
     static constexpr std::string_view TutDone = "TutDone";
+    // Banknotes of the onboarding's starting grant still to be picked up; written from the
+    // first one picked up on.
+    static constexpr std::string_view StartCashLeft = "StartCashLeft";
 
     // "Unlock" + 3 -> "Unlock3"
     static std::string Key(std::string_view stem, int32_t id) {

@@ -14,11 +14,19 @@
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/camera_changer.h"
+#include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/profiles/counters/reception_profile.h"
+#include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/dining_table_profile.h"
+#include "game/profiles/machines/sink_machine_profile.h"
+#include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -114,6 +122,7 @@ void BoardingManager::Awake() {
     tutorialShown = prefs.GetInt(PrefKeys::TutDone, 0) == 1;
     curStateIndex = prefs.GetInt(PrefKeys::TutIndex, 0);
     HidePointers();
+    GrantStartingCash();
     if (tutorialShown) {
         PlacePlayer(startPos.Get());
         return;
@@ -135,10 +144,7 @@ void BoardingManager::Awake() {
     }
 
     engine::Transform* start = startPos.Get();
-    if (curStateIndex <= 0 && !runThrough) {
-        if (CashGenerationSystem* pile = startingCash.Get()) pile->AddCashInStart(startingCashAmount);
-        start = onBoardPos.Get();
-    }
+    if (curStateIndex <= 0 && !runThrough) start = onBoardPos.Get();
     PlacePlayer(start);
     if (WaypointMarker* marker = waypointMarker.Get()) marker->SetEnabled(true);
     if (ArrowPointer* arrow = arrowPointer.Get()) arrow->gameObject().SetActive(true);
@@ -158,17 +164,136 @@ void BoardingManager::OnDisable() {
     EventsManager::OnDineInCustomerServed.Unsubscribe(this, &BoardingManager::CustomerServed);
 }
 
-void BoardingManager::LateUpdate() {
+void BoardingManager::Start() {
     if (tutorialShown) return;
+    for (StackingSystem* stack : scene().FindObjectsOfType<StackingSystem>(true))
+        if (!stack->isForAI) {
+            playerStack = stack;
+            break;
+        }
+    for (ReceptionProfile* counter : scene().FindObjectsOfType<ReceptionProfile>(true))
+        if (counter->receptionType == ReceptionType::DineIn) dineInCounters.emplace_back(counter);
+    for (SinkMachineProfile* sink : scene().FindObjectsOfType<SinkMachineProfile>(true))
+        sinks.emplace_back(sink);
+}
+
+void BoardingManager::LateUpdate() {
+    CountStartingCash();
+    if (tutorialShown) return;
+    CompleteWhatIsDone();
     if (curState == BoardingState::Complete) {
         FinishScript();
         return;
     }
-    const Mission mission = MissionOf(curState);
-    SetCaption(mission.caption);
-    if (WaypointMarker* marker = waypointMarker.Get()) marker->target = this->*mission.waypointTarget;
-    if (ArrowPointer* arrow = arrowPointer.Get()) arrow->target = this->*mission.arrowTarget;
-    if (mission.shown) Show(this->*mission.shown, true);
+    const Mission own = MissionOf(curState);
+    const Mission guide = GuideFor(curState);
+    SetCaption(guide.caption);
+    if (WaypointMarker* marker = waypointMarker.Get()) marker->target = this->*guide.waypointTarget;
+    if (ArrowPointer* arrow = arrowPointer.Get()) arrow->target = this->*guide.arrowTarget;
+    if (own.shown) Show(this->*own.shown, true);
+}
+
+// In the order the carry stack tests them when a loading run starts.
+void BoardingManager::CompleteWhatIsDone() {
+    if (curState == BoardingState::CleanTheTable && Holding(PlayerContents::DirtyTray))
+        SetState(BoardingState::PickDirtyDishes);
+    if (allDropped) return;
+    if (curState == BoardingState::PickSoupForDine && Holding(PlayerContents::Food))
+        SetState(BoardingState::DropSoupOnDineIn);
+    if (curState == BoardingState::PickATray && Holding(PlayerContents::Tray))
+        SetState(BoardingState::DropTrayOnDineIn);
+}
+
+bool BoardingManager::Holding(PlayerContents kind) const {
+    const StackingSystem* stack = playerStack.Get();
+    return stack && stack->GetStackedItemsCount() > 0 && stack->playerContents == kind;
+}
+
+bool BoardingManager::EmptyHanded() const {
+    return playerStack && playerStack->GetStackedItemsCount() == 0;
+}
+
+BoardingManager::Mission BoardingManager::GuideFor(BoardingState state) const {
+    switch (state) {
+        case BoardingState::PickSoupForDine:
+            // A stack holds one kind: what is in hand goes first.
+            if (Holding(PlayerContents::Tray)) return MissionOf(BoardingState::DropTrayOnDineIn);
+            if (Holding(PlayerContents::DirtyTray)) return MissionOf(BoardingState::PickDirtyDishes);
+            break;
+        case BoardingState::PickATray:
+            if (Holding(PlayerContents::Food)) return MissionOf(BoardingState::DropSoupOnDineIn);
+            if (Holding(PlayerContents::DirtyTray)) return MissionOf(BoardingState::PickDirtyDishes);
+            break;
+        case BoardingState::DropSoupOnDineIn:
+            // Nothing to drop, after a restart: carried items are not kept.
+            if (EmptyHanded()) return MissionOf(BoardingState::PickSoupForDine);
+            break;
+        case BoardingState::DropTrayOnDineIn:
+            if (EmptyHanded()) return MissionOf(BoardingState::PickATray);
+            break;
+        case BoardingState::TakeOrderDineIn:
+            return GuideToServing();
+        case BoardingState::CleanTheTable:
+            return GuideToClearing();
+        case BoardingState::PickDirtyDishes:
+            if (playerStack && !Holding(PlayerContents::DirtyTray)) return GuideToClearing();
+            break;
+        case BoardingState::CleanDishes: {
+            // Without a sink or the baker's stack to look at, the mission speaks for itself.
+            if (sinks.empty() || !playerStack) break;
+            for (const auto& sink : sinks)
+                if (sink && sink->dirtyStack && !sink->dirtyStack->IsEmpty()) return MissionOf(state);
+            if (Holding(PlayerContents::DirtyTray)) return MissionOf(BoardingState::PickDirtyDishes);
+            // No dish at the sink, after a restart: the next one comes off a table.
+            return GuideToClearing();
+        }
+        default:
+            break;
+    }
+    return MissionOf(state);
+}
+
+// The way to a dirty tray on a seat: hands free of what the seats refuse, a guest who has eaten,
+// and before that one who has been served.
+BoardingManager::Mission BoardingManager::GuideToClearing() const {
+    if (Holding(PlayerContents::Food)) return MissionOf(BoardingState::DropSoupOnDineIn);
+    if (Holding(PlayerContents::Tray)) return MissionOf(BoardingState::DropTrayOnDineIn);
+    const DineInCustomerManager* manager = DineInCustomerManager::Instance.Get();
+    if (!manager || !playerStack) return MissionOf(BoardingState::CleanTheTable);
+    bool eating = false;
+    for (const auto& table : manager->availableTables) {
+        if (!table) continue;
+        for (const auto& seat : table->sittingPoints) {
+            if (!seat) continue;
+            if (seat->stackingHandler && !seat->stackingHandler->IsEmpty())
+                return MissionOf(BoardingState::CleanTheTable);
+            if (seat->isOccupied && seat->curCustomer && seat->curCustomer->gameObject().ActiveInHierarchy())
+                eating = true;
+        }
+    }
+    if (eating)
+        return {"Let The Guest Eat!", &BoardingManager::cleanTablePos, &BoardingManager::cleanTablePos,
+                nullptr};
+    return GuideToServing();
+}
+
+// The way to serving a guest: the counter stocked with bread and a tray.
+BoardingManager::Mission BoardingManager::GuideToServing() const {
+    bool food = false;
+    bool trays = false;
+    for (const auto& counter : dineInCounters) {
+        if (!counter) continue;
+        const bool hasFood = counter->foodStack && !counter->foodStack->IsEmpty();
+        const bool hasTray = counter->trayStack && !counter->trayStack->IsEmpty();
+        if (hasFood && hasTray) return MissionOf(BoardingState::TakeOrderDineIn);
+        food = food || hasFood;
+        trays = trays || hasTray;
+    }
+    if (dineInCounters.empty() || !playerStack) return MissionOf(BoardingState::TakeOrderDineIn);
+    if (Holding(PlayerContents::Food)) return MissionOf(BoardingState::DropSoupOnDineIn);
+    if (Holding(PlayerContents::Tray)) return MissionOf(BoardingState::DropTrayOnDineIn);
+    if (Holding(PlayerContents::DirtyTray)) return MissionOf(BoardingState::PickDirtyDishes);
+    return MissionOf(food && !trays ? BoardingState::PickATray : BoardingState::PickSoupForDine);
 }
 
 void BoardingManager::FinishScript() {
@@ -343,6 +468,35 @@ void BoardingManager::SetCaption(const char* caption) {
     engine::Label* label = missionText.Get();
     // Compared first: the caption is set every frame and rarely changes.
     if (label && label->text != caption) label->SetText(caption);
+}
+
+// The starting banknotes are granted until they are picked up, not once per launch at the first
+// mission: a restart there would hand them out again. A save with no count yet (nothing picked up,
+// or kept from before the count) is granted them at the first mission only.
+void BoardingManager::GrantStartingCash() {
+    CashGenerationSystem* pile = startingCash.Get();
+    if (!pile) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    const int32_t full = std::max(startingCashAmount, 0);
+    int32_t left = 0;
+    if (prefs.HasKey(PrefKeys::StartCashLeft))
+        left = std::clamp(prefs.GetInt(PrefKeys::StartCashLeft, 0), 0, full);
+    else if (!tutorialShown && curStateIndex <= 0)
+        left = full;
+    grantLeft = left;
+    grantLandedSeen = pile->notesLanded;
+    pile->AddCashInStart(left);
+}
+
+// Counted as they land on the player, so a note in the air at a restart is laid out again.
+void BoardingManager::CountStartingCash() {
+    if (grantLeft <= 0) return;
+    CashGenerationSystem* pile = startingCash.Get();
+    if (!pile || pile->notesLanded == grantLandedSeen) return;
+    const int64_t landed = pile->notesLanded - grantLandedSeen;
+    grantLandedSeen = pile->notesLanded;
+    grantLeft = static_cast<int32_t>(std::max<int64_t>(grantLeft - landed, 0));
+    scene().Prefs().SetInt(PrefKeys::StartCashLeft, grantLeft);
 }
 
 void BoardingManager::Reached(BoardingState state) {

@@ -14,6 +14,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/enumerators/boarding_state.h"
+#include "game/enumerators/player_contents.h"
 #include "game/enumerators/unlock_type.h"
 
 namespace engine {
@@ -28,6 +29,9 @@ class ArrowPointer;
 class CameraChanger;
 class CashGenerationSystem;
 class PlayerMovement;
+class ReceptionProfile;
+class SinkMachineProfile;
+class StackingSystem;
 class WaypointMarker;
 
 class BoardingManager : public engine::Component {
@@ -82,6 +86,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void Start() override;
     void LateUpdate() override;
 
     // Advances one step to newState and saves the index; asking for the current state does
@@ -104,6 +109,15 @@ private:
         engine::Ref<engine::Transform> BoardingManager::*shown;
     };
     static Mission MissionOf(BoardingState state);
+    // What the caption and pointers show for `state`: its own mission, or, while its step cannot
+    // be taken yet, the step that leads there (the mission itself does not change).
+    Mission GuideFor(BoardingState state) const;
+    Mission GuideToClearing() const;
+    Mission GuideToServing() const;
+    bool Holding(PlayerContents kind) const;
+    bool EmptyHanded() const;
+    // A mission whose step the baker has already taken ends at once.
+    void CompleteWhatIsDone();
 
     void CustomerServed();
     void HideAllTransforms();
@@ -116,8 +130,18 @@ private:
     void HidePointers();
     void SetCaption(const char* caption);
     void Reached(BoardingState state);
+    void GrantStartingCash();
+    void CountStartingCash();
 
     std::vector<ReachedMission> curReached;
+    // What the guide looks at, found before the first frame: the baker's carry stack, the dine-in
+    // counters and the sinks.
+    engine::Ref<StackingSystem> playerStack;
+    std::vector<engine::Ref<ReceptionProfile>> dineInCounters;
+    std::vector<engine::Ref<SinkMachineProfile>> sinks;
+    // Notes of the starting grant not yet picked up, and the pile's landed count last seen.
+    int32_t grantLeft = 0;
+    int64_t grantLandedSeen = 0;
 };
 
 }  // namespace game

@@ -157,6 +157,7 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
                     .SetEase(engine::Ease::Linear)
                     .OnComplete([self, note, s] {
                         if (note) engine::ObjectPool::Of(*s).Return(*note);
+                        if (self) ++self->notesLanded;
                         // The note's worth is read when it lands: a profit upgrade bought
                         // meanwhile counts.
                         if (self && self->cashManager) self->cashManager->IncrementCash(self->cashPerPickUp);

@@ -36,6 +36,9 @@ public:
     float curXPos = 0;
     float curYPos = 0;
     float curZPos = 0;
+    // Notes that have landed on the player this run, credited or not: the onboarding counts
+    // its starting grant off by this, so a note still in the air at a restart is laid out again.
+    int64_t notesLanded = 0;
 
     void OnEnable() override;
     void OnDisable() override;

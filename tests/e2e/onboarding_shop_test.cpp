@@ -249,6 +249,53 @@ protected:
         return true;
     }
 
+    // A new player who does what the caption says, until the script reaches `until`. Each
+    // caption shown is noted once in `seen`; one no player could act on fails.
+    bool FollowTheCaptions(BoardingState until, std::vector<std::string>& seen, double limit = 240) {
+        const double end = seconds + limit;
+        while (boarding->curState != until) {
+            if (seconds > end) return Fail("the captions did not lead to " + engine::EnumToString(until));
+            const std::string caption = Caption();
+            if (seen.empty() || seen.back() != caption) seen.push_back(caption);
+            auto changed = [this, caption, until] {
+                return Caption() != caption || boarding->curState == until;
+            };
+            bool done = false;
+            if (caption == "Create A Table!")
+                done = Walk({{-4.5f, 0, 2.0f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Counter!")
+                done = Walk({{0, 0, 5.6f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Bread Machine!")
+                done = Walk({{5, 0, 9.0f}}) && Wait(caption, changed, 10);
+            else if (caption == "Create A Sink!")
+                done = Walk({{-5.8f, 0, 9.2f}}) && Wait(caption, changed, 10);
+            else if (caption == "Pick A Bread!")
+                done = Walk({ovenWait}, 0.4f) &&
+                       Wait(
+                           "a batch of bread", [&] { return Oven().soupsMade.size() >= 3; }, 20) &&
+                       Walk({machineFront}) && Wait(caption, changed, 6);
+            else if (caption == "Drop Bread On Counter!" || caption == "Drop Tray On Counter!")
+                done = Walk({counterBack}) && Wait(caption, changed, 8);
+            else if (caption == "Pick A Tray!")
+                done = Walk({shelfFront}) && Wait(caption, changed, 6);
+            else if (caption == "Take The Order!")
+                done = Walk({counterBack}) && Wait(caption, changed, 15);
+            else if (caption == "Let The Guest Eat!")
+                done = Walk({counterCash, eastOfCounter}) && Wait(caption, changed, 45);
+            else if (caption == "Clean The Table!")
+                done = Walk({counterCash}) && Walk(ToSeat(Dirty("SeatE") ? "SeatE" : "SeatW")) &&
+                       Wait(caption, changed, 6);
+            else if (caption == "Throw Dishes In The Sink!")
+                done = Walk({westOfTables, sinkFront}) && Wait(caption, changed, 6);
+            else if (caption == "Clean The Dishes!")
+                done = Walk({sinkFront}) && Wait(caption, changed, 20);
+            else
+                return Fail("a caption no player can act on: \"" + caption + "\"");
+            if (!done) return false;
+        }
+        return true;
+    }
+
     engine::SdkApp sdk;
     std::unique_ptr<engine::PrefsStore> prefs;
     std::unique_ptr<engine::Scene> scene;
@@ -350,6 +397,13 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     ASSERT_TRUE(Wait(
         "the HR sheet", [&] { return movement.curSpeed == 0; }, 3))
         << failure;
+    // Keys held through the highlight's end move nothing while the sheet is open.
+    Idle(0.1f);
+    const glm::vec3 underSheet = At();
+    stick->FeedKey(engine::StickKey::S, true);
+    Idle(1.5f);
+    stick->FeedKey(engine::StickKey::S, false);
+    EXPECT_NEAR(glm::distance(At(), underSheet), 0, 0.01f) << "walked away under the open sheet";
     game::EventsManager::CloseUpgradePanel();
     ASSERT_TRUE(Walk({{9.5f, 0, 3.5f}, eastOfCounter})) << failure;
     engine::Log::Capture log;
@@ -392,6 +446,110 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     EXPECT_TRUE(Find("Counter").ActiveSelf());
     EXPECT_TRUE(Find("Zones/UnlockTableB").ActiveSelf());
     EXPECT_TRUE(Get<game::CashGenerationSystem>("StartCash").cashMade.empty());
+}
+
+// A new player who quits and comes back during the first missions: the starting banknotes are
+// theirs once, however often and whenever the shop is relaunched, even with notes in the air.
+TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingPileTwice) {
+    Load();
+    Frame();
+    auto pile = [&]() -> game::CashGenerationSystem& { return Get<game::CashGenerationSystem>("StartCash"); };
+    auto worth = [&] { return wallet->totalCash + static_cast<int32_t>(pile().cashMade.size()) * 5; };
+    ASSERT_EQ(pile().cashMade.size(), 20u);
+    const int32_t held = worth();
+    auto relaunch = [&] {
+        Load();
+        Frame();
+    };
+
+    relaunch();
+    EXPECT_EQ(pile().cashMade.size(), 20u) << "not picked up yet";
+    EXPECT_EQ(worth(), held);
+
+    // Quit while notes fly to the baker: those in the air are laid out again.
+    const glm::vec3 pileAt = Find("StartCash").transform().Position();
+    ASSERT_TRUE(Walk({pileAt}, 0.6f)) << failure;
+    ASSERT_TRUE(Wait(
+        "the first notes", [&] { return pile().cashMade.size() <= 14; }, 3))
+        << failure;
+    relaunch();
+    EXPECT_EQ(worth(), held) << "a relaunch with notes in the air";
+
+    ASSERT_TRUE(Collect("StartCash", pileAt)) << failure;
+    Idle(1);
+    EXPECT_EQ(wallet->totalCash, held);
+    relaunch();
+    EXPECT_TRUE(pile().cashMade.empty()) << "collected at the first mission: not again";
+    EXPECT_EQ(wallet->totalCash, held);
+
+    // Each of the first five missions done, then a relaunch: never the pile again.
+    struct Step {
+        BoardingState from;
+        std::vector<glm::vec3> way;
+    };
+    const Step steps[] = {
+        {BoardingState::CreateTable, {{-4.5f, 0, 2.0f}}},
+        {BoardingState::CreateCounterDineIn, {{0, 0, 5.6f}}},
+        {BoardingState::CreateMachine, {{5, 0, 9.0f}}},
+        {BoardingState::CreateSink, {{-5.8f, 0, 9.2f}}},
+        {BoardingState::PickSoupForDine, {machineFront}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(engine::EnumToString(step.from));
+        ASSERT_EQ(boarding->curState, step.from);
+        ASSERT_TRUE(Walk(step.way)) << failure;
+        ASSERT_TRUE(Wait(
+            "the mission's end", [&] { return boarding->curState != step.from; }, 30))
+            << failure;
+        Idle(1.5f);
+        const BoardingState reached = boarding->curState;
+        const int32_t before = wallet->totalCash;
+        relaunch();
+        EXPECT_EQ(boarding->curState, reached);
+        EXPECT_TRUE(pile().cashMade.empty());
+        Idle(1);
+        EXPECT_EQ(wallet->totalCash, before);
+    }
+    EXPECT_EQ(boarding->curState, BoardingState::DropSoupOnDineIn);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// Nothing carried, lying on a seat or waiting at the sink is kept over a relaunch. Relaunched at
+// "Clean The Table!" or at "Clean The Dishes!", a player who does what the captions say is led
+// to serve the next guest first and finishes the mission with it.
+TEST_F(OnboardingShop, RelaunchedWithNothingToCleanTheCaptionsLeadToTheNextGuest) {
+    Load();
+    Frame();
+    std::vector<std::string> seen;
+    ASSERT_TRUE(Collect("StartCash", Find("StartCash").transform().Position())) << failure;
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanTheTable, seen)) << failure;
+
+    // Relaunched while the first guest eats: the tray it leaves will never be.
+    Load();
+    Frame();
+    ASSERT_EQ(boarding->curState, BoardingState::CleanTheTable);
+    EXPECT_NE(Caption(), "Clean The Table!") << "no table to clean";
+    seen.clear();
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::PickDirtyDishes, seen)) << failure;
+    // The guest is served the moment the trays land, so "Take The Order!" has no frame of its own.
+    const std::vector<std::string> toTheTable = {"Pick A Bread!",      "Drop Bread On Counter!",
+                                                 "Pick A Tray!",       "Drop Tray On Counter!",
+                                                 "Let The Guest Eat!", "Clean The Table!"};
+    EXPECT_EQ(seen, toTheTable);
+
+    // Relaunched with the dishes at the sink: they are gone too.
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanDishes, seen)) << failure;
+    Load();
+    Frame();
+    ASSERT_EQ(boarding->curState, BoardingState::CleanDishes);
+    EXPECT_NE(Caption(), "Clean The Dishes!") << "no dish to clean";
+    seen.clear();
+    ASSERT_TRUE(FollowTheCaptions(BoardingState::HireCashier, seen)) << failure;
+    std::vector<std::string> toTheSink = toTheTable;
+    toTheSink.insert(toTheSink.end(), {"Throw Dishes In The Sink!", "Clean The Dishes!"});
+    EXPECT_EQ(seen, toTheSink);
+    EXPECT_EQ(prefs->GetInt(game::PrefKeys::TutIndex, -1), 12);
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 
 }  // namespace

@@ -52,14 +52,14 @@ void PlayerMovement::Awake() {
 }
 
 void PlayerMovement::OnEnable() {
-    EventsManager::OnEnterResourceArea.Subscribe(this, &PlayerMovement::StopMovement);
-    EventsManager::OnCloseUpgradePanel.Subscribe(this, &PlayerMovement::ResumeMovement);
+    EventsManager::OnEnterResourceArea.Subscribe(this, &PlayerMovement::OpenSheet);
+    EventsManager::OnCloseUpgradePanel.Subscribe(this, &PlayerMovement::CloseSheet);
     EventsManager::OnIncrementSpeedPlayer.Subscribe(this, &PlayerMovement::IncreaseSpeed);
 }
 
 void PlayerMovement::OnDisable() {
-    EventsManager::OnEnterResourceArea.Unsubscribe(this, &PlayerMovement::StopMovement);
-    EventsManager::OnCloseUpgradePanel.Unsubscribe(this, &PlayerMovement::ResumeMovement);
+    EventsManager::OnEnterResourceArea.Unsubscribe(this, &PlayerMovement::OpenSheet);
+    EventsManager::OnCloseUpgradePanel.Unsubscribe(this, &PlayerMovement::CloseSheet);
     EventsManager::OnIncrementSpeedPlayer.Unsubscribe(this, &PlayerMovement::IncreaseSpeed);
 }
 
@@ -115,9 +115,20 @@ void PlayerMovement::StopMovement(ResourceType) {
 }
 
 void PlayerMovement::ResumeMovement() {
+    if (sheetOpen) return;
     if (joystick) joystick->gameObject().SetActive(true);
     curSpeed = speed;
     curRotSpeed = turnSpeed;
+}
+
+void PlayerMovement::OpenSheet(ResourceType obj) {
+    sheetOpen = true;
+    StopMovement(obj);
+}
+
+void PlayerMovement::CloseSheet() {
+    sheetOpen = false;
+    ResumeMovement();
 }
 
 void PlayerMovement::IncreaseSpeed() {

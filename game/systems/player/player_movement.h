@@ -40,6 +40,8 @@ public:
     float curSpeed = 0;
     float curRotSpeed = 0;
     float animSpeed = 0;
+    // An office sheet is open over the baker: nothing but its close lets the baker move.
+    bool sheetOpen = false;
 
     void Awake() override;
     void OnEnable() override;
@@ -49,12 +51,15 @@ public:
     void FixedUpdate() override;
 
     void StopMovement(ResourceType obj);
+    // Does nothing while a sheet is open: a highlight ending under a sheet leaves the baker held.
     void ResumeMovement();
     void IncreaseSpeed();
 
     static void Describe(engine::TypeBuilder<PlayerMovement>& t);
 
 private:
+    void OpenSheet(ResourceType obj);
+    void CloseSheet();
     void GatherInputs();
     void Look();
     void Move();

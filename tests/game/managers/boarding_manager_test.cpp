@@ -12,10 +12,12 @@
 #include "engine/core/log.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/io/scene_loader.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/events_manager.h"
+#include "game/profiles/machines/sink_machine_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "support/dine_in_scene.h"
@@ -92,6 +94,89 @@ TEST_F(BoardingManagerTest, FirstLaunchGrantsTheBanknotesAndStartsAtTheOnBoardPo
     EXPECT_EQ(Banknotes(), 12u);
     Frames();
     EXPECT_NEAR(glm::distance(PlayerAt(), glm::vec3(0, 0, 0)), 0, 1e-4f);
+}
+
+// The starting banknotes are the player's until they are picked up: a restart before then lays
+// out the ones still lying there, and once picked up they never come again. A save from before
+// the count was kept has no count: it is granted them only at the first mission.
+TEST_F(BoardingManagerTest, TheStartingPileIsGrantedUntilItIsCollectedAndNeverAgain) {
+    Launch();
+    ASSERT_EQ(Banknotes(), 12u);
+    Frames();
+    EXPECT_FALSE(prefs->HasKey("StartCashLeft")) << "an idle start stores nothing new";
+    Launch();
+    EXPECT_EQ(Banknotes(), 12u) << "not collected yet: laid out again";
+
+    // A few picked up, then the baker steps off.
+    auto* stick = scene->Find("Stick")->GetComponent<engine::VirtualStick>();
+    Frames();
+    while (Banknotes() > 10) {
+        stick->SetInput({1, 0});
+        Frames();
+        ASSERT_LT(scene->GetTime().time, 5.0) << "the pile is never reached";
+    }
+    // Out of reach at once: at a note a frame, walking off would take the lot.
+    stick->SetInput({0, 0});
+    scene->Find("StartCash")
+        ->GetComponent<CashGenerationSystem>()
+        ->OnTriggerExit(*Object("Player").GetComponent<engine::Collider>());
+    Frames(30);
+    const size_t left = Banknotes();
+    ASSERT_GT(left, 0u);
+    ASSERT_LT(left, 12u);
+    EXPECT_EQ(prefs->GetInt("StartCashLeft", -1), static_cast<int>(left));
+    Launch();
+    EXPECT_EQ(Banknotes(), left) << "only what was left";
+    EXPECT_EQ(boarding->curState, BoardingState::CreateTable);
+
+    // All of it: no more at any later launch.
+    stick = scene->Find("Stick")->GetComponent<engine::VirtualStick>();
+    Frames();
+    for (int i = 0; i < 120 && Banknotes() > 0; ++i) {
+        stick->SetInput({1, 0});
+        Frames();
+    }
+    ASSERT_EQ(Banknotes(), 0u);
+    Frames(30);
+    EXPECT_EQ(prefs->GetInt("StartCashLeft", -1), 0);
+    for (int relaunch = 0; relaunch < 3; ++relaunch) {
+        Launch();
+        EXPECT_EQ(Banknotes(), 0u) << "relaunch " << relaunch;
+        Frames();
+    }
+}
+
+// The first missions, from a save that never counted the starting pile: only the first one lays
+// it out. A save that did count it lays out what is left, whatever the mission.
+TEST_F(BoardingManagerTest, PastTheFirstMissionASaveWithoutTheCountIsNeverGrantedThePile) {
+    struct Case {
+        int index;
+        std::optional<int> left;
+        size_t notes;
+    };
+    const Case cases[] = {{0, std::nullopt, 12},
+                          {1, std::nullopt, 0},
+                          {2, std::nullopt, 0},
+                          {3, std::nullopt, 0},
+                          {4, std::nullopt, 0},
+                          {5, std::nullopt, 0},
+                          {0, 0, 0},
+                          {3, 12, 12},
+                          {5, 4, 4},
+                          {0, 99, 12},
+                          {2, -5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("index " + std::to_string(c.index) + ", left " +
+                     (c.left ? std::to_string(*c.left) : "none"));
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("TutIndex", c.index);
+        if (c.left) prefs->SetInt("StartCashLeft", *c.left);
+        Launch();
+        EXPECT_EQ(Banknotes(), c.notes);
+        Frames();
+        EXPECT_EQ(prefs->HasKey("StartCashLeft"), c.left.has_value()) << "a launch alone writes no count";
+    }
 }
 
 TEST_F(BoardingManagerTest, RestartAtTheTrayMissionStartsAtStartPosWithTheFinishedPlacesShown) {
@@ -417,6 +502,200 @@ TEST_F(BoardingServeTest, ThePlayerOrACashierServingCompletesTheOrderMission) {
         ASSERT_TRUE(RunUntil([&] { return boarding->curState == BoardingState::CleanTheTable; }, 3));
         EXPECT_EQ(prefs->GetInt("TutIndex", -1), 1);
     }
+}
+
+// The script in a working shop: the baker's hands, a counter, one seat and a sink, so the
+// script can see what is already done and what cannot be done yet.
+class BoardingGuideTest : public testing::DineInScene {
+protected:
+    void Launch(int index, bool allDropped = false) {
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        prefs->SetInt("HasCounterDineIn", 1);
+        prefs->SetInt("TutIndex", index);
+        NewScene();
+        auto build = GetScene().Build();
+        MakeFloor();
+        customer = MakeCustomerTemplate({.mealEatingDelay = 30});
+        MakeManager(customer);
+        seat = MakeTable("Table", {2, 0, 2}, 1).sittingPoints[0].Get();
+        counter = MakeCounter("Counter", {-4, 0, 4.5f});
+        player = &MakeCarrierBody("Player", {8, 0, -8});
+        auto& sink = GetScene().CreateObject("Sink").AddComponent<SinkMachineProfile>();
+        sink.dirtyStack = MakeStation("SinkDirty", PlayerContents::DirtyTray, 0);
+        sink.cleanStack = MakeStation("SinkClean", PlayerContents::Tray, 0);
+        sinkDirty = sink.dirtyStack.Get();
+        boarding = &GetScene().CreateObject("Boarding").AddComponent<BoardingManager>();
+        boarding->requiredStates = {BoardingState::CreateTable,       BoardingState::CreateCounterDineIn,
+                                    BoardingState::CreateMachine,     BoardingState::CreateSink,
+                                    BoardingState::PickSoupForDine,   BoardingState::DropSoupOnDineIn,
+                                    BoardingState::PickATray,         BoardingState::DropTrayOnDineIn,
+                                    BoardingState::TakeOrderDineIn,   BoardingState::CleanTheTable,
+                                    BoardingState::PickDirtyDishes,   BoardingState::CleanDishes,
+                                    BoardingState::HireCashier,       BoardingState::OpenHrOffice,
+                                    BoardingState::OPenUpgradeOffice, BoardingState::Complete};
+        boarding->allDropped = allDropped;
+        boarding->missionText = GetScene().CreateObject("Mission").AddComponent<engine::Label>();
+        boarding->arrowPointer = GetScene().CreateObject("Arrow").AddComponent<ArrowPointer>();
+        boarding->soupPickPos = MakePoint("SoupPick", {0, 0, 10});
+        boarding->trayPickTarget = MakePoint("TrayPick", {2, 0, 10});
+        boarding->counterDineDropPos = MakePoint("CounterDrop", {4, 0, 10});
+        boarding->takeDineOrderPos = MakePoint("TakeOrder", {6, 0, 10});
+        boarding->cleanTablePos = MakePoint("CleanTable", {8, 0, 10});
+        boarding->trashDropPos = MakePoint("TrashDrop", {-8, 0, 12});
+        boarding->cleanDishPos = MakePoint("CleanDish", {-6, 0, 12});
+    }
+    std::string Caption() { return boarding->missionText->Text(); }
+    std::string ArrowAt() {
+        const engine::Transform* t = boarding->arrowPointer->target.Get();
+        return t ? t->gameObject().Name() : "";
+    }
+    void Frames(int n = 1) { engine::EngineLoop::RunFrames(GetScene(), n, kFrame); }
+
+    engine::Prefab customer;
+    SittingPoint* seat = nullptr;
+    testing::Counter counter;
+    StackingSystem* player = nullptr;
+    StackingHandler* sinkDirty = nullptr;
+    BoardingManager* boarding = nullptr;
+};
+
+// A caption never asks for a step that cannot be taken yet: while it cannot (after a restart
+// nothing carried, on a seat or at the sink is kept; a guest still eating), the caption and the
+// pointers lead to the step that comes first, and the mission stays as it is.
+TEST_F(BoardingGuideTest, AMissionThatCannotBeTakenYetLeadsToTheStepThatComesFirst) {
+    enum class World {
+        Nothing,
+        CounterFood,
+        CounterStocked,
+        HandsFood,
+        HandsTrays,
+        HandsDirty,
+        GuestEating,
+        GuestGone,
+        SeatDirty,
+        SinkDirty
+    };
+    struct Case {
+        int index;
+        World world;
+        const char* caption;
+        const char* arrowAt;
+    };
+    const Case cases[] = {
+        // "Clean The Table!" after a restart: no tray, no guest; first a guest to serve.
+        {9, World::Nothing, "Pick A Bread!", "SoupPick"},
+        {9, World::CounterFood, "Pick A Tray!", "TrayPick"},
+        {9, World::CounterStocked, "Take The Order!", "TakeOrder"},
+        {9, World::HandsFood, "Drop Bread On Counter!", "CounterDrop"},
+        {9, World::HandsTrays, "Drop Tray On Counter!", "CounterDrop"},
+        {9, World::GuestEating, "Let The Guest Eat!", "CleanTable"},
+        // A seat still booked for a guest who has left waits for no one.
+        {9, World::GuestGone, "Pick A Bread!", "SoupPick"},
+        {9, World::SeatDirty, "Clean The Table!", "CleanTable"},
+        // "Throw Dishes In The Sink!" with nothing in hand.
+        {10, World::Nothing, "Pick A Bread!", "SoupPick"},
+        {10, World::SeatDirty, "Clean The Table!", "CleanTable"},
+        {10, World::HandsDirty, "Throw Dishes In The Sink!", "CleanDish"},
+        // "Clean The Dishes!" with no dish at the sink.
+        {11, World::Nothing, "Pick A Bread!", "SoupPick"},
+        {11, World::GuestEating, "Let The Guest Eat!", "CleanTable"},
+        {11, World::SeatDirty, "Clean The Table!", "CleanTable"},
+        {11, World::HandsDirty, "Throw Dishes In The Sink!", "CleanDish"},
+        {11, World::SinkDirty, "Clean The Dishes!", "CleanDish"},
+        // "Take The Order!" at an empty counter.
+        {8, World::Nothing, "Pick A Bread!", "SoupPick"},
+        {8, World::CounterStocked, "Take The Order!", "TakeOrder"},
+        // The drops with nothing to drop, the picks with the other kind in hand.
+        {5, World::Nothing, "Pick A Bread!", "SoupPick"},
+        {5, World::HandsFood, "Drop Bread On Counter!", "CounterDrop"},
+        {7, World::Nothing, "Pick A Tray!", "TrayPick"},
+        {4, World::HandsTrays, "Drop Tray On Counter!", "CounterDrop"},
+        {6, World::HandsFood, "Drop Bread On Counter!", "CounterDrop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mission " + std::to_string(c.index) + ", expecting " + c.caption);
+        Launch(c.index);
+        Frames();
+        switch (c.world) {
+            case World::Nothing:
+                break;
+            case World::CounterFood:
+                Stock(*counter.food, 1);
+                break;
+            case World::CounterStocked:
+                Stock(*counter.food, 1);
+                Stock(*counter.tray, 1);
+                break;
+            case World::HandsFood:
+                Hold(*player, PlayerContents::Food, 2);
+                break;
+            case World::HandsTrays:
+                Hold(*player, PlayerContents::Tray, 2);
+                break;
+            case World::HandsDirty:
+                Hold(*player, PlayerContents::DirtyTray, 1);
+                break;
+            case World::GuestEating:
+                seat->UseTheSpot();
+                seat->curCustomer = SpawnCustomer(customer, {2, 0, 3});
+                break;
+            case World::GuestGone:
+                seat->UseTheSpot();
+                seat->curCustomer = SpawnCustomer(customer, {2, 0, 3});
+                seat->curCustomer->gameObject().SetActive(false);
+                break;
+            case World::SeatDirty:
+                Stock(*seat->stackingHandler, 1);
+                break;
+            case World::SinkDirty:
+                Stock(*sinkDirty, 1);
+                break;
+        }
+        Frames();
+        EXPECT_EQ(Caption(), c.caption);
+        EXPECT_EQ(ArrowAt(), c.arrowAt);
+        EXPECT_EQ(boarding->curStateIndex, c.index) << "the mission itself stays";
+        EXPECT_EQ(boarding->curState, boarding->requiredStates[static_cast<size_t>(c.index)]);
+    }
+}
+
+// A mission whose step the baker has already taken ends as it begins: bread picked up while
+// the sink was being built, trays or a dirty tray already in hand.
+TEST_F(BoardingGuideTest, AMissionAlreadyDoneWhenItBeginsEndsAtOnce) {
+    Launch(3);
+    Hold(*player, PlayerContents::Food, 3);
+    ASSERT_EQ(boarding->curState, BoardingState::CreateSink);
+    boarding->SetNextStateAs(UnlockType::Sink);
+    EXPECT_EQ(boarding->curState, BoardingState::PickSoupForDine);
+    Frames();
+    EXPECT_EQ(boarding->curState, BoardingState::DropSoupOnDineIn);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 5);
+    EXPECT_EQ(Caption(), "Drop Bread On Counter!") << "never \"Pick A Bread!\" with bread in hand";
+
+    Launch(5);
+    Hold(*player, PlayerContents::Tray, 2);
+    boarding->SetState(BoardingState::PickATray);
+    Frames();
+    EXPECT_EQ(boarding->curState, BoardingState::DropTrayOnDineIn);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 7);
+
+    Launch(8);
+    Hold(*player, PlayerContents::DirtyTray, 1);
+    EventsManager::DineInCustomerServed();
+    EXPECT_EQ(boarding->curState, BoardingState::CleanTheTable);
+    Frames();
+    EXPECT_EQ(boarding->curState, BoardingState::PickDirtyDishes);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 10);
+    EXPECT_EQ(Caption(), "Throw Dishes In The Sink!");
+
+    // Loading does not end the pick missions when allDropped is set; holding does not either.
+    Launch(3, true);
+    Hold(*player, PlayerContents::Food, 3);
+    boarding->SetNextStateAs(UnlockType::Sink);
+    Frames(3);
+    EXPECT_EQ(boarding->curState, BoardingState::PickSoupForDine);
+    EXPECT_EQ(prefs->GetInt("TutIndex", -1), 4);
 }
 
 }  // namespace

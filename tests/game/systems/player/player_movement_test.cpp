@@ -130,6 +130,35 @@ TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpe
     EXPECT_NEAR(Position().z - at.z, 6.0f, 0.15f);
 }
 
+// An open sheet holds the baker whatever else lets go: a highlight ending under it (the office
+// just paid for opens at once) shows no stick and restores no speed, so held keys move nothing;
+// only closing the sheet gives the stick back.
+TEST_F(PlayerMovementTest, AnOpenSheetHoldsTheBakerThroughAHighlightsEndUntilItIsClosed) {
+    Build();
+    Run(0.1);
+    player->StopMovement(ResourceType::Player);  // the highlight of the new office
+    EventsManager::EnterResourceArea(ResourceType::Worker);
+    stick->FeedKey(engine::StickKey::W, true);
+    player->ResumeMovement();  // the highlight's end
+    EXPECT_FALSE(stick->gameObject().ActiveSelf());
+    EXPECT_EQ(player->curSpeed, 0.0f);
+    const glm::vec3 at = Position();
+    Run(1.5);
+    EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f) << "walked under the open sheet";
+
+    EventsManager::CloseUpgradePanel();
+    EXPECT_TRUE(stick->gameObject().ActiveSelf());
+    stick->FeedKey(engine::StickKey::W, true);  // the close centred the stick: pressed again
+    Run(1.0);
+    EXPECT_NEAR(Position().z - at.z, 5.0f, 0.15f) << "closing gives movement back";
+
+    // Without a sheet, the highlight's end lets go at once.
+    player->StopMovement(ResourceType::Player);
+    player->ResumeMovement();
+    EXPECT_TRUE(stick->gameObject().ActiveSelf());
+    EXPECT_EQ(player->curSpeed, player->speed);
+}
+
 // Stopping sets the parameter to 0 once but keeps the blend value: from the next frame the
 // walk blend eases down from where it was instead of snapping to standing.
 TEST_F(PlayerMovementTest, StoppingZeroesTheParameterOnceAndTheBlendThenEasesDown) {
