@@ -36,7 +36,8 @@ std::string BotProfileProblem(std::string_view name) {
     return "expected expert or monkey, got \"" + std::string(name) + "\"";
 }
 
-RunBot::RunBot(BotProfile profile, Session& session, uint32_t seed) : profile(profile), session(session) {
+RunBot::RunBot(BotProfile profile, Session& session, uint32_t seed)
+    : profile(profile), session(session), launches(session.Launches()) {
     if (profile == BotProfile::Expert)
         expert = std::make_unique<game::AutoplayPlayer>(session.GetScene());
     else
@@ -58,10 +59,16 @@ void RunBot::BeforeFrame() {
                 break;
             case game::MonkeyPlayer::AppAction::Relaunch:
                 session.Relaunch();
-                monkey->SceneReplaced(session.GetScene());
-                stick = nullptr;
                 break;
         }
+    }
+    if (session.Launches() != launches) {
+        // Relaunched, at the monkey's wish or the run's: the old scene is gone. The expert starts
+        // afresh, as a person who opens the app again looks at the shop anew.
+        launches = session.Launches();
+        stick = nullptr;
+        if (expert) expert = std::make_unique<game::AutoplayPlayer>(session.GetScene());
+        if (monkey) monkey->SceneReplaced(session.GetScene());
     }
     engine::Scene& scene = session.GetScene();
     if (!stick) stick = scene.FindObjectOfType<engine::VirtualStick>(true);

@@ -54,6 +54,7 @@ private:
     Session& session;
     std::unique_ptr<game::AutoplayPlayer> expert;
     std::unique_ptr<game::MonkeyPlayer> monkey;
+    int launches = 0;  // the session's, as the player last saw it
     // Found once, not every frame: the search walks every object of the scene. While it lives it
     // stays the first one there, as objects are only ever added behind it.
     engine::Ref<engine::VirtualStick> stick;

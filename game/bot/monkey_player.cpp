@@ -42,7 +42,8 @@ struct MonkeyTuning {
     float stayMax = 30.0f;
     // A walk that has not arrived by then ends where it is.
     float walkGiveUp = 20.0f;
-    // How likely each kind of place is to be picked, against the others.
+    // How likely each kind of place is to be picked, against the others; the places of a kind
+    // share its weight.
     float seatWeight = 2.0f;
     float counterWeight = 2.0f;
     float machineWeight = 2.0f;
@@ -51,7 +52,7 @@ struct MonkeyTuning {
     float upgradeZoneWeight = 1.0f;
     float shelfWeight = 1.0f;
     float sinkWeight = 1.0f;
-    float officeWeight = 1.0f;
+    float officeWeight = 2.0f;
     // Mean seconds between two fidgets: the stick let go, or pushed in a random direction, for
     // a while, whatever the walk or the stay wanted.
     float fidgetEvery = 4.0f;
@@ -78,6 +79,8 @@ struct MonkeyTuning {
 };
 constexpr MonkeyTuning kTuning{};
 
+// Seats, counters, machines, piles, pay zones, upgrade zones, shelves, the sink, offices.
+constexpr int kPlaceKinds = 9;
 // Inside a place this far from its sides counts as arrived.
 constexpr float kArriveMargin = 0.3f;
 
@@ -146,32 +149,38 @@ void MonkeyPlayer::SceneReplaced(const engine::Scene& next) {
 }
 
 void MonkeyPlayer::PickWalk() {
-    // Every place the shop offers now, with its weight; a cumulative walk picks one.
+    // Every place the shop offers now. A kind is picked by its weight, then one place of it, so
+    // six seats are not six times as likely as the one counter.
+    places.clear();
+    auto add = [&](const engine::Component* place, int kind) {
+        places.push_back({&place->gameObject(), kind});
+    };
+    for (const SittingPoint* p : catalog.EachLive<SittingPoint>()) add(p, 0);
+    for (const ReceptionProfile* p : catalog.EachLive<ReceptionProfile>()) add(p, 1);
+    for (const DineInCounterProfile* p : catalog.EachLive<DineInCounterProfile>()) add(p, 1);
+    for (const SoupMachineProfile* p : catalog.EachLive<SoupMachineProfile>()) add(p, 2);
+    for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>()) add(p, 3);
+    for (const UnlockProfile* z : catalog.EachLive<UnlockProfile>())
+        if (!z->isUnlocked && z->unlockCol && z->unlockCol->IsActiveAndEnabled()) add(z, 4);
+    for (const CounterUpgradeBase* p : catalog.EachLive<CounterUpgradeBase>()) add(p, 5);
+    for (const DishCounter* p : catalog.EachLive<DishCounter>()) add(p, 6);
+    for (const SinkMachineProfile* p : catalog.EachLive<SinkMachineProfile>()) add(p, 7);
+    for (const TrashAreaProfile* p : catalog.EachLive<TrashAreaProfile>()) add(p, 7);
+    for (const ResourceSystem* p : catalog.EachLive<ResourceSystem>()) add(p, 8);
+    const float weights[kPlaceKinds] = {kTuning.seatWeight,  kTuning.counterWeight, kTuning.machineWeight,
+                                        kTuning.pileWeight,  kTuning.payZoneWeight, kTuning.upgradeZoneWeight,
+                                        kTuning.shelfWeight, kTuning.sinkWeight,    kTuning.officeWeight};
+    int counts[kPlaceKinds] = {};
+    for (const Place& p : places) ++counts[p.kind];
     float total = 0;
     const engine::GameObject* picked = nullptr;
-    auto consider = [&](const engine::Component* place, float weight) {
-        if (!place || weight <= 0) return;
+    // A running pick: each place replaces the one held with the chance of its share so far.
+    for (const Place& p : places) {
+        const float weight = weights[p.kind] / static_cast<float>(counts[p.kind]);
+        if (weight <= 0) continue;
         total += weight;
-        if (Uniform(0, total) < weight) picked = &place->gameObject();
-    };
-    for (const SittingPoint* s : catalog.EachLive<SittingPoint>()) consider(s, kTuning.seatWeight);
-    for (const ReceptionProfile* r : catalog.EachLive<ReceptionProfile>()) consider(r, kTuning.counterWeight);
-    for (const DineInCounterProfile* d : catalog.EachLive<DineInCounterProfile>())
-        consider(d, kTuning.counterWeight);
-    for (const SoupMachineProfile* m : catalog.EachLive<SoupMachineProfile>())
-        consider(m, kTuning.machineWeight);
-    for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>())
-        consider(p, kTuning.pileWeight);
-    for (const UnlockProfile* z : catalog.EachLive<UnlockProfile>())
-        if (!z->isUnlocked && z->unlockCol && z->unlockCol->IsActiveAndEnabled())
-            consider(z, kTuning.payZoneWeight);
-    for (const CounterUpgradeBase* z : catalog.EachLive<CounterUpgradeBase>())
-        consider(z, kTuning.upgradeZoneWeight);
-    for (const DishCounter* d : catalog.EachLive<DishCounter>()) consider(d, kTuning.shelfWeight);
-    for (const SinkMachineProfile* s : catalog.EachLive<SinkMachineProfile>())
-        consider(s, kTuning.sinkWeight);
-    for (const TrashAreaProfile* t : catalog.EachLive<TrashAreaProfile>()) consider(t, kTuning.sinkWeight);
-    for (const ResourceSystem* o : catalog.EachLive<ResourceSystem>()) consider(o, kTuning.officeWeight);
+        if (Uniform(0, total) < weight) picked = p.object;
+    }
 
     mode = Mode::Walk;
     modeLeft = kTuning.walkGiveUp;

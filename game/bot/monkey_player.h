@@ -13,6 +13,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/ref.h"
 #include "game/bot/bot_navigator.h"
@@ -60,6 +61,11 @@ private:
     void PickWalk();
     void HandleSheet(BotInput& input, const engine::PanelGroup& sheet, float dt);
 
+    struct Place {
+        const engine::GameObject* object;
+        int kind;
+    };
+
     const engine::Scene* scene;
     uint64_t rngState;
     std::unique_ptr<BotNavigator> navigator;
@@ -67,6 +73,7 @@ private:
     float refreshIn = 0;
 
     Mode mode = Mode::Stay;
+    std::vector<Place> places;                     // room for a pick, kept between picks
     engine::Ref<const engine::GameObject> target;  // none: a spot on the floor
     glm::vec3 goal{0};
     float modeLeft = 0;  // Walk: time to give up; Stay: time left there
