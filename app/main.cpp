@@ -127,15 +127,16 @@ struct PlayFlags {
 
 int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsBefore) {
 #ifdef BREADSHOP_HAS_WINDOW
-    // SDL would otherwise fall back to a driver that shows nothing and play on unseen.
-    if (!engine::Window::HasDisplay()) {
-        std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
-        return 1;
-    }
+    // The window has no relaunch of its own for the monkey to ask for.
     if (flags.bot && ProfileOf(flags.botProfile) != app::BotProfile::Expert) {
         std::fprintf(stderr, "breadshop: the %s player plays only headless; try `breadshop sim --bot %s`\n",
                      flags.botProfile.c_str(), flags.botProfile.c_str());
         return 2;
+    }
+    // SDL would otherwise fall back to a driver that shows nothing and play on unseen.
+    if (!engine::Window::HasDisplay()) {
+        std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
+        return 1;
     }
     app::WindowRunOptions run;
     run.seconds = flags.seconds;
