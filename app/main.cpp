@@ -152,10 +152,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
         nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
         app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         app::AddProgressFields(report, game.GetSession().GetScene());
-        if (const game::AutoplayPlayer* bot = game.Bot()) {
-            report["bot"] = app::BotReport(*bot);
-            report["bot"]["profile"] = app::BotProfileName(app::BotProfile::Expert);
-        }
+        if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = app::BotReport(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
     return status;
