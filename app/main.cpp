@@ -89,11 +89,11 @@ const CLI::Validator kBotProfile(
     [](std::string& text) -> std::string {
         return text.empty() ? std::string() : app::BotProfileProblem(text);
     },
-    "PROFILE");
+    "");
 
 // `--bot` alone is the expert; `--bot monkey` names another profile.
 CLI::Option* AddBotOption(CLI::App& cmd, std::string& profile, const std::string& help) {
-    return cmd.add_option("--bot", profile, help)->expected(0, 1)->check(kBotProfile);
+    return cmd.add_option("--bot", profile, help)->expected(0, 1)->check(kBotProfile)->type_name("[PROFILE]");
 }
 
 app::BotProfile ProfileOf(const std::string& name) {
