@@ -47,6 +47,17 @@ BalanceCommand::BalanceCommand(CLI::App& cli) {
     jobs = cores > 0 ? static_cast<int>(cores) : 1;
     command->add_option("--jobs", jobs, "Runs at once (default: the number of cores)")
         ->check(CLI::Range(1, 1024));
+    command
+        ->add_option("--profile", profile,
+                     "The autoplay profile that plays every run: expert (the default) or monkey")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                if (text == "expert" || text == "monkey") return {};
+                if (text == "casual" || text == "both")
+                    return "the casual player is not built yet; use expert or monkey";
+                return "expected expert or monkey, got \"" + text + "\"";
+            },
+            "PROFILE"));
     scene = Session::DefaultScenePath();
     command->add_option("--scene", scene, "Scene file to play")->check(CLI::ExistingFile);
     command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")->required();
@@ -86,6 +97,7 @@ int BalanceCommand::Run() {
     options.minutes = minutes;
     options.jobs = jobs;
     options.bot = BalanceRunner::SimHasBot(options.executable);
+    options.profile = profile;
     if (!options.bot)
         std::fprintf(
             stderr,
@@ -98,6 +110,7 @@ int BalanceCommand::Run() {
     setup.seeds = seeds;
     setup.minutes = minutes;
     setup.bot = options.bot;
+    setup.profile = options.bot ? profile : "";
     setup.zonesToUnlock = BalanceReport::CountUnlockZones(sceneFile);
     setup.scene = options.scene.string();
     BalanceReport report(setup, runs);

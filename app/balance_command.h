@@ -27,6 +27,7 @@ private:
     CLI::App* command = nullptr;
     int seeds = 0;
     double minutes = 0;
+    std::string profile = "expert";
     int jobs = 0;
     std::filesystem::path scene;
     std::filesystem::path out;

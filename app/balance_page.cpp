@@ -397,8 +397,11 @@ std::string BalancePage::Render(const nlohmann::json& balance) {
         Esc(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
     s += "<h1>" + Esc(title) + "</h1>\n<p class=\"sub\">scene " + Esc(balance.value("scene", std::string())) +
          "; " +
-         (balance.value("bot", false) ? "played by the autoplay player"
-                                      : "no autoplay player: nobody plays the shop") +
+         (balance.value("bot", false) ? "played by the autoplay player" +
+                                            (balance.contains("profile") && balance["profile"].is_string()
+                                                 ? " (profile " + balance["profile"].get<std::string>() + ")"
+                                                 : std::string())
+                                      : std::string("no autoplay player: nobody plays the shop")) +
          "; " + std::to_string(runs.size()) + " runs finished</p>\n";
     s += "<h2>Headline figures</h2>\n" + HeadlineTable(balance["headline"]);
     if (!balance["failedRuns"].empty()) {

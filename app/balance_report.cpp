@@ -181,6 +181,7 @@ BalanceReport::BalanceReport(const BalanceSetup& setup, const std::vector<Balanc
     doc["seeds"] = setup.seeds;
     doc["minutes"] = setup.minutes;
     doc["bot"] = setup.bot;
+    doc["profile"] = setup.profile.empty() ? nlohmann::json() : nlohmann::json(setup.profile);
     doc["scene"] = setup.scene;
     doc["zonesToUnlock"] = setup.zonesToUnlock;
     doc["runs"] = nlohmann::json::array();

@@ -30,6 +30,7 @@ struct BalanceSetup {
     bool bot = false;       // the runs were played by the autoplay player
     int zonesToUnlock = 0;  // unlock zones in the scene
     std::string scene;
+    std::string profile;  // the autoplay profile (expert, monkey); empty without a player
 };
 
 class BalanceReport {

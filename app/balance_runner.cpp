@@ -97,7 +97,11 @@ void BalanceRunner::Start(Child& child) {
                                      RunFile(child.seed, ".json").string(),
                                      "--series",
                                      RunFile(child.seed, ".series.jsonl").string()};
-    if (options.bot) args.push_back("--bot");
+    if (options.bot) {
+        args.push_back("--bot");
+        // The expert's runs are called as they always were.
+        if (options.profile != "expert") args.push_back(options.profile);
+    }
     std::error_code ec;
     std::filesystem::remove(RunFile(child.seed, ".json"), ec);
     std::filesystem::remove(RunFile(child.seed, ".series.jsonl"), ec);

@@ -25,7 +25,8 @@ struct BalanceRunOptions {
     int seeds = 1;  // seeds 1..seeds
     double minutes = 1;
     int jobs = 1;
-    bool bot = false;  // pass --bot to the runs
+    bool bot = false;                // pass --bot to the runs
+    std::string profile = "expert";  // the runs' autoplay profile, with bot
 };
 
 class BalanceRunner {

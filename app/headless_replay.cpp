@@ -22,6 +22,11 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
             spends.Track();
             screen.Forget();
         }
+        if (recording.RelaunchBefore(run)) {
+            session->Relaunch();
+            spends.Track();
+            screen.Forget();
+        }
         engine::Scene& scene = session->GetScene();
         if (std::optional<glm::ivec2> size = recording.ScreenSize(run)) screen.Apply(scene, *size);
         recording.Apply(scene, run);

@@ -4,18 +4,15 @@
 #include <cmath>
 
 #include "app/progress_report.h"
+#include "app/run_bot.h"
 #include "app/serve_counter.h"
+#include "app/session.h"
 #include "engine/app/engine_loop.h"
-#include "engine/core/ref.h"
 #include "engine/core/scene.h"
-#include "engine/input/virtual_stick.h"
-#include "engine/ui/event_system.h"
-#include "game/bot/autoplay_player.h"
-#include "game/bot/bot_input.h"
 
 namespace app {
 
-RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop,
+RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
                       const std::function<void(const RunResult&)>& afterFrame,
                       const std::function<void(long next)>& beforeFrame) {
     RunResult result;
@@ -33,26 +30,32 @@ RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const 
         result.carsServed = serves.CarCount();
         return result;
     };
-    if (beforeFrame) beforeFrame(0);
-    engine::EngineLoop::AfterFrame watch;
-    if (afterFrame || beforeFrame)
-        watch = [&](long run) {
-            if (afterFrame) afterFrame(sofar(run));
-            if (beforeFrame) beforeFrame(run);
-        };
-    const long run = engine::EngineLoop::RunFrames(scene, frames, frameTime, stop, watch);
+    int launches = session.Launches();
+    // A relaunch gives the run a new wallet to follow.
+    auto input = [&](long next) {
+        if (!beforeFrame) return;
+        beforeFrame(next);
+        if (session.Launches() == launches) return;
+        launches = session.Launches();
+        spends.Track();
+    };
+    input(0);
+    long run = 0;
+    while (run < frames) {
+        if (stop != nullptr && stop->load()) break;
+        engine::Scene& scene = session.GetScene();
+        scene.Frame(frameTime);
+        engine::EngineLoop::EndFrame(scene);
+        ++run;
+        if (afterFrame) afterFrame(sofar(run));
+        input(run);
+    }
     return sofar(run);
 }
 
-std::function<void(long next)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot) {
+std::function<void(long next)> BotHands(RunBot* bot) {
     if (!bot) return {};
-    // The stick is found once, not every frame: the search walks every object of the scene. While
-    // it lives it stays the first one there, as objects are only ever added behind it.
-    return [&scene, bot, stick = engine::Ref<engine::VirtualStick>()](long) mutable {
-        if (!stick) stick = scene.FindObjectOfType<engine::VirtualStick>(true);
-        game::BotInput hands(stick.Get(), engine::EventSystem::Of(scene));
-        bot->Step(hands, engine::EngineLoop::kDefaultFrameTime);
-    };
+    return [bot](long) { bot->BeforeFrame(); };
 }
 
 }  // namespace app

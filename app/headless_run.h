@@ -1,31 +1,28 @@
 #pragma once
 // The headless run `sim` and `replay` play, shared with the benchmarks that measure it: the
-// scene's frames at a fixed frame time, with the run's counts kept as it goes, and the autoplay
+// session's frames at a fixed frame time, with the run's counts kept as it goes, and the autoplay
 // player's hands as the input of each frame.
 #include <atomic>
 #include <functional>
 
 #include "app/run_report.h"
 
-namespace engine {
-class Scene;
-}
-namespace game {
-class AutoplayPlayer;
-}
-
 namespace app {
+
+class RunBot;
+class Session;
 
 // Runs `frames` frames of the shop headless, or fewer once `stop` turns true. `afterFrame`, when
 // given, sees the run as it stands after every frame. `beforeFrame`, when given, gives the input
 // of frame `next` (the autoplay player, a replay), reading the shop as the frame before left it;
 // it is called once more after the last frame, as a player keeps playing until the run is stopped.
-RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop,
+// It may relaunch the session: the next frame is then the new scene's, and the run's counts go on.
+RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
                       const std::function<void(const RunResult&)>& afterFrame = {},
                       const std::function<void(long next)>& beforeFrame = {});
 
 // The autoplay player's input for the next frame, read from the shop as it stands; empty without
 // a player.
-std::function<void(long next)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot);
+std::function<void(long next)> BotHands(RunBot* bot);
 
 }  // namespace app

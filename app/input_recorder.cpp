@@ -31,13 +31,15 @@ InputRecorder::InputRecorder(const std::filesystem::path& path, const Start& sta
     out.open(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot write the recording " + path.string());
     const std::filesystem::path scene = std::filesystem::absolute(start.scenePath);
-    WriteLine({{"format", kFormat},
-               {"version", kVersion},
-               {"source", start.window ? "window" : "sim"},
-               {"seed", start.seed},
-               {"scene", {{"path", scene.string()}, {"hash", SceneHash(scene)}}},
-               {"frameTime", start.frameTime},
-               {"store", StoreList(start.store)}});
+    nlohmann::json header = {{"format", kFormat},
+                             {"version", kVersion},
+                             {"source", start.window ? "window" : "sim"},
+                             {"seed", start.seed},
+                             {"scene", {{"path", scene.string()}, {"hash", SceneHash(scene)}}},
+                             {"frameTime", start.frameTime},
+                             {"store", StoreList(start.store)}};
+    if (!start.bot.empty()) header["bot"] = start.bot;
+    WriteLine(header);
 }
 
 void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime) {
@@ -47,6 +49,11 @@ void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime
         line["reset"] = {{"store", std::move(*resetStore)}};
         resetStore.reset();
         screen = glm::ivec2(-1);  // the new scene is laid out afresh
+    }
+    if (relaunch) {
+        line["relaunch"] = true;
+        relaunch = false;
+        screen = glm::ivec2(-1);
     }
     if (window) {
         const glm::ivec2 size(engine::Screen::Of(scene).Size());
@@ -71,6 +78,10 @@ void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime
 
 void InputRecorder::ProgressReset(const StoreValues& store) {
     resetStore = StoreList(store);
+}
+
+void InputRecorder::Relaunched() {
+    relaunch = true;
 }
 
 void InputRecorder::Finish(long frames, const nlohmann::json& bot) {

@@ -26,7 +26,7 @@ using StoreValues = std::vector<std::pair<std::string, engine::PrefValue>>;
 
 class InputRecorder {
 public:
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     static constexpr const char* kFormat = "breadshop-input";
 
     struct Start {
@@ -36,6 +36,8 @@ public:
         StoreValues store;
         // Played in the window: frames of their own lengths, laid out for the window's size.
         bool window = false;
+        // The autoplay profile that plays the run; empty when none does.
+        std::string bot;
     };
 
     // Throws std::runtime_error naming the file when it cannot be written or the scene read.
@@ -48,6 +50,8 @@ public:
     // The progress was reset before the next frame: the game went on in a new session that
     // started from `store`.
     void ProgressReset(const StoreValues& store);
+    // The game was closed and launched again before the next frame, from what it had saved.
+    void Relaunched();
     // The frames the run really ran (a capture after the last one is never played), and what the
     // autoplay player reported, when it played (null otherwise).
     void Finish(long frames, const nlohmann::json& bot);
@@ -63,6 +67,7 @@ private:
     const bool window;
     long captured = 0;
     std::optional<nlohmann::json> resetStore;  // for the next frame
+    bool relaunch = false;                     // likewise
     glm::ivec2 screen{-1};                     // last written
 };
 

@@ -87,8 +87,9 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
             if (!line.contains("version") || !At(line, "version").is_number_integer())
                 r.FailAt(1, "field \"version\" is missing or not a whole number");
             // Version 1 is version 2 without frame times, sizes or resets: headless runs only.
+            // Version 2 is version 3 without relaunches.
             const long version = At(line, "version").get<long>();
-            if (version != 1 && version != InputRecorder::kVersion)
+            if (version < 1 || version > InputRecorder::kVersion)
                 r.Fail("is version " + At(line, "version").dump() + "; this build plays versions 1 to " +
                        std::to_string(InputRecorder::kVersion));
             if (version >= 2) {
@@ -120,6 +121,10 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
                 r.Fail("was recorded with another scene: " + replay.scenePath.string() + " has hash " + hash +
                        ", the recording " + At(sceneInfo, "hash").get<std::string>());
             replay.store = r.Store(At(line, "store"), 1, "store");
+            if (line.contains("bot")) {
+                if (!At(line, "bot").is_string()) r.FailAt(1, "field \"bot\" is not a profile name");
+                replay.botProfile = At(line, "bot").get<std::string>();
+            }
             continue;
         }
         if (line.contains("end")) {
@@ -145,6 +150,10 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
         if (line.contains("reset")) {
             if (!At(line, "reset").is_object()) r.FailAt(lineNo, "field \"reset\" is not an object");
             f.reset = r.Store(At(At(line, "reset"), "store"), lineNo, "reset.store");
+        }
+        if (line.contains("relaunch")) {
+            if (At(line, "relaunch") != true) r.FailAt(lineNo, "field \"relaunch\" is not true");
+            f.relaunch = true;
         }
         if (line.contains("screen")) {
             const nlohmann::json& size = At(line, "screen");
@@ -209,6 +218,11 @@ std::optional<SessionOptions> InputReplay::ResetBefore(long index) const {
     SessionOptions options = StartOptions();
     options.startValues = *f->reset;
     return options;
+}
+
+bool InputReplay::RelaunchBefore(long index) const {
+    const Frame* f = FrameAt(index);
+    return f && f->relaunch;
 }
 
 float InputReplay::DeltaTime(long index) const {

@@ -32,6 +32,7 @@ public:
         float deltaTime = 0;
         std::optional<glm::ivec2> screen;  // the size the scene was laid out for, when known
         std::optional<StoreValues> reset;
+        bool relaunch = false;
         glm::vec2 stick{0};
         std::vector<engine::EventSystem::PointerEdge> ui;
     };
@@ -57,6 +58,10 @@ public:
     SessionOptions StartOptions() const;
     // The session a progress reset before frame `index` started, when the run reset there.
     std::optional<SessionOptions> ResetBefore(long index) const;
+    // Whether the recorded run closed the game and launched it again before frame `index`.
+    bool RelaunchBefore(long index) const;
+    // The autoplay profile the header names; empty when none played.
+    const std::string& BotProfile() const { return botProfile; }
     float DeltaTime(long index) const;
     // The size the scene is laid out for in frame `index`; none for a headless run, which keeps
     // the screen it starts with.
@@ -78,6 +83,7 @@ private:
     std::vector<Frame> frames;
     long frameCount = 0;
     nlohmann::json bot;
+    std::string botProfile;
 };
 
 }  // namespace app

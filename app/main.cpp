@@ -17,6 +17,7 @@
 #include "app/input_replay.h"
 #include "app/memory_watch.h"
 #include "app/progress_report.h"
+#include "app/run_bot.h"
 #include "app/run_report.h"
 #include "app/series_recorder.h"
 #include "app/session.h"
@@ -84,6 +85,21 @@ const CLI::Validator kPositiveSeconds(
     },
     "SECONDS");
 
+const CLI::Validator kBotProfile(
+    [](std::string& text) -> std::string {
+        return text.empty() ? std::string() : app::BotProfileProblem(text);
+    },
+    "");
+
+// `--bot` alone is the expert; `--bot monkey` names another profile.
+CLI::Option* AddBotOption(CLI::App& cmd, std::string& profile, const std::string& help) {
+    return cmd.add_option("--bot", profile, help)->expected(0, 1)->check(kBotProfile)->type_name("[PROFILE]");
+}
+
+app::BotProfile ProfileOf(const std::string& name) {
+    return name.empty() ? app::BotProfile::Expert : *app::BotProfileNamed(name);
+}
+
 const CLI::Validator kFrameCount(
     [](std::string& text) -> std::string {
         try {
@@ -102,6 +118,7 @@ struct PlayFlags {
     std::string screenshotPath;
     int frames = 60;
     bool bot = false;
+    std::string botProfile;
     std::string recordPath;
 
     // A timed run reports like `sim`: to the file, or to standard output when none is named.
@@ -110,6 +127,12 @@ struct PlayFlags {
 
 int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsBefore) {
 #ifdef BREADSHOP_HAS_WINDOW
+    // The window has no relaunch of its own for the monkey to ask for.
+    if (flags.bot && ProfileOf(flags.botProfile) != app::BotProfile::Expert) {
+        std::fprintf(stderr, "breadshop: the %s player plays only headless; try `breadshop sim --bot %s`\n",
+                     flags.botProfile.c_str(), flags.botProfile.c_str());
+        return 2;
+    }
     // SDL would otherwise fall back to a driver that shows nothing and play on unseen.
     if (!engine::Window::HasDisplay()) {
         std::fprintf(stderr, "breadshop: cannot open a window: no display; try `breadshop sim`\n");
@@ -141,17 +164,17 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     }
     // No window in this build: play headless, a minute unless told otherwise.
     app::Session session(options);
-    std::optional<game::AutoplayPlayer> bot;
-    if (flags.bot) bot.emplace(session.GetScene());
+    std::optional<app::RunBot> bot;
+    if (flags.bot) bot.emplace(ProfileOf(flags.botProfile), session, options.seed);
     const float frameTime = engine::EngineLoop::kDefaultFrameTime;
     app::RunResult run = app::RunHeadless(
-        session.GetScene(), engine::EngineLoop::FramesIn(flags.seconds > 0 ? flags.seconds : 60, frameTime),
-        frameTime, &stopRequested, {}, app::BotHands(session.GetScene(), bot ? &*bot : nullptr));
+        session, engine::EngineLoop::FramesIn(flags.seconds > 0 ? flags.seconds : 60, frameTime), frameTime,
+        &stopRequested, {}, app::BotHands(bot ? &*bot : nullptr));
     session.Flush();
     nlohmann::json report = app::MakeReport(options, run, errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
-    if (bot) report["bot"] = app::BotReport(*bot);
+    if (bot) report["bot"] = bot->Report();
     return app::WriteReport(report, flags.reportPath) ? 0 : 1;
 #endif
 }
@@ -229,8 +252,9 @@ int main(int argc, char** argv) {
         ->check(kNotEmpty)
         ->check(kFrameCount)
         ->needs(screenshot);
-    cli.add_flag("--bot", play.bot,
-                 "Let the autoplay player play, to watch it (a person's input overrides it)");
+    auto* playBot = AddBotOption(cli, play.botProfile,
+                                 "Let the autoplay player play, to watch it (a person's input overrides it); "
+                                 "the window offers only the expert");
     cli.add_option("--record", play.recordPath, "Write the run's input here, for `breadshop replay`")
         ->check(kNotEmpty);
     AddCommonOptions(cli, playOptions, playSave);
@@ -249,8 +273,10 @@ int main(int argc, char** argv) {
         ->check(kSeed);
     sim->add_option("--report", simReport, "Write the JSON report here (default: standard output)")
         ->check(kNotEmpty);
-    bool simBot = false;
-    sim->add_flag("--bot", simBot, "The autoplay player plays the run");
+    std::string simBotProfile;
+    auto* simBot = AddBotOption(*sim, simBotProfile,
+                                "The autoplay player plays the run: expert (the default) or monkey (a fault "
+                                "finder: random walks and taps, pauses and relaunches, from the seed)");
     std::string simSeries;
     sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
@@ -295,6 +321,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     const bool isSim = sim->parsed();
+    play.bot = playBot->count() > 0;
     app::SessionOptions& options = isSim ? simOptions : playOptions;
     const std::string& save = isSim ? simSave : playSave;
     if (!save.empty()) options.savePath = save;
@@ -305,22 +332,21 @@ int main(int argc, char** argv) {
         if (replay->parsed()) return Replay(replayFile, replayScene, replayReport, replayWindow);
         if (!isSim) return Play(options, play, errorsBefore);
         app::Session session(options);
-        std::optional<game::AutoplayPlayer> bot;
-        if (simBot) bot.emplace(session.GetScene());
+        std::optional<app::RunBot> bot;
+        if (simBot->count() > 0) bot.emplace(ProfileOf(simBotProfile), session, options.seed);
         // The run's report, at the end and for every line of the series.
         auto report = [&](const app::RunResult& run) {
             nlohmann::json r = app::MakeReport(options, run, errorsBefore);
             app::AddProgressFields(r, session.GetScene());
-            if (bot) r["bot"] = app::BotReport(*bot);
+            if (bot) r["bot"] = bot->Report();
             return r;
         };
         std::optional<app::SeriesRecorder> series;
         if (!simSeries.empty()) series.emplace(simSeries);
         std::optional<app::StateLog> stateLog;
-        engine::PrefsStore* store = session.GetScene().PrefsIfAny();
-        if (!simStateLog.empty() && store) {
+        if (!simStateLog.empty()) {
             stateLog.emplace(simStateLog);
-            stateLog->Watch(*store);  // the state the run starts from
+            stateLog->Watch(session.Store());  // the state the run starts from
         }
         std::optional<app::MemoryWatch> memory;
         if (simMemoryEvery > 0) memory.emplace(simMemoryEvery);
@@ -330,27 +356,31 @@ int main(int argc, char** argv) {
                 if (series)
                     series->AfterFrame(session.GetScene(), engine::EngineLoop::kDefaultFrameTime,
                                        sofar.simulatedSeconds, [&] { return report(sofar); });
-                if (stateLog) stateLog->Watch(*store);
+                // The session's store of the moment: a relaunch opens the save again.
+                if (stateLog) stateLog->Watch(session.Store());
                 if (memory) memory->AfterFrame(sofar.simulatedSeconds);
             };
         }
         const float frameTime = engine::EngineLoop::kDefaultFrameTime;
-        std::function<void(long)> beforeFrame = app::BotHands(session.GetScene(), bot ? &*bot : nullptr);
+        std::function<void(long)> beforeFrame = app::BotHands(bot ? &*bot : nullptr);
         const long simFrames = engine::EngineLoop::FramesIn(simSeconds, frameTime);
         std::optional<app::InputRecorder> recorder;
         if (!simRecord.empty()) {
-            recorder.emplace(simRecord, app::InputRecorder::Start{options.seed, options.scenePath, frameTime,
-                                                                  session.StartValues()});
-            beforeFrame = [&, play = beforeFrame](long next) {
+            recorder.emplace(simRecord, app::InputRecorder::Start{
+                                            options.seed, options.scenePath, frameTime, session.StartValues(),
+                                            false, bot ? app::BotProfileName(bot->Profile()) : ""});
+            beforeFrame = [&, play = beforeFrame, launches = session.Launches()](long next) mutable {
                 if (play) play(next);
+                if (session.Launches() != launches) recorder->Relaunched();
+                launches = session.Launches();
                 // The input after the last frame never reaches the game.
                 if (next < simFrames) recorder->Capture(session.GetScene());
             };
         }
-        app::RunResult run = app::RunHeadless(session.GetScene(), simFrames, frameTime, &stopRequested,
-                                              afterFrame, beforeFrame);
+        app::RunResult run =
+            app::RunHeadless(session, simFrames, frameTime, &stopRequested, afterFrame, beforeFrame);
         session.Flush();
-        if (recorder) recorder->Finish(run.frames, bot ? app::BotReport(*bot) : nlohmann::json());
+        if (recorder) recorder->Finish(run.frames, bot ? bot->Report() : nlohmann::json());
         nlohmann::json r = report(run);
         if (memory) r["memory"] = memory->Report();
         return app::WriteReport(r, simReport) ? 0 : 1;

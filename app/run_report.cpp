@@ -83,7 +83,8 @@ nlohmann::json BotReport(const game::AutoplayPlayer& bot) {
     return {{"stuck", bot.Navigator().StuckCount()},
             {"recoveries", bot.Navigator().Recoveries()},
             {"taps", bot.Taps()},
-            {"purchasesStarted", bot.PurchasesStarted()}};
+            {"purchasesStarted", bot.PurchasesStarted()},
+            {"profile", "expert"}};
 }
 
 bool WriteReport(const nlohmann::json& report, const std::string& path) {

@@ -39,8 +39,8 @@ nlohmann::json OnboardingReport();
 // and p95 of `frameMs`, null when no frame was timed).
 void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<float> frameMs);
 
-// What the autoplay player did, for the report of a run it played: stuck, recoveries, taps and
-// purchasesStarted.
+// What the autoplay player did, for the report of a run it played: stuck, recoveries, taps,
+// purchasesStarted, and its profile, expert.
 nlohmann::json BotReport(const game::AutoplayPlayer& bot);
 
 // Writes the report to the file, or to standard output when no file is named. Says why on

@@ -49,7 +49,7 @@ std::filesystem::path Session::DefaultScenePath() {
     return std::filesystem::path(BREADSHOP_ASSETS_DIR) / "scenes" / "shop.json";
 }
 
-Session::Session(const SessionOptions& options) {
+Session::Session(const SessionOptions& options) : scenePath(options.scenePath), seed(options.seed) {
     game::RegisterGameTypes();
     if (options.memory) {
         // Nothing of the run reaches the disk: not the SDK's event log either.
@@ -68,8 +68,13 @@ Session::Session(const SessionOptions& options) {
     }
     for (const std::string& key : store->Keys())
         if (std::optional<engine::PrefValue> value = store->Find(key)) startValues.emplace_back(key, *value);
-    scene = std::make_unique<engine::Scene>(*store, options.seed);
-    engine::SceneLoader::LoadFile(*scene, options.scenePath);
+    LoadScene();
+}
+
+void Session::LoadScene() {
+    scene = std::make_unique<engine::Scene>(*store, seed);
+    engine::SceneLoader::LoadFile(*scene, scenePath);
+    ++launches;
 }
 
 Session::~Session() {
@@ -79,6 +84,22 @@ Session::~Session() {
 
 void Session::Flush() {
     store->Flush();
+}
+
+void Session::Suspend() {
+    store->Flush();
+}
+
+void Session::Relaunch() {
+    // The scene goes first: whatever it writes on its way out is part of the save.
+    scene.reset();
+    store->Flush();
+    if (!store->Path().empty()) {
+        const std::filesystem::path path = store->Path();
+        store.reset();
+        store = engine::PrefsStore::OpenFile(path);
+    }
+    LoadScene();
 }
 
 }  // namespace app

@@ -37,12 +37,27 @@ public:
     engine::PrefsStore& Store() { return *store; }
     // Writes every pending change now.
     void Flush();
+    // What the game does when the app goes to the background: everything it keeps is written now.
+    void Suspend();
+    // Closes the game and starts it again from what it saved: the scene goes, the store is
+    // written out (a save file is closed and opened again, as a new launch reads it) and the scene
+    // loads anew with the run's seed. Nothing that only lived in the old scene survives. Throws
+    // std::runtime_error as the constructor does.
+    void Relaunch();
+    // How many times the scene has been loaded: 1, and one more for every relaunch. A scene loaded
+    // anew may sit where the old one was, so its address alone does not tell.
+    int Launches() const { return launches; }
     // The store's keys and values as the session found them, before the scene loaded.
     const std::vector<std::pair<std::string, engine::PrefValue>>& StartValues() const { return startValues; }
 
     static std::filesystem::path DefaultScenePath();
 
 private:
+    void LoadScene();
+
+    std::filesystem::path scenePath;
+    uint32_t seed = 1;
+    int launches = 0;
     std::unique_ptr<engine::PrefsStore> store;
     std::unique_ptr<engine::Scene> scene;
     std::vector<std::pair<std::string, engine::PrefValue>> startValues;

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "app/headless_run.h"
+#include "app/run_bot.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "game/bot/autoplay_player.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/workers_manager.h"
@@ -44,18 +44,16 @@ app::SessionOptions BotShopOptions() {
 
 struct BotShop {
     app::Session session{BotShopOptions()};
-    game::AutoplayPlayer bot{session.GetScene()};
+    app::RunBot bot{app::BotProfile::Expert, session, 1};
     std::function<void(long)> hands;
 
     BotShop() {
         bench::PaidShop::MakeRoomForWorkers(session.GetScene(), kWorkers);
         session.GetScene().FindObjectOfType<game::SinkMachineProfile>()->numberOfDishes = kTrays;
-        hands = app::BotHands(session.GetScene(), &bot);
+        hands = app::BotHands(&bot);
     }
 
-    app::RunResult Play(long frames) {
-        return app::RunHeadless(session.GetScene(), frames, kFrame, nullptr, {}, hands);
-    }
+    app::RunResult Play(long frames) { return app::RunHeadless(session, frames, kFrame, nullptr, {}, hands); }
 
     int Seats(bool inUse) {
         int n = 0;

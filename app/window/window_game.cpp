@@ -43,7 +43,8 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
         recorder = std::make_unique<InputRecorder>(
             options.recordPath,
             InputRecorder::Start{sessionOptions.seed, sessionOptions.scenePath,
-                                 engine::WindowedLoop::kFixedFrameTime, session->StartValues(), true});
+                                 engine::WindowedLoop::kFixedFrameTime, session->StartValues(), true,
+                                 options.bot ? "expert" : ""});
 }
 
 // The session's scene holds the sound device the platform opened: it goes first.
@@ -298,10 +299,14 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
     // Once: the menu may hold the frame after it for a while.
     if (replayed == replayResetAt) return;
     std::optional<SessionOptions> fresh = options.replay->ResetBefore(replayed);
-    if (!fresh) return;
+    const bool relaunch = options.replay->RelaunchBefore(replayed);
+    if (!fresh && !relaunch) return;
     replayResetAt = replayed;
-    session.reset();
-    session = std::make_unique<Session>(*fresh);
+    if (fresh) {
+        session.reset();
+        session = std::make_unique<Session>(*fresh);
+    }
+    if (relaunch) session->Relaunch();
     spends.Track();
     SceneReplaced(loop);
 }

@@ -92,7 +92,8 @@ private:
     void Resume();
     void Act(PauseChoice choice, engine::WindowedLoop& loop);
     void ResetProgress(engine::WindowedLoop& loop);
-    // Starts the session the recorded run reset to, when it reset before the next frame.
+    // Starts the session the recorded run reset to, or relaunches it, when the recorded run did
+    // so before the next frame.
     void ReplayReset(engine::WindowedLoop& loop);
     void SceneReplaced(engine::WindowedLoop& loop);
     void ApplySettings();

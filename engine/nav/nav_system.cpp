@@ -32,9 +32,13 @@ void NavSystem::Rebuild() {
     std::vector<std::pair<NavSurface*, NavBox>> markers;
     for (NavSurface* surface : scene.FindObjectsOfType<NavSurface>()) {
         if (!surface->IsEnabled()) continue;
-        if (surface->kind == NavSurfaceKind::Obstacle)
-            markers.emplace_back(surface, surface->Box());
-        else
+        if (surface->kind == NavSurfaceKind::Obstacle) {
+            NavBox box = surface->Box();
+            // Scaled to nothing, as a station that grows in starts: it blocks nothing yet, and is
+            // placed at its size by the rebuild its owner asks for once it has grown.
+            if (box.halfExtents.x == 0.0f || box.halfExtents.z == 0.0f) continue;
+            markers.emplace_back(surface, std::move(box));
+        } else
             floors.push_back(surface->Box());
     }
 

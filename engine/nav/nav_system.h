@@ -35,7 +35,8 @@ public:
     // floors (or the build settings) are not what the mesh was baked from, else the obstacles that
     // went, moved or came are taken out or put in.
     void Rebuild();
-    // A marker was switched on or off; after load the mesh follows before the next crowd step.
+    // A marker was switched on or off, or has changed its size or place (an obstacle that grew
+    // in); after load the mesh follows before the next crowd step.
     void SurfacesChanged();
 
     void OnLoaded() override;

@@ -328,11 +328,7 @@ uint64_t Hands(const ShopView& shop) {
 }
 
 BotArea AreaOf(const engine::GameObject& target) {
-    if (const SoupMachineProfile* machine = target.GetComponent<SoupMachineProfile>())
-        if (const engine::Collider* c = machine->triggeringCol.Get()) return BotArea(*c);
-    if (const UnlockProfile* zone = target.GetComponent<UnlockProfile>())
-        if (const engine::Collider* c = zone->unlockCol.Get()) return BotArea(*c);
-    return BotArea::TriggerOf(target);
+    return BotArea::Of(target);
 }
 
 // A point beside the area, on the side the player stands, to step out to.
@@ -348,12 +344,7 @@ glm::vec3 OutsideOf(const BotArea& area, glm::vec3 at) {
 
 // A world direction on the floor as the stick reading that steers the player along it.
 glm::vec2 StickFor(const PlayerMovement& player, glm::vec2 world) {
-    if (!player.useSkewedInput) return world;
-    // The skew is a turn: its inverse is its transpose.
-    const glm::vec3 x = Helpers::ToIso(glm::vec3(1, 0, 0));
-    const glm::vec3 z = Helpers::ToIso(glm::vec3(0, 0, 1));
-    const glm::vec3 d(world.x, 0, world.y);
-    return {glm::dot(d, x), glm::dot(d, z)};
+    return BotInput::StickFor(player, world);
 }
 
 }  // namespace

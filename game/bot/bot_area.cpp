@@ -6,6 +6,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/physics/collider.h"
+#include "game/profiles/machines/soup_machine_profile.h"
+#include "game/profiles/unlock_profile.h"
 
 namespace game {
 
@@ -29,6 +31,14 @@ BotArea::BotArea(const engine::Collider& collider) {
         half = glm::vec2(collider.size.x * unitX, collider.size.z * unitZ);
     }
     valid = true;
+}
+
+BotArea BotArea::Of(const engine::GameObject& target) {
+    if (const SoupMachineProfile* machine = target.GetComponent<SoupMachineProfile>())
+        if (const engine::Collider* c = machine->triggeringCol.Get()) return BotArea(*c);
+    if (const UnlockProfile* zone = target.GetComponent<UnlockProfile>())
+        if (const engine::Collider* c = zone->unlockCol.Get()) return BotArea(*c);
+    return TriggerOf(target);
 }
 
 BotArea BotArea::TriggerOf(const engine::GameObject& object) {

@@ -19,6 +19,9 @@ public:
     explicit BotArea(const engine::Collider& collider);
     // The first switched-on trigger on the object, if it has one.
     static BotArea TriggerOf(const engine::GameObject& object);
+    // Where a player stands to use the object: a machine's or a pay zone's own trigger, else the
+    // object's first trigger.
+    static BotArea Of(const engine::GameObject& target);
 
     bool IsValid() const { return valid; }
     // The middle of the patch, on the floor.

@@ -14,6 +14,8 @@ class VirtualStick;
 
 namespace game {
 
+class PlayerMovement;
+
 class BotInput {
 public:
     BotInput(engine::VirtualStick* stick, engine::EventSystem& events);
@@ -25,6 +27,9 @@ public:
     // A press and a release at a screen point (pixels, top left, y down): a click on the button
     // there, if any.
     void Tap(glm::vec2 screenPoint);
+
+    // The stick reading that steers the player along a world direction on the floor (x, z).
+    static glm::vec2 StickFor(const PlayerMovement& player, glm::vec2 world);
 
     // What these hands have given: the last stick reading and every tap, in order.
     glm::vec2 Stick() const { return curStick; }

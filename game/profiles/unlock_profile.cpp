@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/type_builder.h"
 #include "engine/fx/haptics.h"
+#include "engine/nav/nav_system.h"
 #include "engine/physics/collider.h"
 #include "engine/pool/object_pool.h"
 #include "engine/store/prefs_store.h"
@@ -187,7 +188,11 @@ void UnlockProfile::UnlockTheCounter() {
         associatedItem->SetActive(true);
         auto& tweens = engine::Tweens::Of(s);
         tweens.Kill(associatedItem->transform());
-        tweens.Scale(associatedItem->transform(), 1.0f, tweenDelay).SetEase(easeType);
+        // The navmesh takes the station at its first, tiny size; once grown it must take it again.
+        engine::Scene* sp = &s;
+        tweens.Scale(associatedItem->transform(), 1.0f, tweenDelay).SetEase(easeType).OnComplete([sp] {
+            if (engine::NavSystem* nav = sp->FindSystem<engine::NavSystem>()) nav->SurfacesChanged();
+        });
     }
     switch (type) {
         case UnlockType::CounterDineIn:

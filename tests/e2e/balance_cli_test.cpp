@@ -104,6 +104,7 @@ TEST_F(BalanceCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
         {"balance", "--seeds", "2", "--minutes", "1", "--scene", (dir / "missing.json").string(), "--out",
          out},
         {"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--bogus"},
+        {"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--profile", "jester"},
     };
     for (const auto& args : cases) {
         Outcome o = App(args);
@@ -113,6 +114,32 @@ TEST_F(BalanceCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << shown << o.output;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+
+    // The profiles still to come are refused by name.
+    for (const char* profile : {"casual", "both"}) {
+        Outcome o = App({"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--profile", profile});
+        EXPECT_EQ(o.status, 2) << o.output;
+        EXPECT_NE(o.output.find("the casual player is not built yet"), std::string::npos) << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(BalanceCli, TheMonkeyProfilePlaysEveryRunAndIsNamed) {
+    const std::filesystem::path out = dir / "monkey";
+    Outcome o = App({"balance", "--profile", "monkey", "--seeds", "2", "--minutes", "2", "--jobs", "2",
+                     "--out", out.string()});
+    ASSERT_EQ(o.status, 0) << o.output;
+    json balance = json::parse(std::ifstream(out / "balance.json"));
+    EXPECT_EQ(balance["profile"], "monkey");
+    ASSERT_EQ(balance["runs"].size(), 2u);
+    for (unsigned seed : {1u, 2u}) {
+        json run = json::parse(std::ifstream(out / "runs" / ("seed-" + std::to_string(seed) + ".json")));
+        EXPECT_EQ(run["bot"]["profile"], "monkey") << seed;
+    }
+    std::ifstream page(out / "index.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("profile monkey"), std::string::npos);
 }
 
 // Two seeds of three minutes on the shipped shop: balance.json holds what each run reported,
@@ -129,6 +156,7 @@ TEST_F(BalanceCli, SmallRunGathersTheRunsReportsIntoTheJsonAndThePage) {
     bool simHasBot = App({"sim", "--help"}).output.find("--bot") != std::string::npos;
     json balance = json::parse(std::ifstream(out / "balance.json"));
     EXPECT_EQ(balance["bot"], simHasBot);
+    EXPECT_EQ(balance["profile"], simHasBot ? json("expert") : json());
     EXPECT_EQ(o.output.find("no --bot") != std::string::npos, !simHasBot) << o.output;
     EXPECT_EQ(balance["seeds"], 2);
     EXPECT_EQ(balance["failedRuns"], json::array());

@@ -126,6 +126,57 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
 // A window run laid out for another screen: its presses are in that screen's pixels, and land on
 // the same buttons once the replay lays the shop out at the recorded size. The baker starts in
 // an office with its sheet open; a press on the sheet's close button frees them to walk.
+TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
+    // From a save file: the recorded run opens it again at every relaunch, the replay keeps its
+    // store in memory; both must be the same launch.
+    Outcome recorded = RunApp("sim --bot monkey --seconds 300 --seed 3 --save " + P("save.db") +
+                              " --record " + P("run.rec") + " --report " + P("recorded.json"));
+    ASSERT_EQ(recorded.status, 0) << recorded.output;
+    Outcome replayed = RunApp("replay " + P("run.rec") + " --report " + P("replayed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+
+    const nlohmann::json report = nlohmann::json::parse(ReadFile(P("recorded.json")));
+    EXPECT_EQ(report["bot"]["profile"], "monkey");
+    const std::string rec = ReadFile(P("run.rec"));
+    const nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
+    EXPECT_EQ(header["version"], 3);
+    EXPECT_EQ(header["bot"], "monkey");
+    size_t relaunches = 0;
+    for (size_t at = rec.find("\"relaunch\":true"); at != std::string::npos;
+         at = rec.find("\"relaunch\":true", at + 1))
+        ++relaunches;
+    EXPECT_GE(relaunches, 1u);
+    EXPECT_EQ(report["bot"]["relaunches"], relaunches);
+
+    // Without its relaunches the same input is another run.
+    std::string dropped;
+    std::istringstream lines(rec);
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json l = nlohmann::json::parse(line);
+        l.erase("relaunch");
+        dropped += l.dump() + "\n";
+    }
+    std::ofstream(P("dropped.rec"), std::ios::binary) << dropped;
+    ASSERT_EQ(RunApp("replay " + P("dropped.rec") + " --report " + P("dropped.json")).status, 0);
+    EXPECT_NE(Comparable(P("dropped.json")), Comparable(P("recorded.json")));
+}
+
+TEST_F(ReplayCli, AVersionTwoRecordingStillPlays) {
+    ASSERT_EQ(RunApp("sim --bot --memory --seconds 20 --seed 2 --record " + P("run.rec") + " --report " +
+                     P("recorded.json"))
+                  .status,
+              0);
+    std::string rec = ReadFile(P("run.rec"));
+    nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
+    header["version"] = 2;
+    header.erase("bot");
+    std::ofstream(P("old.rec"), std::ios::binary) << header.dump() + rec.substr(rec.find('\n'));
+    Outcome replayed = RunApp("replay " + P("old.rec") + " --report " + P("replayed.json"));
+    ASSERT_EQ(replayed.status, 0) << replayed.output;
+    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+}
+
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
     const std::string office = BREADSHOP_TEST_DATA "/scenes/window_office.json";
     ASSERT_EQ(RunApp("sim --memory --seconds 2 --scene " + office + " --record " + P("run.rec") +
@@ -187,7 +238,8 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
          "not a breadshop recording"},
         {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
-        {"version", withHeader([](nlohmann::json& h) { h["version"] = 3; }), "is version 3"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 4; }), "is version 4"},
+        {"profile", withHeader([](nlohmann::json& h) { h["bot"] = 5; }), "field \"bot\""},
         {"source", withHeader([](nlohmann::json& h) { h["source"] = "phone"; }), "field \"source\""},
         {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},
         {"store", withHeader([](nlohmann::json& h) {
@@ -201,6 +253,7 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"frame time", header + "{\"frame\":0,\"dt\":-0.1}\n", "line 2: field \"dt\""},
         {"screen", header + "{\"frame\":0,\"screen\":[540]}\n", "line 2: field \"screen\""},
         {"reset", header + "{\"frame\":0}\n{\"frame\":1,\"reset\":{}}\n", "line 3: field \"reset.store\""},
+        {"relaunch", header + "{\"frame\":0,\"relaunch\":false}\n", "line 2: field \"relaunch\""},
         {"after end", good + "{\"frame\":99}\n", "follows the end line"},
     };
     for (const Case& c : cases) {
