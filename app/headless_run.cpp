@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "app/progress_report.h"
 #include "app/serve_counter.h"
@@ -12,13 +13,16 @@
 #include "engine/ui/event_system.h"
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
+#include "game/helpers/shop_invariants.h"
 
 namespace app {
 
 RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const std::atomic<bool>* stop,
                       const std::function<void(const RunResult&)>& afterFrame,
-                      const std::function<void(long next)>& beforeFrame) {
+                      const std::function<void(long next)>& beforeFrame, bool checkInvariants) {
     RunResult result;
+    std::optional<game::ShopInvariants> invariants;
+    if (checkInvariants) invariants.emplace(scene);
     ServeCounter serves;
     SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
@@ -35,13 +39,16 @@ RunResult RunHeadless(engine::Scene& scene, long frames, float frameTime, const 
     };
     if (beforeFrame) beforeFrame(0);
     engine::EngineLoop::AfterFrame watch;
-    if (afterFrame || beforeFrame)
+    if (afterFrame || beforeFrame || invariants)
         watch = [&](long run) {
+            if (invariants) invariants->Check();
             if (afterFrame) afterFrame(sofar(run));
             if (beforeFrame) beforeFrame(run);
         };
     const long run = engine::EngineLoop::RunFrames(scene, frames, frameTime, stop, watch);
-    return sofar(run);
+    RunResult done = sofar(run);
+    if (invariants) done.invariants = invariants->Broken();
+    return done;
 }
 
 std::function<void(long next)> BotHands(engine::Scene& scene, game::AutoplayPlayer* bot) {

@@ -250,6 +250,10 @@ int main(int argc, char** argv) {
         ->check(kNotEmpty);
     bool simBot = false;
     sim->add_flag("--bot", simBot, "The autoplay player plays the run");
+    bool simCheck = false;
+    sim->add_flag("--check", simCheck,
+                  "Check the shop's invariants after every frame; list what broke in the report's "
+                  "invariants and exit 3 when any did");
     std::string simSeries;
     sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
@@ -347,12 +351,14 @@ int main(int argc, char** argv) {
             };
         }
         app::RunResult run = app::RunHeadless(session.GetScene(), simFrames, frameTime, &stopRequested,
-                                              afterFrame, beforeFrame);
+                                              afterFrame, beforeFrame, simCheck || app::kCheckEveryRun);
         session.Flush();
         if (recorder) recorder->Finish(run.frames, bot ? app::BotReport(*bot) : nlohmann::json());
         nlohmann::json r = report(run);
         if (memory) r["memory"] = memory->Report();
-        return app::WriteReport(r, simReport) ? 0 : 1;
+        if (simCheck) r["invariants"] = app::InvariantsReport(run.invariants);
+        if (!app::WriteReport(r, simReport)) return 1;
+        return simCheck && !run.invariants.empty() ? 3 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

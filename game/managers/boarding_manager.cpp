@@ -13,6 +13,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/camera_changer.h"
@@ -136,7 +137,10 @@ void BoardingManager::Awake() {
 
     engine::Transform* start = startPos.Get();
     if (curStateIndex <= 0 && !runThrough) {
-        if (CashGenerationSystem* pile = startingCash.Get()) pile->AddCashInStart(startingCashAmount);
+        if (CashGenerationSystem* pile = startingCash.Get()) {
+            CashLedger::Of(scene()).StartingNotesLaid(startingCashAmount);
+            pile->AddCashInStart(startingCashAmount);
+        }
         start = onBoardPos.Get();
     }
     PlacePlayer(start);

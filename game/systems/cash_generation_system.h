@@ -36,6 +36,10 @@ public:
     float curXPos = 0;
     float curYPos = 0;
     float curZPos = 0;
+    // Notes added with flight that have not reached the pile yet, and notes taken from it that
+    // have not reached the player yet: counted so that no note goes missing unseen.
+    int32_t notesToCome = 0;
+    int32_t notesInFlight = 0;
 
     void OnEnable() override;
     void OnDisable() override;
