@@ -30,6 +30,7 @@ struct BalanceSetup {
     bool bot = false;       // the runs were played by the autoplay player
     int zonesToUnlock = 0;  // unlock zones in the scene
     std::string scene;
+    bool check = false;  // the runs checked the shop's invariants
 };
 
 class BalanceReport {
@@ -50,9 +51,12 @@ public:
     static nlohmann::json RunFigures(const nlohmann::json& run, int zonesToUnlock, double minutes);
     // Columns and moments of a series, as described above.
     static nlohmann::json Gather(const std::vector<nlohmann::json>& lines);
+    // The one command that plays the run of `seed` again, checking the invariants.
+    std::string ReplayCommand(unsigned seed) const;
 
 private:
     void AddHeadline();
+    void AddInvariants();
 
     BalanceSetup setup;
     nlohmann::json doc;

@@ -98,6 +98,7 @@ void BalanceRunner::Start(Child& child) {
                                      "--series",
                                      RunFile(child.seed, ".series.jsonl").string()};
     if (options.bot) args.push_back("--bot");
+    if (options.check) args.push_back("--check");
     std::error_code ec;
     std::filesystem::remove(RunFile(child.seed, ".json"), ec);
     std::filesystem::remove(RunFile(child.seed, ".series.jsonl"), ec);
@@ -118,7 +119,7 @@ void BalanceRunner::Finish(Child& child, int status) {
     if (WIFSIGNALED(status)) {
         run.error = std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                     strsignal(WTERMSIG(status)) + ")";
-    } else if (WEXITSTATUS(status) != 0) {
+    } else if (WEXITSTATUS(status) != 0 && !(options.check && WEXITSTATUS(status) == 3)) {
         std::string last = LastLine(log);
         run.error = "exit status " + std::to_string(WEXITSTATUS(status)) + (last.empty() ? "" : ": " + last);
     }

@@ -25,7 +25,8 @@ struct BalanceRunOptions {
     int seeds = 1;  // seeds 1..seeds
     double minutes = 1;
     int jobs = 1;
-    bool bot = false;  // pass --bot to the runs
+    bool bot = false;    // pass --bot to the runs
+    bool check = false;  // pass --check to the runs; a run that broke an invariant (exit 3) is read as usual
 };
 
 class BalanceRunner {

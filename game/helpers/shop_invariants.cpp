@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -32,6 +33,10 @@ constexpr long kRefreshFrames = 120;
 
 bool Live(const engine::Component& c) {
     return c.gameObject().ActiveInHierarchy();
+}
+
+std::string PathOf(const engine::Ref<CounterHandlerProfile>& entry) {
+    return entry ? entry->gameObject().Path() : std::string("none");
 }
 
 template <class T>
@@ -291,9 +296,12 @@ void ShopInvariants::CheckClaims(double now) {
         if (now - watch.since <= kClaimGraceSeconds) continue;
         if (!IsNew(ShopRule::WorkerClaim, entry->gameObject())) continue;
         Report(ShopRule::WorkerClaim, entry->gameObject(),
-               worker ? "claimed by " + worker->gameObject().Path() +
-                            ", which is neither on its way to it nor at it"
-                      : std::string("claimed by no worker"));
+               worker
+                   ? "claimed by " + worker->gameObject().Path() +
+                         ", which is neither on its way to it nor at it (" +
+                         engine::EnumToString(worker->curState) + ", job " +
+                         PathOf(worker->curCounterToHandle) + ", leaving " + PathOf(worker->lastCounter) + ")"
+                   : std::string("claimed by no worker"));
     }
 }
 
