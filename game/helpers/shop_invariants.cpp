@@ -27,9 +27,12 @@
 namespace game {
 
 namespace {
-// The index is rebuilt when objects come or go, and at least this often, so that an object
-// made in the frame another went is not missed for long.
-constexpr long kRefreshFrames = 120;
+// The index is rebuilt when objects have come or gone, at most every kRefreshFrames (a busy shop
+// makes and removes objects most frames; a walk of the whole scene each time would cost more than
+// the rules), and at least every kRebuildFrames, so that an object made in the frame another went
+// is not missed for long. What the rules check outlasts half a second.
+constexpr long kRefreshFrames = 30;
+constexpr long kRebuildFrames = 120;
 
 bool Live(const engine::Component& c) {
     return c.gameObject().ActiveInHierarchy();
@@ -67,7 +70,9 @@ ShopInvariants::ShopInvariants(engine::Scene& scene) : scene(scene) {}
 
 void ShopInvariants::Check() {
     const long frame = scene.GetTime().frameCount;
-    if (scene.ObjectCount() != indexedObjects || indexedFrame < 0 || frame - indexedFrame >= kRefreshFrames)
+    const long since = frame - indexedFrame;
+    if (indexedFrame < 0 || since >= kRebuildFrames ||
+        (since >= kRefreshFrames && scene.ObjectCount() != indexedObjects))
         Refresh();
     const double now = scene.GetTime().time;
     CheckSeats();
