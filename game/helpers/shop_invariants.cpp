@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
@@ -42,10 +43,6 @@ std::string PathOf(const engine::Ref<CounterHandlerProfile>& entry) {
     return entry ? entry->gameObject().Path() : std::string("none");
 }
 
-template <class T>
-void Keep(std::vector<engine::Ref<T>>& list, engine::GameObject& object) {
-    if (T* c = object.GetComponent<T>()) list.emplace_back(*c);
-}
 }  // namespace
 
 const char* ShopInvariants::RuleName(ShopRule rule) {
@@ -97,41 +94,97 @@ void ShopInvariants::Refresh() {
     // Watches carry over for the objects still there; new ones start afresh.
     for (CounterWatch& w : counters) w.stale = true;
     for (ClaimWatch& w : claims) w.stale = true;
+    ledger = scene.FindSystem<CashLedger>();
     for (engine::GameObject* root : scene.Roots())
         if (root && !root->IsTemplate()) Index(root->transform());
     std::erase_if(counters, [](const CounterWatch& w) { return w.stale; });
     std::erase_if(claims, [](const ClaimWatch& w) { return w.stale; });
 }
 
+ShopInvariants::Kind ShopInvariants::KindOf(const engine::Component& component) {
+    const std::type_index type(typeid(component));
+    if (auto it = kinds.find(type); it != kinds.end()) return it->second;
+    Kind kind = Kind::Other;
+    if (dynamic_cast<const CashManager*>(&component))
+        kind = Kind::Wallet;
+    else if (dynamic_cast<const DineInCustomerManager*>(&component))
+        kind = Kind::Queue;
+    else if (dynamic_cast<const PlayerMovement*>(&component))
+        kind = Kind::Baker;
+    else if (dynamic_cast<const SittingPoint*>(&component))
+        kind = Kind::Seat;
+    else if (dynamic_cast<const SoupMachineProfile*>(&component))
+        kind = Kind::Machine;
+    else if (dynamic_cast<const StackingSystem*>(&component))
+        kind = Kind::Carrier;
+    else if (dynamic_cast<const CustomerProfile*>(&component))
+        kind = Kind::Guest;
+    else if (dynamic_cast<const CashGenerationSystem*>(&component))
+        kind = Kind::Pile;
+    else if (dynamic_cast<const ReceptionProfile*>(&component))
+        kind = Kind::Counter;
+    else if (dynamic_cast<const CounterHandlerProfile*>(&component))
+        kind = Kind::Entry;
+    kinds.emplace(type, kind);
+    return kind;
+}
+
+// One pass over the components of each object; which rule a component's type matters to is
+// worked out once for each type, not by a cast to every type for every component.
 void ShopInvariants::Index(engine::Transform& node) {
     engine::GameObject& object = node.gameObject();
-    if (!wallet)
-        if (CashManager* c = object.GetComponent<CashManager>()) wallet = c;
-    if (!guests)
-        if (DineInCustomerManager* c = object.GetComponent<DineInCustomerManager>()) guests = c;
-    if (!player)
-        if (PlayerMovement* c = object.GetComponent<PlayerMovement>()) player = c;
-    Keep(seats, object);
-    Keep(machines, object);
-    Keep(carriers, object);
-    Keep(allGuests, object);
-    Keep(piles, object);
-    if (ReceptionProfile* c = object.GetComponent<ReceptionProfile>();
-        c && c->receptionType == ReceptionType::DineIn) {
-        auto it = std::find_if(counters.begin(), counters.end(),
-                               [c](const CounterWatch& w) { return w.counter.Get() == c; });
-        if (it != counters.end())
-            it->stale = false;
-        else
-            counters.push_back(CounterWatch{engine::Ref<ReceptionProfile>(*c), {}, 0, false});
-    }
-    if (CounterHandlerProfile* c = object.GetComponent<CounterHandlerProfile>()) {
-        auto it = std::find_if(claims.begin(), claims.end(),
-                               [c](const ClaimWatch& w) { return w.entry.Get() == c; });
-        if (it != claims.end())
-            it->stale = false;
-        else
-            claims.push_back(ClaimWatch{engine::Ref<CounterHandlerProfile>(*c), -1, false});
+    for (const auto& owned : object.Components()) {
+        engine::Component* component = owned.get();
+        if (!component) continue;
+        switch (KindOf(*component)) {
+            case Kind::Other:
+                break;
+            case Kind::Wallet:
+                if (!wallet) wallet = static_cast<CashManager*>(component);
+                break;
+            case Kind::Queue:
+                if (!guests) guests = static_cast<DineInCustomerManager*>(component);
+                break;
+            case Kind::Baker:
+                if (!player) player = static_cast<PlayerMovement*>(component);
+                break;
+            case Kind::Seat:
+                seats.emplace_back(*static_cast<SittingPoint*>(component));
+                break;
+            case Kind::Machine:
+                machines.emplace_back(*static_cast<SoupMachineProfile*>(component));
+                break;
+            case Kind::Carrier:
+                carriers.emplace_back(*static_cast<StackingSystem*>(component));
+                break;
+            case Kind::Guest:
+                allGuests.emplace_back(*static_cast<CustomerProfile*>(component));
+                break;
+            case Kind::Pile:
+                piles.emplace_back(*static_cast<CashGenerationSystem*>(component));
+                break;
+            case Kind::Counter: {
+                auto* c = static_cast<ReceptionProfile*>(component);
+                if (c->receptionType != ReceptionType::DineIn) break;
+                auto it = std::find_if(counters.begin(), counters.end(),
+                                       [c](const CounterWatch& w) { return w.counter.Get() == c; });
+                if (it != counters.end())
+                    it->stale = false;
+                else
+                    counters.push_back(CounterWatch{engine::Ref<ReceptionProfile>(*c), {}, 0, false});
+                break;
+            }
+            case Kind::Entry: {
+                auto* c = static_cast<CounterHandlerProfile*>(component);
+                auto it = std::find_if(claims.begin(), claims.end(),
+                                       [c](const ClaimWatch& w) { return w.entry.Get() == c; });
+                if (it != claims.end())
+                    it->stale = false;
+                else
+                    claims.push_back(ClaimWatch{engine::Ref<CounterHandlerProfile>(*c), -1, false});
+                break;
+            }
+        }
     }
     for (engine::Transform* child : node.Children())
         if (child) Index(*child);
@@ -253,7 +306,7 @@ void ShopInvariants::CheckStacks() {
 
 void ShopInvariants::CheckCash() {
     const CashManager* purse = wallet.Get();
-    const CashLedger* books = scene.FindSystem<CashLedger>();
+    const CashLedger* books = ledger;
     if (!purse || !books) return;
     // Notes: what was laid and paid is still on its way to a pile, lying in one, flying to the
     // player, or collected. A pile's notes to come count only while its adding routine runs: a

@@ -21,12 +21,15 @@
 //                     note listed in a pile is not back in the pool
 #include <cstdint>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/ref.h"
 
 namespace engine {
+class Component;
 class GameObject;
 class Scene;
 class Transform;
@@ -35,6 +38,7 @@ class Transform;
 namespace game {
 
 class CashGenerationSystem;
+class CashLedger;
 class CashManager;
 class CounterHandlerProfile;
 class CustomerProfile;
@@ -95,7 +99,23 @@ private:
         bool operator==(const Seen&) const = default;
     };
 
+    // What a component is to the rules.
+    enum class Kind : uint8_t {
+        Other,
+        Wallet,
+        Queue,
+        Baker,
+        Seat,
+        Machine,
+        Carrier,
+        Guest,
+        Pile,
+        Counter,
+        Entry
+    };
+
     void Refresh();
+    Kind KindOf(const engine::Component& component);
     void Index(engine::Transform& node);
     void CheckSeats();
     void CheckServing(double now);
@@ -112,6 +132,9 @@ private:
     engine::Scene& scene;
     size_t indexedObjects = 0;
     long indexedFrame = -1;
+    std::unordered_map<std::type_index, Kind> kinds;
+    // The scene's books; a system lives as long as its scene.
+    const CashLedger* ledger = nullptr;
     engine::Ref<CashManager> wallet;
     engine::Ref<DineInCustomerManager> guests;
     engine::Ref<PlayerMovement> player;
