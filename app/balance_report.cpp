@@ -325,7 +325,7 @@ void BalanceReport::AddHeadline() {
     if (doc.contains("invariants")) {
         const size_t seeds = doc["invariants"]["seeds"].size();
         nlohmann::json broken = {{"key", "invariantsBroken"},
-                                 {"figure", "runs breaking invariants"},
+                                 {"figure", "broken invariants"},
                                  {"unit", "runs"},
                                  {"target", "0"},
                                  {"value", seeds},
