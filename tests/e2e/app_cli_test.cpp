@@ -201,16 +201,19 @@ TEST_F(AppCli, SimCheckListsTheBrokenInvariantsAndExitsThree) {
     EXPECT_FALSE(nlohmann::json::parse(std::ifstream(report)).contains("invariants"));
 }
 
-// The autoplay player runs the whole shop for five minutes, building, serving, collecting and
-// paying: every note and every unit of cash is accounted for, and no other rule breaks.
-TEST_F(AppCli, TheBotsFiveMinutesKeepEveryInvariant) {
+// The autoplay player runs the whole shop for twenty minutes: it builds, serves, collects, pays
+// zones, buys every office row (more cash per note among them, while notes fly) and hires
+// workers. Every note and every unit of cash is accounted for, and no other rule breaks.
+TEST_F(AppCli, TheBotsTwentyMinutesKeepEveryInvariant) {
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 300 --bot --check --memory --seed 3 --report " + report.string());
+    Outcome o = RunApp("sim --seconds 1200 --bot --check --memory --seed 3 --report " + report.string());
     EXPECT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["invariants"], nlohmann::json::array()) << r["invariants"].dump();
     EXPECT_GT(r["customersServed"].get<int>(), 0);
-    EXPECT_GT(r["cashSpent"].get<int>(), 0);
+    EXPECT_GT(r["workers"].get<int>(), 0);
+    EXPECT_GT(r["upgrades"]["rows"]["AddProfits"].get<int>(), 0);
+    EXPECT_GT(r["upgrades"]["zones"]["UpgradeDineIn"].get<int>(), 0);
 }
 
 // Headless, nobody carries bread or trays to the counter: customers come and queue, and none is
