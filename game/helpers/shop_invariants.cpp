@@ -265,7 +265,7 @@ void ShopInvariants::CheckServing(double now) {
             continue;
         }
         if (watch.guest.Get() != front) {
-            watch.guest = engine::Ref<CustomerProfile>(*const_cast<CustomerProfile*>(front));
+            watch.guest = queue->customers.front();
             watch.since = now;
             continue;
         }

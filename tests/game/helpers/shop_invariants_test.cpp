@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -310,8 +311,8 @@ TEST_F(ShopInvariantsTest, ABrokenRuleIsLoggedOnceNamingTheRuleTheObjectAndTheFr
 }
 
 TEST_F(ShopInvariantsTest, TwoShopsInOneProcessKeepTheirOwnBooks) {
-    Shop first = Build();
-    engine::Scene* firstScene = scene.release();
+    Build();
+    std::unique_ptr<engine::Scene> firstScene = std::move(scene);
     Shop second = Build();
     // Paid into a zone in the second shop only: the first shop's wallet did not move.
     CashLedger::Of(GetScene()).PaidIn(30);
@@ -321,8 +322,6 @@ TEST_F(ShopInvariantsTest, TwoShopsInOneProcessKeepTheirOwnBooks) {
     b.Check();
     EXPECT_TRUE(a.Broken().empty());
     EXPECT_TRUE(b.Broken().empty());
-    (void)first;
-    delete firstScene;
 }
 
 }  // namespace
