@@ -21,6 +21,7 @@
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
+#include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
 #include "game/systems/worker/worker_system.h"
 #include "support/game_fixture.h"
@@ -39,6 +40,7 @@ struct Shop {
     ReceptionProfile* counter = nullptr;
     CashGenerationSystem* pile = nullptr;
     StackingSystem* baker = nullptr;
+    PlayerMovement* bakerBody = nullptr;
     SoupMachineProfile* machine = nullptr;
     CounterHandlerProfile* entry = nullptr;
     CounterHandlerProfile* otherEntry = nullptr;
@@ -89,6 +91,10 @@ protected:
             shop.pile->cashPerPickUp = 5;
 
             engine::GameObject& counter = s.CreateObject("Counter");
+            counter.transform().SetPosition({0, 0, 4});
+            auto& volume = counter.AddComponent<engine::Collider>();
+            volume.isTrigger = true;
+            volume.size = {3, 1, 1.5f};
             shop.counter = &counter.AddComponent<ReceptionProfile>();
             shop.counter->receptionType = ReceptionType::DineIn;
             // Trays but no food: not ready to serve.
@@ -97,6 +103,7 @@ protected:
             shop.counter->cashGenerationSystem = shop.pile;
 
             engine::GameObject& baker = s.CreateObject("Baker");
+            shop.bakerBody = &baker.AddComponent<PlayerMovement>();
             shop.baker = &baker.AddComponent<StackingSystem>();
             shop.baker->capacity = 3;
             shop.baker->playerContents = PlayerContents::Food;
@@ -125,6 +132,8 @@ protected:
         shop.counter->hasAHelper = true;
         shop.counter->SetEnabled(false);
         shop.machine->SetEnabled(false);
+        // Stands still where it is put.
+        shop.bakerBody->SetEnabled(false);
         shop.front = &Guest("Guest", CustomerState::IsWaitingToBeServed);
         shop.queue->customers.emplace_back(*shop.front);
         shop.left = &Guest("Gone", CustomerState::ReachingCounter);
@@ -202,6 +211,22 @@ TEST_F(ShopInvariantsTest, EachRuleHoldsInASoundShopAndBreaksWhenItsRuleIsBroken
              shop.seat->isOccupied = true;
              shop.seat->curCustomer = shop.left;
              shop.left->curState = CustomerState::HavingMeal;
+         },
+         12,
+         {}},
+        {"the front guest kept waiting with the baker at the counter",
+         [](Shop& shop, engine::Scene& s) {
+             AddFood(shop, s);
+             shop.counter->hasAHelper = false;
+             shop.bakerBody->transform().SetPosition({1.4f, 0, 4.6f});
+         },
+         10.5,
+         {"front-guest-served"}},
+        {"the front guest waiting with the baker just beside the counter",
+         [](Shop& shop, engine::Scene& s) {
+             AddFood(shop, s);
+             shop.counter->hasAHelper = false;
+             shop.bakerBody->transform().SetPosition({1.6f, 0, 4.6f});
          },
          12,
          {}},
