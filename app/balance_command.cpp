@@ -60,6 +60,9 @@ BalanceCommand::BalanceCommand(CLI::App& cli) {
             "PROFILE"));
     scene = Session::DefaultScenePath();
     command->add_option("--scene", scene, "Scene file to play")->check(CLI::ExistingFile);
+    command->add_flag("--check", check,
+                      "Check the shop's invariants in every run; name the seeds that broke one and the "
+                      "command that plays each again");
     command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")->required();
 }
 
@@ -96,6 +99,7 @@ int BalanceCommand::Run() {
     options.seeds = seeds;
     options.minutes = minutes;
     options.jobs = jobs;
+    options.check = check;
     options.bot = BalanceRunner::SimHasBot(options.executable);
     options.profile = profile;
     if (!options.bot)
@@ -111,6 +115,7 @@ int BalanceCommand::Run() {
     setup.minutes = minutes;
     setup.bot = options.bot;
     setup.profile = options.bot ? profile : "";
+    setup.check = check;
     setup.zonesToUnlock = BalanceReport::CountUnlockZones(sceneFile);
     setup.scene = options.scene.string();
     BalanceReport report(setup, runs);
@@ -120,7 +125,14 @@ int BalanceCommand::Run() {
     if (written) std::cout << "report: " << (out / "index.html").string() << "\n";
     size_t failed = report.Json()["failedRuns"].size();
     if (failed) std::fprintf(stderr, "breadshop balance: %zu of %d runs failed\n", failed, seeds);
-    return written && failed == 0 ? 0 : 1;
+    if (!written || failed) return 1;
+    if (check) {
+        const nlohmann::json& found = report.Json()["invariants"];
+        std::printf("invariants: %ld broken in %zu of %d runs\n", found["count"].get<long>(),
+                    found["seeds"].size(), seeds);
+        if (!found["seeds"].empty()) return 3;
+    }
+    return 0;
 }
 
 }  // namespace app

@@ -5,7 +5,8 @@
 // The runs are played by the autoplay player when this build's `sim` has one (--bot);
 // otherwise they run unplayed, one warning line says so, and the figures that need a player
 // read n/a. Exits 1 when a run failed or the report cannot be written (after writing what it
-// can), 0 otherwise, whether or not the figures meet their targets.
+// can); with --check, 3 when a run broke one of the shop's invariants (after writing the report);
+// 0 otherwise, whether or not the figures meet their targets.
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,7 @@ private:
     double minutes = 0;
     std::string profile = "expert";
     int jobs = 0;
+    bool check = false;
     std::filesystem::path scene;
     std::filesystem::path out;
 };

@@ -411,6 +411,19 @@ std::string BalancePage::Render(const nlohmann::json& balance) {
                  " failed: " + Esc(f["error"].get<std::string>()) + "</li>\n";
         s += "</ul>\n";
     }
+    if (balance.contains("invariants") && !balance["invariants"]["seeds"].empty()) {
+        s += "<h2>Invariants broken</h2>\n<ul class=\"failed\" data-list=\"invariants\">\n";
+        for (const nlohmann::json& f : balance["invariants"]["seeds"]) {
+            std::string names;
+            for (const nlohmann::json& b : f["broken"])
+                names += (names.empty() ? "" : ", ") + b["name"].get<std::string>() + " (" +
+                         b["object"].get<std::string>() + ", frame " +
+                         std::to_string(b["frame"].get<long>()) + ")";
+            s += "<li>seed " + std::to_string(f["seed"].get<unsigned>()) + ": " + Esc(names) +
+                 "; again: <code>" + Esc(f["command"].get<std::string>()) + "</code></li>\n";
+        }
+        s += "</ul>\n";
+    }
     s += "<h2>Cash over time</h2>\n" + CashChart(runs, minutes);
     s += "<h2>When each mission and unlock was reached</h2>\n" + MomentsChart(runs, minutes);
     s += "<h2>Served per minute</h2>\n" + ServedChart(runs, minutes);

@@ -201,7 +201,35 @@ BalanceReport::BalanceReport(const BalanceSetup& setup, const std::vector<Balanc
         doc["runs"].push_back(std::move(entry));
     }
     doc["fields"] = fields;
+    if (setup.check) AddInvariants();
     AddHeadline();
+}
+
+std::string BalanceReport::ReplayCommand(unsigned seed) const {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.10g", setup.minutes * 60);
+    return std::string("breadshop sim --seconds ") + seconds + " --seed " + std::to_string(seed) +
+           " --memory --scene " + setup.scene + (setup.bot ? " --bot" : "") +
+           (setup.bot && !setup.profile.empty() && setup.profile != "expert" ? " " + setup.profile : "") +
+           " --check";
+}
+
+// {count, seeds: [{seed, count, broken: [{name, object, frame}], command}]}: the invariants the
+// runs broke, by seed.
+void BalanceReport::AddInvariants() {
+    nlohmann::json& found = doc["invariants"];
+    found = {{"count", 0}, {"seeds", nlohmann::json::array()}};
+    long total = 0;
+    for (const nlohmann::json& run : doc["runs"]) {
+        const nlohmann::json& broken =
+            run["report"].contains("invariants") ? run["report"]["invariants"] : nlohmann::json::array();
+        if (broken.empty()) continue;
+        total += static_cast<long>(broken.size());
+        const unsigned seed = run["seed"].get<unsigned>();
+        found["seeds"].push_back(
+            {{"seed", seed}, {"count", broken.size()}, {"broken", broken}, {"command", ReplayCommand(seed)}});
+    }
+    found["count"] = total;
 }
 
 void BalanceReport::AddHeadline() {
@@ -297,6 +325,18 @@ void BalanceReport::AddHeadline() {
     }
     headline.push_back(errors);
 
+    if (doc.contains("invariants")) {
+        const size_t seeds = doc["invariants"]["seeds"].size();
+        nlohmann::json broken = {{"key", "invariantsBroken"},
+                                 {"figure", "broken invariants"},
+                                 {"unit", "runs"},
+                                 {"target", "0"},
+                                 {"value", seeds},
+                                 {"status", seeds ? "fail" : "pass"}};
+        if (seeds) broken["note"] = std::to_string(doc["invariants"]["count"].get<long>()) + " broken in all";
+        headline.push_back(broken);
+    }
+
     size_t failed = doc["failedRuns"].size();
     nlohmann::json failures = {{"key", "failedRuns"}, {"figure", "failed runs"},
                                {"unit", "runs"},      {"target", "0"},
@@ -329,6 +369,15 @@ std::string BalanceReport::HeadlineText() const {
                       h["target"].get<std::string>().c_str(), median.c_str(), range.c_str(), result.c_str());
         text += row;
     }
+    if (doc.contains("invariants"))
+        for (const nlohmann::json& s : doc["invariants"]["seeds"]) {
+            std::string names;
+            for (const nlohmann::json& b : s["broken"])
+                names += (names.empty() ? "" : ", ") + b["name"].get<std::string>() + " (" +
+                         b["object"].get<std::string>() + ")";
+            text += "seed " + std::to_string(s["seed"].get<unsigned>()) + " broke " + names +
+                    "; again: " + s["command"].get<std::string>() + "\n";
+        }
     return text;
 }
 

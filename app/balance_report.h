@@ -31,6 +31,7 @@ struct BalanceSetup {
     int zonesToUnlock = 0;  // unlock zones in the scene
     std::string scene;
     std::string profile;  // the autoplay profile (expert, monkey); empty without a player
+    bool check = false;   // the runs checked the shop's invariants
 };
 
 class BalanceReport {
@@ -51,9 +52,12 @@ public:
     static nlohmann::json RunFigures(const nlohmann::json& run, int zonesToUnlock, double minutes);
     // Columns and moments of a series, as described above.
     static nlohmann::json Gather(const std::vector<nlohmann::json>& lines);
+    // The one command that plays the run of `seed` again, checking the invariants.
+    std::string ReplayCommand(unsigned seed) const;
 
 private:
     void AddHeadline();
+    void AddInvariants();
 
     BalanceSetup setup;
     nlohmann::json doc;

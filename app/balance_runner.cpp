@@ -102,6 +102,7 @@ void BalanceRunner::Start(Child& child) {
         // The expert's runs are called as they always were.
         if (options.profile != "expert") args.push_back(options.profile);
     }
+    if (options.check) args.push_back("--check");
     std::error_code ec;
     std::filesystem::remove(RunFile(child.seed, ".json"), ec);
     std::filesystem::remove(RunFile(child.seed, ".series.jsonl"), ec);
@@ -122,7 +123,7 @@ void BalanceRunner::Finish(Child& child, int status) {
     if (WIFSIGNALED(status)) {
         run.error = std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
                     strsignal(WTERMSIG(status)) + ")";
-    } else if (WEXITSTATUS(status) != 0) {
+    } else if (WEXITSTATUS(status) != 0 && !(options.check && WEXITSTATUS(status) == 3)) {
         std::string last = LastLine(log);
         run.error = "exit status " + std::to_string(WEXITSTATUS(status)) + (last.empty() ? "" : ": " + last);
     }

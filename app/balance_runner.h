@@ -27,6 +27,7 @@ struct BalanceRunOptions {
     int jobs = 1;
     bool bot = false;                // pass --bot to the runs
     std::string profile = "expert";  // the runs' autoplay profile, with bot
+    bool check = false;  // pass --check to the runs; a run that broke an invariant (exit 3) is read as usual
 };
 
 class BalanceRunner {

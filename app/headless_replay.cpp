@@ -1,9 +1,12 @@
 #include "app/headless_replay.h"
 
 #include <chrono>
+#include <optional>
 
+#include "app/headless_run.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
+#include "game/helpers/shop_invariants.h"
 
 namespace app {
 
@@ -13,17 +16,23 @@ HeadlessReplay::HeadlessReplay(const InputReplay& recording)
 RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
     const auto start = std::chrono::steady_clock::now();
     long run = 0;
+    std::optional<game::ShopInvariants> invariants;
+    if (kCheckEveryRun) invariants.emplace(session->GetScene());
     while (run < recording.Frames()) {
         if (stop != nullptr && stop->load()) break;
         if (std::optional<SessionOptions> fresh = recording.ResetBefore(run)) {
             // The old store goes first, as in the window.
+            invariants.reset();
             session.reset();
             session = std::make_unique<Session>(*fresh);
+            if (kCheckEveryRun) invariants.emplace(session->GetScene());
             spends.Track();
             screen.Forget();
         }
         if (recording.RelaunchBefore(run)) {
+            invariants.reset();
             session->Relaunch();
+            if (kCheckEveryRun) invariants.emplace(session->GetScene());
             spends.Track();
             screen.Forget();
         }
@@ -32,6 +41,7 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
         recording.Apply(scene, run);
         scene.Frame(recording.DeltaTime(run));
         engine::EngineLoop::EndFrame(scene);
+        if (invariants) invariants->Check();
         ++run;
     }
     RunResult result;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 #include "app/progress_report.h"
 #include "app/run_bot.h"
@@ -9,13 +10,23 @@
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
+#include "game/helpers/shop_invariants.h"
 
 namespace app {
 
 RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
                       const std::function<void(const RunResult&)>& afterFrame,
-                      const std::function<void(long next)>& beforeFrame) {
+                      const std::function<void(long next)>& beforeFrame, bool checkInvariants) {
     RunResult result;
+    // One checker a scene: a relaunch starts the shop's books anew.
+    std::optional<game::ShopInvariants> invariants;
+    std::vector<game::BrokenRule> broken;
+    auto watchScene = [&] {
+        if (!checkInvariants) return;
+        if (invariants) broken.insert(broken.end(), invariants->Broken().begin(), invariants->Broken().end());
+        invariants.emplace(session.GetScene());
+    };
+    watchScene();
     ServeCounter serves;
     SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
@@ -38,6 +49,7 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         if (session.Launches() == launches) return;
         launches = session.Launches();
         spends.Track();
+        watchScene();
     };
     input(0);
     long run = 0;
@@ -47,10 +59,17 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         scene.Frame(frameTime);
         engine::EngineLoop::EndFrame(scene);
         ++run;
+        if (invariants) invariants->Check();
         if (afterFrame) afterFrame(sofar(run));
         input(run);
     }
-    return sofar(run);
+    RunResult done = sofar(run);
+    if (invariants) {
+        done.invariants = std::move(broken);
+        done.invariants.insert(done.invariants.end(), invariants->Broken().begin(),
+                               invariants->Broken().end());
+    }
+    return done;
 }
 
 std::function<void(long next)> BotHands(RunBot* bot) {

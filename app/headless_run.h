@@ -12,14 +12,25 @@ namespace app {
 class RunBot;
 class Session;
 
+// Debug builds check the shop's invariants after every frame of every run; other builds only
+// when asked (`sim --check`).
+#ifdef NDEBUG
+inline constexpr bool kCheckEveryRun = false;
+#else
+inline constexpr bool kCheckEveryRun = true;
+#endif
+
 // Runs `frames` frames of the shop headless, or fewer once `stop` turns true. `afterFrame`, when
 // given, sees the run as it stands after every frame. `beforeFrame`, when given, gives the input
 // of frame `next` (the autoplay player, a replay), reading the shop as the frame before left it;
 // it is called once more after the last frame, as a player keeps playing until the run is stopped.
 // It may relaunch the session: the next frame is then the new scene's, and the run's counts go on.
+// With `checkInvariants` the shop's invariants are checked after every frame; what broke is logged
+// as it is found and listed in the result's invariants.
 RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
                       const std::function<void(const RunResult&)>& afterFrame = {},
-                      const std::function<void(long next)>& beforeFrame = {});
+                      const std::function<void(long next)>& beforeFrame = {},
+                      bool checkInvariants = kCheckEveryRun);
 
 // The autoplay player's input for the next frame, read from the shop as it stands; empty without
 // a player.

@@ -277,6 +277,10 @@ int main(int argc, char** argv) {
     auto* simBot = AddBotOption(*sim, simBotProfile,
                                 "The autoplay player plays the run: expert (the default) or monkey (a fault "
                                 "finder: random walks and taps, pauses and relaunches, from the seed)");
+    bool simCheck = false;
+    sim->add_flag("--check", simCheck,
+                  "Check the shop's invariants after every frame; list what broke in the report's "
+                  "invariants and exit 3 when any did");
     std::string simSeries;
     sim->add_option("--series", simSeries, "Write the run's time series here: a JSON line a simulated second")
         ->check(kNotEmpty);
@@ -377,13 +381,15 @@ int main(int argc, char** argv) {
                 if (next < simFrames) recorder->Capture(session.GetScene());
             };
         }
-        app::RunResult run =
-            app::RunHeadless(session, simFrames, frameTime, &stopRequested, afterFrame, beforeFrame);
+        app::RunResult run = app::RunHeadless(session, simFrames, frameTime, &stopRequested, afterFrame,
+                                              beforeFrame, simCheck || app::kCheckEveryRun);
         session.Flush();
         if (recorder) recorder->Finish(run.frames, bot ? bot->Report() : nlohmann::json());
         nlohmann::json r = report(run);
         if (memory) r["memory"] = memory->Report();
-        return app::WriteReport(r, simReport) ? 0 : 1;
+        if (simCheck) r["invariants"] = app::InvariantsReport(run.invariants);
+        if (!app::WriteReport(r, simReport)) return 1;
+        return simCheck && !run.invariants.empty() ? 3 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

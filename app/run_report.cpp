@@ -87,6 +87,16 @@ nlohmann::json BotReport(const game::AutoplayPlayer& bot) {
             {"profile", "expert"}};
 }
 
+nlohmann::json InvariantsReport(const std::vector<game::BrokenRule>& broken) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const game::BrokenRule& b : broken)
+        list.push_back({{"name", game::ShopInvariants::RuleName(b.rule)},
+                        {"object", b.object},
+                        {"frame", b.frame},
+                        {"detail", b.detail}});
+    return list;
+}
+
 bool WriteReport(const nlohmann::json& report, const std::string& path) {
     const std::string text = report.dump(2) + "\n";
     const bool toStdout = path.empty();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/session.h"
+#include "game/helpers/shop_invariants.h"
 
 namespace engine {
 class Scene;
@@ -24,6 +25,8 @@ struct RunResult {
     long customersServed = 0;
     int64_t cashSpent = 0;
     long carsServed = 0;
+    // The shop's invariants broken during the run, once for each rule and object, when checked.
+    std::vector<game::BrokenRule> invariants;
 };
 
 // simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, cashSpent,
@@ -42,6 +45,9 @@ void AddPlayFields(nlohmann::json& report, engine::Scene& scene, std::vector<flo
 // What the autoplay player did, for the report of a run it played: stuck, recoveries, taps,
 // purchasesStarted, and its profile, expert.
 nlohmann::json BotReport(const game::AutoplayPlayer& bot);
+
+// The invariants broken in a run: [{name, object, frame, detail}], in the order found.
+nlohmann::json InvariantsReport(const std::vector<game::BrokenRule>& broken);
 
 // Writes the report to the file, or to standard output when no file is named. Says why on
 // standard error and returns false when the file cannot be written.

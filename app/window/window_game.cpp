@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/headless_run.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -11,6 +12,7 @@
 #include "engine/store/save_path.h"
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
+#include "game/helpers/shop_invariants.h"
 
 namespace app {
 
@@ -37,6 +39,7 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
     session = std::make_unique<Session>(sessionOptions);
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
+    if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
     menu.OfferReset(options.replay == nullptr);
     if (!options.recordPath.empty())
@@ -50,6 +53,7 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
 // The session's scene holds the sound device the platform opened: it goes first.
 WindowGame::~WindowGame() {
     bot.reset();
+    invariants.reset();
     session.reset();
     platform.reset();
 }
@@ -153,6 +157,7 @@ void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
 }
 
 void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
+    if (invariants) invariants->Check();
     const PauseChoice choice = drawnChoice;
     drawnChoice = PauseChoice::None;
     Act(choice, loop);
@@ -279,6 +284,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     // The old store closes first, so its file can be moved aside whole; the bot reads the old
     // scene, so it goes with it.
     bot.reset();
+    invariants.reset();
     session.reset();
     try {
         session = std::make_unique<Session>(fresh);
@@ -302,6 +308,7 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
     const bool relaunch = options.replay->RelaunchBefore(replayed);
     if (!fresh && !relaunch) return;
     replayResetAt = replayed;
+    invariants.reset();
     if (fresh) {
         session.reset();
         session = std::make_unique<Session>(*fresh);
@@ -312,6 +319,7 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
 }
 
 void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
+    if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     if (!options.replay) router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
     loop.SceneReplaced();

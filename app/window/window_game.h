@@ -34,7 +34,8 @@ class WindowPlatform;
 }
 namespace game {
 class AutoplayPlayer;
-}
+class ShopInvariants;
+}  // namespace game
 
 namespace app {
 
@@ -111,6 +112,8 @@ private:
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
     SpendCounter spends;                          // likewise
     std::unique_ptr<game::AutoplayPlayer> bot;
+    // Debug builds check the shop's invariants after every frame (see ShopInvariants).
+    std::unique_ptr<game::ShopInvariants> invariants;
     std::unique_ptr<InputRecorder> recorder;
     long replayed = 0;        // frames of the replay stepped
     long replayResetAt = -1;  // the frame the replay last reset before

@@ -13,6 +13,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/waypoint_marker.h"
@@ -485,6 +486,7 @@ void BoardingManager::GrantStartingCash() {
         left = full;
     grantLeft = left;
     grantLandedSeen = pile->notesLanded;
+    CashLedger::Of(scene()).StartingNotesLaid(left);
     pile->AddCashInStart(left);
 }
 

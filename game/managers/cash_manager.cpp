@@ -8,6 +8,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "engine/ui/label.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/events_manager.h"
 
@@ -52,6 +53,7 @@ void CashManager::Awake() {
         totalCash = Saturate(static_cast<int64_t>(totalCash) + startingCash);
         prefs.SetInt(PrefKeys::Added, 1);
     }
+    CashLedger::Of(scene()).WalletOpened(totalCash);
     CheckForFloatingErrorForCurCash();
 }
 

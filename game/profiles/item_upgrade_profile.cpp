@@ -10,6 +10,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "engine/ui/label.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
 #include "game/helpers/upgrade_tick.h"
@@ -107,6 +108,7 @@ void ItemUpgradeProfile::PurchaseUpgrade() {
     if (!wallet) return;
     if (audioManager) audioManager->PlaySound("Upgrade");
     if (UpgradeTick* tick = upgradeTicks[static_cast<size_t>(level)].Get()) tick->DoneUpgrade();
+    CashLedger::Of(scene()).PaidIn(itemPrice);
     wallet->DecrementCashAmount(itemPrice);
     ++level;
     EventsManager::CashUpdated();

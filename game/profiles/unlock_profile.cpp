@@ -16,6 +16,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
 #include "game/managers/audio_manager.h"
@@ -141,6 +142,7 @@ engine::Routine UnlockProfile::StartTakingCashFromPlayer(engine::Ref<engine::Tra
         // The last step takes only what is left: the label promised that much and no more.
         const int32_t taken = Prices::PayStep(itemPrice, curRemainingPrice, wallet->totalCash);
         curRemainingPrice -= taken;
+        CashLedger::Of(scene()).PaidIn(taken);
         wallet->DecrementCashAmount(taken);
         SetFill();
         SetPriceText();

@@ -5,6 +5,7 @@
 #include "engine/physics/collider.h"
 #include "engine/pool/object_pool.h"
 #include "engine/tween/tweens.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
@@ -46,6 +47,7 @@ void CashGenerationSystem::IncrementProfits() {
 }
 
 void CashGenerationSystem::AddCash(int32_t amount) {
+    if (amount > 0) notesToCome += amount;
     StartRoutine("SpawnCash", SpawnCash(amount));
 }
 
@@ -56,6 +58,7 @@ void CashGenerationSystem::AddCashInStart(int32_t amount) {
 engine::Routine CashGenerationSystem::SpawnCash(int32_t amount) {
     for (int32_t i = 0; i < amount; ++i) {
         AddCashStack();
+        --notesToCome;
         co_await engine::Wait(0.02f);
     }
 }
@@ -153,6 +156,7 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
                 note->transform().SetParent(player.Get(), true);
                 engine::Ref<CashGenerationSystem> self(this);
                 engine::Scene* s = &scene();
+                ++notesInFlight;
                 tweens.LocalJump(note->transform(), glm::vec3(0), jumpPower, 1, tweenDelay)
                     .SetEase(engine::Ease::Linear)
                     .OnComplete([self, note, s] {
@@ -160,7 +164,11 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
                         if (self) ++self->notesLanded;
                         // The note's worth is read when it lands: a profit upgrade bought
                         // meanwhile counts.
-                        if (self && self->cashManager) self->cashManager->IncrementCash(self->cashPerPickUp);
+                        if (!self) return;
+                        --self->notesInFlight;
+                        if (!self->cashManager) return;
+                        CashLedger::Of(*s).NoteCollected(self->cashPerPickUp);
+                        self->cashManager->IncrementCash(self->cashPerPickUp);
                     });
             }
         }

@@ -39,6 +39,10 @@ public:
     // Notes that have landed on the player this run, credited or not: the onboarding counts
     // its starting grant off by this, so a note still in the air at a restart is laid out again.
     int64_t notesLanded = 0;
+    // Notes added with flight that have not reached the pile yet, and notes taken from it that
+    // have not reached the player yet: counted so that no note goes missing unseen.
+    int32_t notesToCome = 0;
+    int32_t notesInFlight = 0;
 
     void OnEnable() override;
     void OnDisable() override;

@@ -171,6 +171,53 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(kept, 1);
 }
 
+// A job-board entry claimed in the scene by no worker breaks the claim rule once its walk-out
+// grace is over: --check lists it in the report and exits 3 after writing it; without --check the
+// report has no such field and the run ends as usual.
+TEST_F(AppCli, SimCheckListsTheBrokenInvariantsAndExitsThree) {
+    std::filesystem::path claimed = dir / "claimed.json";
+    std::ofstream(claimed) << R"({ "objects": [
+        { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": 5 } ] },
+        { "name": "Shelf", "components": [ { "type": "StackingHandler", "contents": "Tray", "stackPivot": "Shelf" },
+            { "type": "CounterHandlerProfile", "counterType": "TrayCounter", "pivotPos": "Shelf",
+              "stackingHandler": "Shelf", "isMarkedByAi": true } ] } ] })";
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 3 --check --memory --scene " + claimed.string() + " --report " +
+                       report.string());
+    EXPECT_EQ(o.status, 3) << o.output;
+    EXPECT_NE(o.output.find("invariant worker-claim broken at frame 61: Shelf: claimed by no worker"),
+              std::string::npos)
+        << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    ASSERT_EQ(r["invariants"].size(), 1u) << r.dump();
+    EXPECT_EQ(r["invariants"][0]["name"], "worker-claim");
+    EXPECT_EQ(r["invariants"][0]["object"], "Shelf");
+    EXPECT_EQ(r["invariants"][0]["frame"], 61);
+
+    o = RunApp("sim --seconds 2 --check --memory --scene " + scene.string() + " --report " + report.string());
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_EQ(nlohmann::json::parse(std::ifstream(report))["invariants"], nlohmann::json::array());
+
+    o = RunApp("sim --seconds 3 --memory --scene " + claimed.string() + " --report " + report.string());
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_FALSE(nlohmann::json::parse(std::ifstream(report)).contains("invariants"));
+}
+
+// The autoplay player runs the whole shop for twenty minutes: it builds, serves, collects, pays
+// zones, buys every office row (more cash per note among them, while notes fly) and hires
+// workers. Every note and every unit of cash is accounted for, and no other rule breaks.
+TEST_F(AppCli, TheBotsTwentyMinutesKeepEveryInvariant) {
+    std::filesystem::path report = dir / "report.json";
+    Outcome o = RunApp("sim --seconds 1200 --bot --check --memory --seed 3 --report " + report.string());
+    EXPECT_EQ(o.status, 0) << o.output;
+    nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+    EXPECT_EQ(r["invariants"], nlohmann::json::array()) << r["invariants"].dump();
+    EXPECT_GT(r["customersServed"].get<int>(), 0);
+    EXPECT_GT(r["workers"].get<int>(), 0);
+    EXPECT_GT(r["upgrades"]["rows"]["AddProfits"].get<int>(), 0);
+    EXPECT_GT(r["upgrades"]["zones"]["UpgradeDineIn"].get<int>(), 0);
+}
+
 // Headless, nobody carries bread or trays to the counter: customers come and queue, and none is
 // served.
 TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {

@@ -269,4 +269,42 @@ TEST_F(BalanceCli, FailedRunsAreNamedWithTheirSeed) {
     EXPECT_EQ(page.Root()->FindAll("data-list", "failed").at(0)->children.size(), 2u);
 }
 
+// With --check every run checks the shop's invariants: the seeds that broke one are named in the
+// summary, the JSON and the page, each with the one command that plays it again.
+TEST_F(BalanceCli, CheckNamesTheSeedsThatBrokeAnInvariantAndHowToPlayThemAgain) {
+    const std::filesystem::path scene = dir / "claimed.json";
+    std::ofstream(scene) << R"({ "objects": [
+        { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": 5 } ] },
+        { "name": "Shelf", "components": [ { "type": "StackingHandler", "contents": "Tray", "stackPivot": "Shelf" },
+            { "type": "CounterHandlerProfile", "counterType": "TrayCounter", "pivotPos": "Shelf",
+              "stackingHandler": "Shelf", "isMarkedByAi": true } ] } ] })";
+    const std::filesystem::path out = dir / "report";
+    Outcome o = App({"balance", "--seeds", "2", "--minutes", "0.05", "--check", "--scene", scene.string(),
+                     "--out", out.string()});
+    EXPECT_EQ(o.status, 3) << o.output;
+    json balance = json::parse(std::ifstream(out / "balance.json"));
+    EXPECT_TRUE(balance["failedRuns"].empty()) << balance["failedRuns"].dump();
+    ASSERT_EQ(balance["invariants"]["seeds"].size(), 2u) << balance["invariants"].dump();
+    EXPECT_EQ(balance["invariants"]["count"], 2);
+    const json& first = balance["invariants"]["seeds"][0];
+    EXPECT_EQ(first["seed"], 1);
+    EXPECT_EQ(first["broken"][0]["name"], "worker-claim");
+    const std::string command = first["command"].get<std::string>();
+    for (const std::string line : {"seed 1 broke worker-claim (Shelf); again: " + command,
+                                   std::string("invariants: 2 broken in 2 of 2 runs")})
+        EXPECT_NE(o.output.find(line), std::string::npos) << line << "\n" << o.output;
+    // The command plays the run again and breaks the same rule.
+    ASSERT_EQ(command.rfind("breadshop sim ", 0), 0u) << command;
+    std::vector<std::string> again = {"sim"};
+    std::istringstream words(command.substr(std::string("breadshop sim ").size()));
+    for (std::string w; words >> w;) again.push_back(w);
+    Outcome replay = App(again);
+    EXPECT_EQ(replay.status, 3) << replay.output;
+    EXPECT_NE(replay.output.find("invariant worker-claim broken at frame 61: Shelf"), std::string::npos)
+        << replay.output;
+    fixtures::XmlDocument page(ReadFile(out / "index.html"));
+    ASSERT_EQ(page.Error(), "");
+    EXPECT_EQ(page.Root()->FindAll("data-list", "invariants").at(0)->children.size(), 2u);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/io/scene_loader.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/shop_invariants.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
@@ -128,6 +129,10 @@ TEST_F(ShopDriveThru, BakerServesThreeCarsThenTheCashierThreeMoreAndTheCashIsCol
     ASSERT_TRUE(WaitFor([&] { return wallet->totalCash - before >= 60 * windowCash->cashPerPickUp; }, 10));
     EXPECT_EQ(wallet->totalCash - before, 60 * windowCash->cashPerPickUp);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+    // What the cars paid is in the shop's books: every note is still accounted for.
+    game::ShopInvariants check(*scene);
+    check.Check();
+    EXPECT_TRUE(check.Broken().empty()) << check.Broken()[0].detail;
 }
 
 }  // namespace

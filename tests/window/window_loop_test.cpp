@@ -59,7 +59,7 @@ protected:
     // Starts the game, waits for its window and gives it the keyboard.
     unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
         app = Start(arguments);
-        const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, 20s);
+        const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, 60s);
         EXPECT_NE(window, 0u) << "no window came up:\n" << ReadFile(log);
         if (window != 0) {
             EXPECT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window)));

@@ -7,6 +7,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
@@ -108,6 +109,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
         return ServeResult::NotReady;
     car->isServed = true;
     if (engine::Ref<engine::GameObject> bread = food.GetLastSoupItem(); bread) car->TakeOrder(*bread);
+    CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
     // The drive-thru manager lets this car go; the order sound plays.
     EventsManager::DriveThurCustomerServed();
@@ -138,6 +140,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food,
     customer->foodItem = foodItem;
     customer->trayItem = trayItem;
     if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
+    CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
     EventsManager::DineInCustomerServed();
     return ServeResult::Served;

@@ -8,6 +8,7 @@
 #include "engine/fx/particle_effect.h"
 #include "engine/nav/nav_agent.h"
 #include "engine/tween/tweens.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/events_manager.h"
 #include "game/profiles/machines/tray_profile.h"
@@ -216,7 +217,10 @@ void CustomerProfile::LeaveTable() {
         agentSettings->SetStopped(false);
         if (exitingPos) agentSettings->SetDestination(exitingPos->Position());
     }
-    if (sittingPoint && sittingPoint->cashGenerationSystem) sittingPoint->cashGenerationSystem->AddCash(10);
+    if (sittingPoint && sittingPoint->cashGenerationSystem) {
+        CashLedger::Of(scene()).NotesPaid(10);
+        sittingPoint->cashGenerationSystem->AddCash(10);
+    }
 }
 
 void CustomerProfile::PlayRandomAngerParticles() {

@@ -137,6 +137,14 @@ void WorkerSystem::CheckForState(WorkerState newState) {
         curState = newState;
 }
 
+bool WorkerSystem::Works(const CounterHandlerProfile& entry) const {
+    // Walking home it has given its stations up, whatever it still names.
+    if (isGoingHome && curState == WorkerState::Waiting) return false;
+    if (curCounterToHandle.Get() == &entry) return true;
+    // Left behind as the worker set out for its next job, until it is out of the volume.
+    return lastCounter.Get() == &entry && workerCol && workerCol->IsEnabled();
+}
+
 void WorkerSystem::IncrementWorkerSpeed() {
     moveSpeed += speedIncrement;
     if (agentSettings) agentSettings->SetSpeed(moveSpeed);

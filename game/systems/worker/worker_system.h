@@ -65,6 +65,9 @@ public:
     // Stop and wait: keeps the claim, the current entry and the trigger as they are.
     void SetStateToDefault() override;
     void CheckForState(WorkerState newState);
+    // Whether this worker is on its way to the station or at it: its job, or the one it is still
+    // walking out of. A claim held on any other station serves nobody.
+    bool Works(const CounterHandlerProfile& entry) const;
 
     static void Describe(engine::TypeBuilder<WorkerSystem>& t);
 
