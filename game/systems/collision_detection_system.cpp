@@ -182,14 +182,15 @@ engine::Routine CollisionDetectionSystem::DroppingCoroutineDineIn(engine::Ref<St
             counter->hasAHelper)
             co_return;
         if (!counter->cashGenerationSystem) co_return;
-        if (counter->ServeStep(*food, *tray, *counter->cashGenerationSystem) ==
-            ReceptionProfile::ServeResult::OutOfStock)
-            co_return;
+        // An empty counter does not end the visit: bread or trays dropped meanwhile (by this
+        // carrier at the drop counter beside it, or by a worker) are served without stepping off
+        // and on again.
+        counter->ServeStep(*food, *tray, *counter->cashGenerationSystem);
         co_await engine::Wait(0.05f);
     }
 }
 
-// Unlike the dine-in loop this one outlasts an empty stack: the carrier's own drop run fills it
+// Like the dine-in loop this one outlasts an empty stack: the carrier's own drop run fills it
 // during the visit, and cars keep arriving while the player stands at the window.
 engine::Routine CollisionDetectionSystem::DroppingCoroutineDriveThru(engine::Ref<StackingHandler> food,
                                                                      engine::Ref<ReceptionProfile> counter) {

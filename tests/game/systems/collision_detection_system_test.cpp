@@ -170,7 +170,11 @@ TEST_F(CollisionDetectionSystemTest, PlayerDoesNotServeAtACounterWithAHelper) {
 
 // Standing at a counter without a helper serves the head of the queue one customer after the
 // other, ten notes each, until a stack runs out; that ends the run for this visit.
-TEST_F(CollisionDetectionSystemTest, PlayerAtACounterWithoutAHelperServesTheQueueUntilAStackRunsOut) {
+// The player serves the queue one guest after another while both stacks hold items; a stack
+// that runs out pauses the serving but not the visit: restocked while the player stays, the
+// counter serves on without a step off and on.
+TEST_F(CollisionDetectionSystemTest,
+       PlayerAtACounterWithoutAHelperServesTheQueueWhileStockLastsAndOnceRestocked) {
     BuildShop(4, false);
     Stock(*counter.food, 3);
     Stock(*counter.tray, 2);
@@ -188,17 +192,21 @@ TEST_F(CollisionDetectionSystemTest, PlayerAtACounterWithoutAHelperServesTheQueu
     EXPECT_EQ(counter.pile->cashMade.size(), 20u);
     EXPECT_EQ(counter.food->soupsMade.size(), 1u);
     EXPECT_TRUE(counter.tray->IsEmpty());
-    EXPECT_FALSE(player->gameObject().GetComponent<CollisionDetectionSystem>()->IsRoutineRunning(
-        "DroppingCoroutineDineIn"));
-    EXPECT_FALSE(SignShown(*manager));
+    EXPECT_FALSE(SignShown(*manager)) << "out of trays: the sign hides";
+    Run(3);
+    EXPECT_EQ(served.count, 2);
 
     Stock(*counter.tray, 1);
-    Run(3);
-    EXPECT_EQ(served.count, 2) << "the run ended with the trays; a new visit starts it again";
-    WalkTo(*player, kAside);
-    AtCounter();
-    EXPECT_EQ(served.count, 3);
+    ASSERT_TRUE(RunUntil([&] { return served.count == 3; }, 0.5)) << "restocked while the player stays";
     EXPECT_EQ(table->sittingPoints[2]->curCustomer.Get(), Customers()[2]);
+
+    WalkTo(*player, kAside);
+    Stock(*counter.food, 1);
+    Stock(*counter.tray, 1);
+    Run(3);
+    EXPECT_EQ(served.count, 3) << "nobody serves once the player has left";
+    EXPECT_FALSE(player->gameObject().GetComponent<CollisionDetectionSystem>()->IsRoutineRunning(
+        "DroppingCoroutineDineIn"));
 }
 
 // A cashier hired while the player serves at the counter takes over: the player's loop ends,
