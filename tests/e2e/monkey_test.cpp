@@ -93,17 +93,20 @@ TEST_F(Monkey, TheSameSeedPlaysTheSameRunAndAnotherSeedAnother) {
     EXPECT_EQ(a["bot"]["profile"], "monkey");
 }
 
-// A slice of the long monkey runs: a few seeds of five minutes each end without an error logged.
+// A slice of the long monkey runs: a few seeds of five minutes each break none of the shop's
+// invariants and end without an error logged.
 TEST_F(Monkey, ASliceOfSeedsEndsWithNothingLogged) {
     for (int seed = 1; seed <= 8; ++seed) {
-        SCOPED_TRACE("breadshop sim --memory --bot monkey --seconds 300 --seed " + std::to_string(seed));
+        SCOPED_TRACE("breadshop sim --memory --bot monkey --check --seconds 300 --seed " +
+                     std::to_string(seed));
         const std::string report = P("seed-" + std::to_string(seed) + ".json");
-        Outcome run = RunApp(
-            "sim --memory --bot monkey --seconds 300 --seed " + std::to_string(seed) + " --report " + report,
-            "2>/dev/null");
-        ASSERT_EQ(run.status, 0);
+        Outcome run = RunApp("sim --memory --bot monkey --check --seconds 300 --seed " +
+                                 std::to_string(seed) + " --report " + report,
+                             "2>/dev/null");
+        ASSERT_EQ(run.status, 0) << "exit 3: an invariant broke";
         const nlohmann::json r = ReadReport(report);
         EXPECT_EQ(r["loggedErrors"], 0);
+        EXPECT_EQ(r["invariants"], nlohmann::json::array());
         EXPECT_EQ(r["frames"], 300 * 60);
         EXPECT_EQ(r["bot"]["profile"], "monkey");
     }

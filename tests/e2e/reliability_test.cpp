@@ -68,13 +68,6 @@ std::string Complaints(const fs::path& errPath) {
     return found;
 }
 
-// A worker that gives a job up keeps the claim on the station it came from (its trigger goes off,
-// so the walk-out is never heard); a debug build's invariant check reports it. Known, and mended
-// apart: the soak shows it without failing on it.
-bool KnownFault(const std::string& line) {
-    return line.rfind("error: invariant worker-claim broken", 0) == 0;
-}
-
 struct LoggedState {
     Clock::time_point at;
     std::string state;
@@ -247,20 +240,9 @@ TEST(Reliability, FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterTheFirstHour
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
-    std::istringstream complaints(Complaints(err));
-    std::string line, unknown;
-    int known = 0;
-    while (std::getline(complaints, line)) {
-        if (!KnownFault(line)) {
-            unknown += line + "\n";
-            continue;
-        }
-        ++known;
-        std::printf("soak: known fault: %s\n", line.c_str());
-    }
-    EXPECT_EQ(unknown, "");
+    EXPECT_EQ(Complaints(err), "");
     const nlohmann::json r = nlohmann::json::parse(ReadFile(report));
-    EXPECT_EQ(r.at("loggedErrors"), known);
+    EXPECT_EQ(r.at("loggedErrors"), 0);
     // Frame times summed in float drift by under a millisecond over the four hours.
     EXPECT_NEAR(r.at("simulatedSeconds").get<double>(), kHours * 3600.0, 0.01);
     const std::vector<long> rss = r.at("memory").at("rssKiB").get<std::vector<long>>();
