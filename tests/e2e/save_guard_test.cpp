@@ -1,9 +1,12 @@
 // Two real games on one save, a killed holder, and a disk that takes no more bytes: the save is
 // never shared, a dead game's lock never outlives it, and a run that could not save never ends
 // as if it had.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +36,9 @@ struct Child {
 
 // Starts the game with `arguments`; `fileSizeLimit` runs it on a "disk" that takes no file past
 // that many bytes, the way a full disk refuses them (SIGXFSZ ignored, so writes fail with an error).
+// `user` runs it as that account (the test runs as root).
 Child Start(const std::vector<std::string>& arguments, const std::filesystem::path& dataHome,
-            std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+            std::optional<rlim_t> fileSizeLimit = std::nullopt, std::optional<uid_t> user = std::nullopt) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -50,6 +54,7 @@ Child Start(const std::vector<std::string>& arguments, const std::filesystem::pa
             const rlimit limit{*fileSizeLimit, *fileSizeLimit};
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
         }
+        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
         std::vector<char*> argv{const_cast<char*>(BREADSHOP_APP)};
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -161,6 +166,66 @@ TEST_F(SaveGuard, ARunWhoseLastStateCouldNotBeSavedSaysSoAndExitsFour) {
     for (const std::string& name : folder.Names()) EXPECT_EQ(name.find("corrupt"), std::string::npos) << name;
     auto store = engine::PrefsStore::OpenFile(save);
     EXPECT_EQ(store->GetInt("Added", 0), 1);
+}
+
+// A save the machine will not let the game use now may still hold good progress: it is refused
+// with one line saying why, and left exactly as it was.
+TEST_F(SaveGuard, ASaveThatIsDeniedOnAReadOnlyOrFullDiskIsRefusedAndLeftWhereItIs) {
+    const std::filesystem::path wallet = folder.Path() / "wallet.json";
+    ASSERT_EQ(Wait(Start(Sim("1", wallet.string()), folder.Path())).status, 0);
+    const std::string bytes = store_test::ReadBytes(save);
+
+    struct Trial {
+        const char* name;
+        std::filesystem::path save;
+        std::optional<rlim_t> fileSizeLimit;
+        std::optional<uid_t> user;
+        const char* reason;
+    };
+    std::vector<Trial> trials;
+    trials.push_back({"full disk", save, rlim_t{4096}, std::nullopt, "the disk is full"});
+    // Another account's save: the folder is open to all, writing the file to its owner only.
+    namespace fs = std::filesystem;
+    const fs::path shared = folder.Path() / "shared";
+    fs::create_directory(shared);
+    store_test::WriteBytes(shared / "save.db", bytes);
+    if (getuid() == 0) {
+        fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        fs::permissions(shared, fs::perms::all);
+        // Readable by all: SQLite would open it read-only without a word.
+        fs::permissions(shared / "save.db", fs::perms::owner_read | fs::perms::owner_write |
+                                                fs::perms::group_read | fs::perms::others_read);
+        trials.push_back({"denied", shared / "save.db", std::nullopt, uid_t{65534}, "permission denied"});
+    } else {
+        fs::permissions(shared / "save.db", fs::perms::owner_read);
+        trials.push_back({"denied", shared / "save.db", std::nullopt, std::nullopt, "permission denied"});
+    }
+    // A file system mounted read-only, where the machine lets us make one.
+    const fs::path readOnly = folder.Path() / "read-only";
+    fs::create_directory(readOnly);
+    const bool mounted = ::mount("tmpfs", readOnly.c_str(), "tmpfs", 0, nullptr) == 0;
+    if (mounted) {
+        store_test::WriteBytes(readOnly / "save.db", bytes);
+        if (::mount(nullptr, readOnly.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0)
+            trials.push_back({"read-only disk", readOnly / "save.db", std::nullopt, std::nullopt,
+                              "the disk is read-only"});
+    }
+
+    for (const Trial& trial : trials) {
+        SCOPED_TRACE(trial.name);
+        const Ended refused = Wait(Start({"sim", "--seconds", "2", "--scene", wallet.string(), "--save",
+                                          trial.save.string(), "--report", "/dev/null"},
+                                         folder.Path(), trial.fileSizeLimit, trial.user));
+        EXPECT_EQ(refused.status, 1) << refused.output;
+        EXPECT_EQ(CountLines(refused.output, "\n"), 1) << refused.output;
+        EXPECT_NE(refused.output.find("cannot open save file " + trial.save.string() + ": " + trial.reason),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_EQ(store_test::ReadBytes(trial.save), bytes);
+        for (const auto& entry : std::filesystem::directory_iterator(trial.save.parent_path()))
+            EXPECT_EQ(entry.path().string().find("corrupt"), std::string::npos) << entry.path();
+    }
+    if (mounted) umount2(readOnly.c_str(), MNT_DETACH);
 }
 
 }  // namespace
