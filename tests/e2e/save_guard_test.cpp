@@ -136,8 +136,9 @@ TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
         EXPECT_EQ(name.find(".old-"), std::string::npos) << name;
     }
     auto store = engine::PrefsStore::OpenFile(save);
+    // Written as the shop loads: there even when a slow build gets few frames in.
     EXPECT_EQ(store->GetInt("Added", 0), 1);
-    EXPECT_TRUE(store->HasKey("TutIndex"));
+    EXPECT_TRUE(store->HasKey("TotalCash"));
 }
 
 TEST_F(SaveGuard, AKilledGameLeavesNoLockBehind) {
