@@ -1,10 +1,13 @@
 // breadshop: play in a window, or run the shop headless for tests and balancing.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -46,6 +49,23 @@ int CheckedStdout(int status) {
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
     std::fprintf(stderr, "breadshop: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;
+}
+
+// The last state could not be written (a full disk): the player hears since when, and the run
+// does not end as if all were well.
+int SavedStatus(const engine::PrefsStore& store, int status) {
+    const std::optional<std::chrono::system_clock::time_point> since = store.UnsavedSince();
+    if (!since) return status;
+    const std::time_t at = std::chrono::system_clock::to_time_t(*since);
+    std::tm local{};
+    localtime_r(&at, &local);
+    char clock[16];
+    std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+    const auto ago =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now() - *since);
+    std::fprintf(stderr, "breadshop: progress since %s (%lld s ago) not saved: cannot write %s\n", clock,
+                 static_cast<long long>(std::max<int64_t>(0, ago.count())), store.Path().c_str());
+    return 4;
 }
 
 // An empty value is never meant: `--save ''` would fall back to the default save, `--seed ''` to 0.
@@ -156,7 +176,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
         if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = app::BotReport(*bot);
         if (!app::WriteReport(report, flags.reportPath)) status = 1;
     }
-    return status;
+    return SavedStatus(game.GetSession().Store(), status);
 #else
     if (!flags.screenshotPath.empty() || !flags.recordPath.empty()) {
         std::fprintf(stderr, "breadshop: --screenshot and --record need a build with a window\n");
@@ -175,7 +195,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
     if (bot) report["bot"] = bot->Report();
-    return app::WriteReport(report, flags.reportPath) ? 0 : 1;
+    return SavedStatus(session.Store(), app::WriteReport(report, flags.reportPath) ? 0 : 1);
 #endif
 }
 
@@ -388,8 +408,9 @@ int main(int argc, char** argv) {
         nlohmann::json r = report(run);
         if (memory) r["memory"] = memory->Report();
         if (simCheck) r["invariants"] = app::InvariantsReport(run.invariants);
-        if (!app::WriteReport(r, simReport)) return 1;
-        return simCheck && !run.invariants.empty() ? 3 : 0;
+        // Progress that could not be saved outranks a broken invariant: it is the player's loss.
+        const int status = app::WriteReport(r, simReport) ? (simCheck && !run.invariants.empty() ? 3 : 0) : 1;
+        return SavedStatus(session.Store(), status);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

@@ -11,6 +11,7 @@
 #include "engine/io/scene_loader.h"
 #include "engine/sdk/publisher_sdk.h"
 #include "engine/store/prefs_store.h"
+#include "engine/store/save_lock.h"
 #include "engine/store/save_path.h"
 #include "game/registry.h"
 
@@ -57,6 +58,8 @@ Session::Session(const SessionOptions& options) : scenePath(options.scenePath), 
         store = engine::PrefsStore::InMemory();
     } else {
         std::filesystem::path save = options.savePath ? *options.savePath : engine::DefaultSavePath();
+        // Before the old save is moved aside: it may be another game's, still playing.
+        lock = engine::SaveLock::Take(save);
         if (options.fresh) MoveAside(save);
         store = engine::PrefsStore::OpenFile(save);
     }

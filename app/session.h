@@ -12,6 +12,7 @@
 
 namespace engine {
 class PrefsStore;
+class SaveLock;
 class Scene;
 }  // namespace engine
 
@@ -47,6 +48,9 @@ public:
     // How many times the scene has been loaded: 1, and one more for every relaunch. A scene loaded
     // anew may sit where the old one was, so its address alone does not tell.
     int Launches() const { return launches; }
+    // The save's lock (empty for a memory store): whoever holds a copy keeps other games off the
+    // save, as across a reset that closes this session and opens another.
+    std::shared_ptr<engine::SaveLock> Lock() const { return lock; }
     // The store's keys and values as the session found them, before the scene loaded.
     const std::vector<std::pair<std::string, engine::PrefValue>>& StartValues() const { return startValues; }
 
@@ -58,6 +62,7 @@ private:
     std::filesystem::path scenePath;
     uint32_t seed = 1;
     int launches = 0;
+    std::shared_ptr<engine::SaveLock> lock;  // before the store: released after it closes
     std::unique_ptr<engine::PrefsStore> store;
     std::unique_ptr<engine::Scene> scene;
     std::vector<std::pair<std::string, engine::PrefValue>> startValues;

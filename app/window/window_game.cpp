@@ -1,5 +1,7 @@
 #include "app/window/window_game.h"
 
+#include <chrono>
+#include <ctime>
 #include <stdexcept>
 
 #include "app/headless_run.h"
@@ -8,7 +10,10 @@
 #include "engine/core/scene.h"
 #include "engine/fx/audio.h"
 #include "engine/fx/haptics.h"
+#include "engine/render/ui_pass.h"
 #include "engine/render/window_platform.h"
+#include "engine/store/prefs_store.h"
+#include "engine/store/save_lock.h"
 #include "engine/store/save_path.h"
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
@@ -153,7 +158,29 @@ void WindowGame::BeforeFrame(float deltaTime) {
 }
 
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
+    DrawSaveWarning(ui, windowSize);
     drawnChoice = menu.Draw(ui, windowSize, settings);
+}
+
+void WindowGame::DrawSaveWarning(engine::UiPass& ui, glm::vec2 windowSize) {
+    const std::optional<std::chrono::system_clock::time_point> since = session->Store().UnsavedSince();
+    if (!since) {
+        unsavedShown.reset();
+        return;
+    }
+    // Made once a failure, not once a frame.
+    if (unsavedShown != since) {
+        unsavedShown = since;
+        const std::time_t at = std::chrono::system_clock::to_time_t(*since);
+        std::tm local{};
+        localtime_r(&at, &local);
+        char clock[16];
+        std::strftime(clock, sizeof clock, "%H:%M:%S", &local);
+        unsavedText = std::string("Progress since ") + clock + " is not saved: the disk may be full";
+        engine::Log::Warning(unsavedText);
+    }
+    ui.Text(unsavedText, {0.5f * windowSize.x, 14.0f},
+            engine::TextStyle{20.0f, {1.0f, 0.85f, 0.3f, 1.0f}, engine::Anchor::Top, true});
 }
 
 void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
@@ -285,6 +312,8 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     // scene, so it goes with it.
     bot.reset();
     invariants.reset();
+    // Kept across the gap, so no other game takes the save between the two sessions.
+    const std::shared_ptr<engine::SaveLock> heldLock = session->Lock();
     session.reset();
     try {
         session = std::make_unique<Session>(fresh);

@@ -12,6 +12,7 @@
 // input reaches only the window (close, fullscreen) and the pause menu, which then offers no
 // reset, and the run ends after the last recorded frame.
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -99,6 +100,8 @@ private:
     void SceneReplaced(engine::WindowedLoop& loop);
     void ApplySettings();
     void SaveSettings();
+    // While the save cannot be written, one line at the top of the window says since when.
+    void DrawSaveWarning(engine::UiPass& ui, glm::vec2 windowSize);
 
     const SessionOptions sessionOptions;
     const WindowRunOptions options;
@@ -120,6 +123,8 @@ private:
 
     RunResult result;
     std::vector<float> frameMs;
+    std::optional<std::chrono::system_clock::time_point> unsavedShown;  // the failure unsavedText tells
+    std::string unsavedText;
 };
 
 }  // namespace app

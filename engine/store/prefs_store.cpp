@@ -1,6 +1,10 @@
 #include "engine/store/prefs_store.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -9,6 +13,8 @@
 
 #include "engine/core/log.h"
 #include "engine/store/damaged_file.h"
+#include "engine/store/save_lock.h"
+#include "engine/store/store_failure.h"
 #include "engine/store/store_file.h"
 
 namespace engine {
@@ -17,6 +23,23 @@ using Clock = std::chrono::steady_clock;
 
 const char* KindName(const PrefValue& value) {
     return std::holds_alternative<int32_t>(value) ? "an integer" : "a float";
+}
+
+// SQLite opens a file it may not write read-only without a word, and a file it may not read
+// looks to it like no database: asked first, the machine says which it is.
+void CheckAccess(const std::filesystem::path& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        close(fd);
+        return;
+    }
+    const int error = errno;
+    if (error == ENOENT) return;  // a new save
+    const StoreFailure failure = ClassifyStoreFailure(0, error);
+    throw StoreError("cannot open save file " + path.string() + ": " +
+                     (failure == StoreFailure::Unusable
+                          ? std::error_code(error, std::generic_category()).message()
+                          : std::string(DescribeStoreFailure(failure))));
 }
 
 void LogKindMismatch(std::string_view key, const PrefValue& stored, const char* asked) {
@@ -36,6 +59,9 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) throw StoreError("cannot create save file " + path.string() + ": " + ec.message());
     }
+    // Before a byte of the save is read: what another game writes meanwhile would be lost.
+    std::shared_ptr<SaveLock> lock = SaveLock::Take(path);
+    CheckAccess(path);
     StoreFile::OpenResult opened = StoreFile::Open(path);
     if (!opened.file) {
         const std::filesystem::path aside = MoveDamagedFileAside(path, std::time(nullptr));
@@ -44,8 +70,10 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
         opened = StoreFile::Open(path);
         if (!opened.file) throw StoreError("cannot create save file " + path.string() + ": " + opened.damage);
     }
-    return std::unique_ptr<PrefsStore>(
+    auto store = std::unique_ptr<PrefsStore>(
         new PrefsStore(path, std::move(opened.file), std::move(opened.rows), flushDelay));
+    store->lock = std::move(lock);
+    return store;
 }
 
 PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
@@ -161,6 +189,13 @@ void PrefsStore::Flush() {
     WritePending();
 }
 
+std::optional<std::chrono::system_clock::time_point> PrefsStore::UnsavedSince() const {
+    const int64_t ns = unsavedSinceNs.load();
+    if (ns == 0) return std::nullopt;
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns)));
+}
+
 std::vector<std::string> PrefsStore::Keys() const {
     std::vector<std::string> keys;
     {
@@ -205,9 +240,11 @@ void PrefsStore::RunFlusher() {
 void PrefsStore::WritePending() {
     std::lock_guard fileLock(fileMutex);
     std::vector<Row> batch;
+    Clock::time_point batchBegan;
     {
         std::lock_guard lock(mapMutex);
         if (endedEntries.empty()) return;
+        batchBegan = firstEndedAt;
         batch.reserve(endedEntries.size());
         for (EntryMap::value_type* entry : endedEntries) {
             entry->second.ended = false;
@@ -217,12 +254,21 @@ void PrefsStore::WritePending() {
     }
     const std::string error = file->Write(batch);
     if (error.empty()) {
+        // The batch held every change that had missed the file: the file has caught up.
         if (writeFailing) Log::Info("save file " + path.string() + " is written again");
         writeFailing = false;
+        unsavedSinceNs.store(0);
         return;
     }
-    if (!writeFailing)
+    if (!writeFailing) {
         Log::Error("cannot write save file " + path.string() + ": " + error + "; will keep retrying");
+        // The oldest change the file misses, in wall-clock time for the player.
+        const auto since =
+            std::chrono::system_clock::now() -
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(Clock::now() - batchBegan);
+        unsavedSinceNs.store(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(since.time_since_epoch()).count());
+    }
     writeFailing = true;
     KeepPending(batch);
 }

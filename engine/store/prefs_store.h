@@ -7,6 +7,7 @@
 // all, and a killed process loses at most the last 0.25 s and never damages the file. Flush and
 // destruction write everything, so a store driven by no loop (tools, tests) loses nothing on
 // close. Call from one thread (the game's main thread).
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +28,7 @@
 
 namespace engine {
 
+class SaveLock;
 class StoreFile;
 
 class PrefsStore {
@@ -38,7 +40,8 @@ public:
     // "<name>.corrupt-YYYYMMDD-HHMMSS" (with a counter if that name is taken; never deleted),
     // the reason is logged as an error naming the file, and a fresh store is created. An empty
     // file is a fresh store. Throws StoreError, naming the path and the reason, when the file
-    // cannot be created or opened at all.
+    // cannot be created or opened at all, and leaves the file as it is: when another game has it
+    // open (see SaveLock), the disk is full or read-only, or permission is denied.
     // `flushDelay` is how soon after a write its frame is committed; tests shorten it to see
     // many commits in little time.
     static constexpr std::chrono::milliseconds kFlushDelay{200};  // ahead of the promised 0.25 s
@@ -67,6 +70,9 @@ public:
     void EndFrame();
     // Writes every change now, the current frame's included (clean exit, suspend, focus loss).
     void Flush();
+    // While the file misses changes because writing it failed (a full disk): when the oldest of
+    // them was made. Empty once a write has caught up again, and for InMemory. Lock-free.
+    std::optional<std::chrono::system_clock::time_point> UnsavedSince() const;
     std::vector<std::string> Keys() const;  // sorted; lets tests see which keys were written
     // Every key with its value as the game sees it now, sorted by key; lets tools log the state.
     std::vector<std::pair<std::string, PrefValue>> Values() const;
@@ -103,6 +109,8 @@ private:
     void KeepPending(const std::vector<Row>& batch);
 
     const std::filesystem::path path;
+    // One game per save, held until the file below has closed.
+    std::shared_ptr<SaveLock> lock;
     const std::unique_ptr<StoreFile> file;  // empty for InMemory
     const std::chrono::milliseconds flushDelay;
 
@@ -120,6 +128,8 @@ private:
     // Held for a whole write, so batches reach the file in the order they were taken.
     std::mutex fileMutex;
     bool writeFailing = false;  // guarded by fileMutex; a failing disk is reported once
+    // The oldest change the file misses, in nanoseconds of the system clock; 0 when none.
+    std::atomic<int64_t> unsavedSinceNs{0};
 
     std::thread flusher;
 };

@@ -13,6 +13,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store_error.h"
+#include "engine/store/store_failure.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,13 @@ constexpr int64_t kSchemaVersion = 1;
 // Another instance of the game holding the write lock gets this long before we give up.
 constexpr int kBusyTimeoutMs = 2000;
 
+// The log is folded back into the file every this many pages (about 400 KB), not SQLite's 1,000
+// (4 MB), and cut back to kLogSizeLimit after: on a disk with little room the log must not be
+// what fills it.
+constexpr int kCheckpointPages = 100;
+constexpr int64_t kLogSizeLimit = 512 * 1024;
+constexpr uintmax_t kSmallestPage = 512;
+
 constexpr const char* kIntKind = "int";
 constexpr const char* kFloatKind = "float";
 
@@ -30,11 +38,6 @@ constexpr const char* kFloatKind = "float";
 struct Damage {
     std::string reason;
 };
-
-bool IsDamage(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
-}
 
 // Runs a statement that returns no rows and leaves it ready for the next run.
 int Run(sqlite3_stmt* statement) {
@@ -70,15 +73,24 @@ class Opening {
 public:
     Opening(sqlite3* db, const fs::path& path, bool existed) : db(db), path(path), existed(existed) {}
 
+    // Whatever the damage to its format, a file that is no save is moved aside; a save the
+    // machine will not let us use now (busy, a full or read-only disk, no permission) is left
+    // where it is, as it may hold good progress.
     [[noreturn]] void Fail(int rc) const {
         std::string reason = sqlite3_errmsg(db);
-        if (IsDamage(rc)) throw Damage{reason};
-        // For a file that cannot be opened the OS error says why ("Permission denied");
-        // for other failures it may be left over from an unrelated probe.
-        const int primary = rc & 0xff;
-        if (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) {
-            if (const int err = sqlite3_system_errno(db); err != 0)
-                reason = std::error_code(err, std::generic_category()).message();
+        const int systemError = sqlite3_system_errno(db);
+        const StoreFailure failure = ClassifyStoreFailure(rc, systemError);
+        if (failure == StoreFailure::Damaged) {
+            if ((rc & 0xff) == SQLITE_READONLY) reason = "its header forbids writing (" + reason + ")";
+            throw Damage{reason};
+        }
+        if (failure != StoreFailure::Unusable) {
+            reason = DescribeStoreFailure(failure);
+        } else if (const int primary = rc & 0xff;
+                   (primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && systemError != 0) {
+            // The OS error says why ("Is a directory"); for other failures it may be left over
+            // from an unrelated probe.
+            reason = std::error_code(systemError, std::generic_category()).message();
         }
         throw StoreError(std::string(existed ? "cannot open save file " : "cannot create save file ") +
                          path.string() + ": " + reason);
@@ -156,9 +168,20 @@ void CheckWholeFile(const Opening& open) {
                  " bytes): " + (size < expected ? "it was cut short" : "bytes were added")};
 }
 
+// SQLite reads a file shorter than its smallest page as an empty database and would write a
+// fresh store over it; no save is ever that short (an empty file is a new one, still unwritten).
+void CheckNotTooShort(const Opening& open) {
+    std::error_code ec;
+    const uintmax_t size = fs::file_size(open.path, ec);
+    if (ec || size == 0 || size >= kSmallestPage) return;
+    throw Damage{"the file holds " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                 ", fewer than the smallest save"};
+}
+
 // Returns true when the file holds no tables yet: a new file, or one whose creation was cut
 // short (creation is one transaction, so nothing is ever half made).
 bool CheckExisting(const Opening& open) {
+    CheckNotTooShort(open);
     // First: a file cut short fails the later reads with vaguer words.
     CheckWholeFile(open);
     Statement tables(open.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'"));
@@ -296,7 +319,8 @@ StoreFile::OpenResult StoreFile::Open(const fs::path& path) {
     const Opening open(db, path, existed);
     try {
         if (db == nullptr) throw StoreError("cannot open save file " + path.string() + ": out of memory");
-        if (rc != SQLITE_OK) open.Fail(rc);
+        if (rc != SQLITE_OK) open.Fail(sqlite3_extended_errcode(db));
+        sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
         const bool fresh = CheckExisting(open);
@@ -314,9 +338,14 @@ StoreFile::OpenResult StoreFile::Open(const fs::path& path) {
         if (const int journalRc = sqlite3_reset(journal.get()); journalRc != SQLITE_OK) open.Fail(journalRc);
         journal.reset();
         open.Exec("PRAGMA synchronous = NORMAL");
+        open.Exec(("PRAGMA wal_autocheckpoint = " + std::to_string(kCheckpointPages)).c_str());
+        open.Exec(("PRAGMA journal_size_limit = " + std::to_string(kLogSizeLimit)).c_str());
 
         if (fresh) CreateSchema(open);
         std::vector<Row> rows = LoadRows(open);
+        // A file that reads but can never be written (its header says so, the disk is full)
+        // would play on and save nothing: one empty write now tells.
+        open.Exec("BEGIN IMMEDIATE; UPDATE store_schema SET version = version; COMMIT");
 
         file->begin = open.Prepare("BEGIN IMMEDIATE");
         file->commit = open.Prepare("COMMIT");

@@ -42,7 +42,7 @@ protected:
     }
     // The same for a command line of its own (`replay` names no scene).
     std::unique_ptr<ChildProcess> StartCommand(const std::string& arguments) {
-        std::string command = "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
+        std::string command = launcher + "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
         if (!extraEnvironment.empty()) command += " " + extraEnvironment;
         for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                              {"XDG_DATA_HOME", "data"},
@@ -129,6 +129,7 @@ protected:
     PrivateDisplay display;
     fixtures::TempFolder folder;
     std::string extraEnvironment;  // VARIABLE=value pairs for the game, beside the user folders
+    std::string launcher;          // a command (and a space) the game is started through
     std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
@@ -508,6 +509,50 @@ TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport
         << ReadFile(log);
     EXPECT_EQ(Comparable(windowed), Comparable(recorded));
     EXPECT_NE(ReadFile(recording).find("\"stick\""), std::string::npos) << "the player steered";
+}
+
+// A second game on a save some other game plays is refused before a window opens, with one
+// line naming the save; the first plays on.
+TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
+    const std::string save = (folder / "save.db").string();
+    std::unique_ptr<ChildProcess> holder =
+        StartCommand("sim --seconds 10000000 --save '" + save + "' --report /dev/null");
+    std::this_thread::sleep_for(1500ms);
+    const std::filesystem::path holderLog = folder / "holder.log";
+    std::filesystem::rename(log, holderLog);
+    auto second = Start("--save '" + save + "' --seconds 20");
+    EXPECT_EQ(second->Wait(30s), std::optional<int>(1)) << ReadFile(log);
+    const std::string output = ReadFile(log);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_NE(output.find("cannot open save file " + save + ": another game has it open"), std::string::npos)
+        << output;
+    EXPECT_EQ(display.WaitForWindow(second->Pid(), kTitle, 1s), 0u);
+    holder->Signal(SIGTERM);
+    EXPECT_EQ(holder->Wait(15s), std::optional<int>(0)) << ReadFile(holderLog);
+}
+
+// A disk that fills up under play: the window says so once, and quitting says since when
+// progress is not saved and ends with 4, never 0.
+TEST_F(WindowLoopTest, ADiskThatFillsUpIsShownOnceAndTheQuitEndsWithFour) {
+    // Ignored here, ignored in the game: past the limit writes fail instead of killing it.
+    signal(SIGXFSZ, SIG_IGN);
+    launcher = "prlimit --fsize=33000 ";
+    scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
+    auto app =
+        Start("--save '" + (folder / "save.db").string() + "' --bot --seconds 20 --report " + reportPath);
+    const std::optional<int> status = app->Wait(60s);
+    signal(SIGXFSZ, SIG_DFL);
+    const std::string output = ReadFile(log);
+    EXPECT_EQ(status, std::optional<int>(4)) << output;
+    auto count = [&](const std::string& part) {
+        int n = 0;
+        for (size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("cannot write save file"), 1) << output;
+    EXPECT_EQ(count("is not saved: the disk may be full"), 1) << output;
+    EXPECT_EQ(count("breadshop: progress since "), 1) << output;
+    EXPECT_EQ(count("not saved: cannot write"), 1) << output;
 }
 
 }  // namespace

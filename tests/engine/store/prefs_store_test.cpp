@@ -297,6 +297,27 @@ void WriteStoreWithForeignPrefsColumns(const std::filesystem::path& path) {
     RawQuery(path, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, data BLOB)");
 }
 
+// A real store with one header field changed: SQLite either refuses the whole file or opens it
+// in a way that can never be written, and neither is a save the game can go on with.
+template <size_t Offset, unsigned char... Bytes>
+void WriteStoreWithHeaderBytes(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    std::string bytes = ReadBytes(path);
+    size_t at = Offset;
+    for (const unsigned char byte : {Bytes...}) bytes[at++] = static_cast<char>(byte);
+    WriteBytes(path, bytes);
+}
+
+void WriteOneByte(const std::filesystem::path& path) {
+    WriteBytes(path, "x");
+}
+
+// The header of a real save and nothing behind it.
+void WriteHeaderOnly(const std::filesystem::path& path) {
+    WriteFullStore(path);
+    WriteBytes(path, ReadBytes(path).substr(0, 100));
+}
+
 void PrintTo(const DamagedFileCase& c, std::ostream* out) {
     *out << c.name;
 }
@@ -352,7 +373,18 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFileCase{"NewerSchemaVersion", WriteNewerSchemaVersion, "version 2"},
         DamagedFileCase{"NoPrefsTable", WriteStoreWithoutPrefsTable, "no prefs table"},
         DamagedFileCase{"ForeignPrefsColumns", WriteStoreWithForeignPrefsColumns,
-                        "unexpected schema: no such column"}),
+                        "unexpected schema: no such column"},
+        DamagedFileCase{"SchemaFormat", WriteStoreWithHeaderBytes<44, 0, 0, 0, 9>, "unsupported file format"},
+        DamagedFileCase{"WriteVersion", WriteStoreWithHeaderBytes<18, 3>, "forbids writing"},
+        DamagedFileCase{"ReadVersion", WriteStoreWithHeaderBytes<19, 3>, "not a database"},
+        DamagedFileCase{"TextEncoding", WriteStoreWithHeaderBytes<56, 0, 0, 0, 7>,
+                        "malformed database schema"},
+        DamagedFileCase{"PageSize", WriteStoreWithHeaderBytes<16, 0x03, 0xe8>, "not a database"},
+        DamagedFileCase{"Magic", WriteStoreWithHeaderBytes<0, 'X'>, "not a database"},
+        DamagedFileCase{"PayloadFraction", WriteStoreWithHeaderBytes<21, 0>, "not a database"},
+        DamagedFileCase{"ReservedBytes", WriteStoreWithHeaderBytes<20, 200>, "integrity check failed"},
+        DamagedFileCase{"OneByte", WriteOneByte, "1 byte"},
+        DamagedFileCase{"HeaderOnly", WriteHeaderOnly, "holds 100 bytes"}),
     [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
 
 // A copy or sync that stopped early leaves the last bytes missing. SQLite reads the missing
@@ -420,7 +452,8 @@ TEST(PrefsStoreTest, AnEmptyFileIsAFreshStore) {
     }
     EXPECT_EQ(PrefsStore::OpenFile(path)->GetInt("TutIndex", 0), 2);
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"save.db"});
+    // Beside it only the lock that keeps a second game off it.
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"save.db", "save.db.lock"}));
 }
 
 // A hand-edited row should cost that one key, not the whole progress.
