@@ -54,6 +54,18 @@ constexpr const char* kShop = R"({
       { "name": "PickPoint", "components": [
         { "type": "Collider", "size": [2.2, 1, 1.8], "isTrigger": true },
         { "type": "DishCounter", "toDrop": false, "stack": "CleanShelf/Stack" }
+      ] },
+      { "name": "Drop", "components": [
+        { "type": "Collider", "isTrigger": true, "radius": 0.7 },
+        { "type": "DineInCounterProfile", "stackingHandlerFood": "CleanShelf/Stack", "stackingHandlerTray": "CleanShelf/Stack" }
+      ] },
+      { "name": "Bin", "components": [
+        { "type": "Collider", "isTrigger": true, "radius": 0.8 },
+        { "type": "TrashAreaProfile", "stackingHandler": "CleanShelf/Stack" }
+      ] },
+      { "name": "Seat", "components": [
+        { "type": "Collider", "isTrigger": true, "radius": 0.9 },
+        { "type": "SittingPoint", "stackingHandler": "CleanShelf/Stack" }
       ] }
     ] },
     { "name": "Crew", "components": [
@@ -211,6 +223,18 @@ TEST_F(SceneDeclarationsTest, ABrokenSetUpIsRefusedAtLoadNamingTheObjectAndTheCo
          R"("size": [2.2, 1, 1.8], "isTrigger": true)",
          R"("size": [2.2, 1, 1.8], "isTrigger": false)",
          {"\"CleanShelf/PickPoint\"", "DishCounter needs a trigger Collider"}},
+        {"counter without its trigger",
+         R"({ "type": "Collider", "isTrigger": true, "radius": 0.7 },)",
+         "",
+         {"\"CleanShelf/Drop\"", "DineInCounterProfile needs a trigger Collider"}},
+        {"bin with a solid collider",
+         R"("isTrigger": true, "radius": 0.8)",
+         R"("isTrigger": false, "radius": 0.8)",
+         {"\"CleanShelf/Bin\"", "TrashAreaProfile needs a trigger Collider"}},
+        {"seat without its trigger",
+         R"({ "type": "Collider", "isTrigger": true, "radius": 0.9 },)",
+         "",
+         {"\"CleanShelf/Seat\"", "SittingPoint needs a trigger Collider"}},
         {"customer without an agent",
          R"({ "type": "NavAgent" },)",
          "",
