@@ -10,6 +10,7 @@
 #include "app/balance_report.h"
 #include "app/balance_runner.h"
 #include "app/session.h"
+#include "engine/io/json_reader.h"
 
 namespace app {
 
@@ -59,8 +60,21 @@ BalanceCommand::BalanceCommand(CLI::App& cli) {
             },
             "PROFILE"));
     scene = Session::DefaultScenePath();
-    command->add_option("--scene", scene, "Scene file to play")->check(CLI::ExistingFile);
-    command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")->required();
+    command->add_option("--scene", scene, "Scene file to play")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                const std::string problem = engine::TextFileProblem(text);
+                return problem.empty() ? problem : "cannot read the scene \"" + text + "\": " + problem;
+            },
+            "FILE"));
+    // An empty folder would be wherever the command was started.
+    command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return text.empty() ? "expected a folder, got an empty one" : "";
+            },
+            "DIR"));
 }
 
 bool BalanceCommand::Parsed() const {
