@@ -10,6 +10,7 @@
 #include "app/balance_report.h"
 #include "app/balance_runner.h"
 #include "app/session.h"
+#include "engine/io/json_reader.h"
 
 namespace app {
 
@@ -59,11 +60,24 @@ BalanceCommand::BalanceCommand(CLI::App& cli) {
             },
             "PROFILE"));
     scene = Session::DefaultScenePath();
-    command->add_option("--scene", scene, "Scene file to play")->check(CLI::ExistingFile);
+    command->add_option("--scene", scene, "Scene file to play")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                const std::string problem = engine::TextFileProblem(text);
+                return problem.empty() ? problem : "cannot read the scene \"" + text + "\": " + problem;
+            },
+            "FILE"));
     command->add_flag("--check", check,
                       "Check the shop's invariants in every run; name the seeds that broke one and the "
                       "command that plays each again");
-    command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")->required();
+    // An empty folder would be wherever the command was started.
+    command->add_option("--out", out, "Folder for balance.json, index.html and the runs' files")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return text.empty() ? "expected a folder, got an empty one" : "";
+            },
+            "DIR"));
 }
 
 bool BalanceCommand::Parsed() const {

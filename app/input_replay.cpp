@@ -1,10 +1,14 @@
 #include "app/input_replay.h"
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <system_error>
 
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
+#include "engine/io/json_reader.h"
+#include "engine/store/pref_value.h"
 
 namespace app {
 
@@ -24,6 +28,11 @@ const nlohmann::json& At(const nlohmann::json& object, const char* key) {
 bool IsPoint(const nlohmann::json& v) {
     return v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number() &&
            std::isfinite(v[0].get<double>()) && std::isfinite(v[1].get<double>());
+}
+
+// The stick reads at most full deflection each way.
+bool IsStick(const nlohmann::json& v) {
+    return IsPoint(v) && std::fabs(v[0].get<double>()) <= 1 && std::fabs(v[1].get<double>()) <= 1;
 }
 
 bool IsSeconds(const nlohmann::json& v, bool zeroToo) {
@@ -49,14 +58,24 @@ public:
             if (!entry.is_object() || !At(entry, "key").is_string())
                 FailAt(line, "field \"" + field + "\": an entry without a \"key\"");
             const std::string key = At(entry, "key").get<std::string>();
-            if (entry.contains("int") && At(entry, "int").is_number_integer())
-                values.emplace_back(key, At(entry, "int").get<int32_t>());
-            else if (entry.contains("float") && At(entry, "float").is_number() &&
-                     std::isfinite(At(entry, "float").get<double>()))
-                values.emplace_back(key, At(entry, "float").get<float>());
+            const nlohmann::json& whole = At(entry, "int");
+            const nlohmann::json& number = At(entry, "float");
+            // The save refuses these values; a replay of them would play a run no save can hold.
+            std::string problem;
+            if (whole.is_number_unsigned() && whole.get<uint64_t>() > uint64_t{INT64_MAX})
+                problem = "the integer " + whole.dump() + " does not fit 32 bits";
+            else if (whole.is_number_integer())
+                problem = engine::IntPrefProblem(whole.get<int64_t>());
+            else if (number.is_number())
+                problem = engine::FloatPrefProblem(number.get<double>());
             else
-                FailAt(line,
-                       "field \"" + field + "\": key \"" + key + "\" has no \"int\" or finite \"float\"");
+                problem = "has no \"int\" or \"float\"";
+            if (!problem.empty())
+                FailAt(line, "field \"" + field + "\": key " + engine::QuotedKey(key) + ": " + problem);
+            if (whole.is_number_integer())
+                values.emplace_back(key, static_cast<int32_t>(whole.get<int64_t>()));
+            else
+                values.emplace_back(key, number.get<float>());
         }
         return values;
     }
@@ -67,6 +86,10 @@ public:
 InputReplay InputReplay::Load(const std::filesystem::path& path,
                               const std::optional<std::filesystem::path>& scene) {
     Reader r(path);
+    std::error_code ec;
+    // A device or a pipe may never end: only a file is read.
+    if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec))
+        r.Fail("cannot be read: not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in) r.Fail("cannot be read");
     InputReplay replay;
@@ -111,6 +134,8 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
                 r.FailAt(1, "field \"scene\" needs a \"path\" and a \"hash\"");
             replay.scenePath =
                 scene ? *scene : std::filesystem::path(At(sceneInfo, "path").get<std::string>());
+            if (const std::string problem = engine::TextFileProblem(replay.scenePath); !problem.empty())
+                r.Fail("its scene " + replay.scenePath.string() + " cannot be read: " + problem);
             std::string hash;
             try {
                 hash = InputRecorder::SceneHash(replay.scenePath);
@@ -165,7 +190,8 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
         }
         f.screen = screen;
         if (line.contains("stick")) {
-            if (!IsPoint(At(line, "stick"))) r.FailAt(lineNo, "field \"stick\" is not two numbers");
+            if (!IsStick(At(line, "stick")))
+                r.FailAt(lineNo, "field \"stick\" is not two numbers from -1 to 1");
             f.stick = {At(line, "stick")[0].get<float>(), At(line, "stick")[1].get<float>()};
         }
         if (line.contains("ui")) {

@@ -38,6 +38,21 @@ public:
         }
         return *this;
     }
+    // Needs a C on its own object that `Rule` accepts; `kind` names what the rule asks for in
+    // messages ("needs a trigger Collider").
+    template <class C, bool (*Rule)(const C&)>
+    TypeBuilder& Requires(std::string kind) {
+        static_assert(std::is_base_of_v<Component, C>);
+        if (info) {
+            info->requirements.push_back(Requirement{std::type_index(typeid(C)),
+                                                     [](const Component& c) {
+                                                         const C* candidate = dynamic_cast<const C*>(&c);
+                                                         return candidate != nullptr && Rule(*candidate);
+                                                     },
+                                                     std::move(kind)});
+        }
+        return *this;
+    }
 
     // A scene field. The member keeps its code default when the file leaves the field out,
     // unless it is Required.

@@ -11,7 +11,9 @@
 //
 // A type may also declare how it sits in a scene, which the scene loader checks: OnePerScene
 // (a manager), OnePerObject (a body, an agent) and Requires<C> (a component of type C, or
-// derived from it, on the same object: a player needs its collider).
+// derived from it, on the same object: a player needs its collider; Requires<C, Rule>(kind) asks
+// more of it: a station needs a trigger collider). A field may carry a rule on its value:
+//       t.Field("speed", &PlayerMovement::speed, engine::NoFlags, &engine::Positive<float>);
 //   engine::TypeRegistry::Get().Register<CashManager>("CashManager");
 #include <functional>
 #include <memory>
@@ -67,6 +69,7 @@ struct OperationInfo {
 struct Requirement {
     std::type_index type;
     bool (*isMet)(const Component& component);  // true for a C or a type derived from it
+    std::string kind;  // what more the component must be, for messages ("trigger"); may be empty
 };
 
 class TypeInfo {

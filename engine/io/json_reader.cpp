@@ -118,12 +118,20 @@ JsonDocument ReadJson(std::string_view text, const std::string& label) {
     return doc;
 }
 
-std::string ReadTextFile(const std::filesystem::path& path) {
+std::string TextFileProblem(const std::filesystem::path& path) {
     std::error_code ec;
     // Only regular files: a folder or a device (a path ending in /dev/zero) would never end.
     if (!std::filesystem::is_regular_file(path, ec))
-        throw SceneError(path.string() + ": cannot read the file: " +
-                         (std::filesystem::exists(path, ec) ? "not a regular file" : "no such file"));
+        return std::filesystem::exists(path, ec) ? "not a regular file" : "no such file";
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return ec.message();
+    if (size > kMaxTextFileBytes) return "larger than " + std::to_string(kMaxTextFileBytes >> 20) + " MiB";
+    return {};
+}
+
+std::string ReadTextFile(const std::filesystem::path& path) {
+    if (const std::string problem = TextFileProblem(path); !problem.empty())
+        throw SceneError(path.string() + ": cannot read the file: " + problem);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

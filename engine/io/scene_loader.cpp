@@ -100,6 +100,7 @@ public:
                 CreateObjects();
                 CheckDeclarations();
                 LoadFields();
+                CheckRuledRequirements();
             } catch (const SceneError&) {
                 Rollback();
                 throw;
@@ -542,6 +543,27 @@ private:
         return info ? info->name : type.name();
     }
 
+    void CheckRequirement(const PendingComponent& p, const Requirement& need) {
+        bool met = false;
+        for (const auto& c : p.object->Components()) met = met || (c && need.isMet(*c));
+        if (!met)
+            Fail(p.type->name + " needs a " + (need.kind.empty() ? "" : need.kind + " ") +
+                 TypeNameOf(need.type) + " on its own object, and " + Quoted(p.object->Path()) + " has none");
+    }
+
+    // Requirements on what a component is (a collider that is a trigger) read its fields.
+    void CheckRuledRequirements() {
+        for (const PendingComponent& p : pending) {
+            site = Site{};
+            site.file = p.file;
+            site.templateRoot = p.templateRoot;
+            site.object = p.object;
+            site.component = p.type;
+            for (const Requirement& need : p.type->requirements)
+                if (!need.kind.empty()) CheckRequirement(p, need);
+        }
+    }
+
     // A scene that loads without a word but plays broken (two wallets, a player without its
     // collider walking through walls) is refused here, naming the object.
     void CheckDeclarations() {
@@ -561,13 +583,8 @@ private:
             const TypeInfo& type = *p.type;
             if (type.onePerObject && IsLaterOfItsType(p))
                 Fail("a second " + type.name + " on this object; an object holds one");
-            for (const Requirement& need : type.requirements) {
-                bool met = false;
-                for (const auto& c : p.object->Components()) met = met || (c && need.isMet(*c));
-                if (!met)
-                    Fail(type.name + " needs a " + TypeNameOf(need.type) + " on its own object, and " +
-                         Quoted(p.object->Path()) + " has none");
-            }
+            for (const Requirement& need : type.requirements)
+                if (need.kind.empty()) CheckRequirement(p, need);
             if (type.onePerScene && !p.templateRoot) {
                 auto [first, isNew] = firstInScene.emplace(&type, p.object);
                 if (!isNew)

@@ -35,6 +35,8 @@ public:
     Ref<RigidBody> AttachedRigidBody() const { return attached; }
 
     static void Describe(TypeBuilder<Collider>& t);
+    // For types that need a trigger beside them: Requires<Collider, &Collider::IsTrigger>.
+    static bool IsTrigger(const Collider& collider) { return collider.isTrigger; }
 
 private:
     friend class PhysicsSystem;

@@ -43,8 +43,8 @@ void CheckAccess(const std::filesystem::path& path) {
 }
 
 void LogKindMismatch(std::string_view key, const PrefValue& stored, const char* asked) {
-    Log::Error("save key \"" + std::string(key) + "\" holds " + KindName(stored) + " but was read as " +
-               asked + "; using the default");
+    Log::Error("save key " + QuotedKey(key) + " holds " + KindName(stored) + " but was read as " + asked +
+               "; using the default");
 }
 }  // namespace
 
@@ -123,7 +123,7 @@ void PrefsStore::SetFloat(std::string_view key, float value) {
         // Read back, it would stall whatever uses it; the last good value stays.
         char text[16];
         std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
-        Log::Error("save key \"" + std::string(key) + "\": refused to write " + text +
+        Log::Error("save key " + QuotedKey(key) + ": refused to write " + text +
                    ", not a finite number; keeping the value before it");
         return;
     }

@@ -245,10 +245,8 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row, const std::string& kind, s
             return std::nullopt;
         }
         const int64_t value = sqlite3_column_int64(row, 2);
-        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
-            problem = "the integer " + std::to_string(value) + " does not fit 32 bits";
-            return std::nullopt;
-        }
+        problem = IntPrefProblem(value);
+        if (!problem.empty()) return std::nullopt;
         return static_cast<int32_t>(value);
     }
     if (kind == kFloatKind) {
@@ -263,17 +261,8 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row, const std::string& kind, s
             return std::nullopt;
         }
         const double value = sqlite3_column_double(row, 2);
-        if (!std::isfinite(value)) {
-            problem =
-                std::string("a float key holding ") + (value > 0 ? "inf" : "-inf") + ", not a finite number";
-            return std::nullopt;
-        }
-        if (std::fabs(value) > std::numeric_limits<float>::max()) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%g", value);
-            problem = std::string("the number ") + text + " is out of float range";
-            return std::nullopt;
-        }
+        problem = FloatPrefProblem(value);
+        if (!problem.empty()) return std::nullopt;
         return static_cast<float>(value);
     }
     problem = "unknown kind '" + kind + "'";
@@ -290,7 +279,8 @@ std::vector<StoreFile::Row> LoadRows(const Opening& open) {
         std::optional<PrefValue> value = ReadValue(select.get(), ColumnText(select.get(), 1), problem);
         if (!value) {
             // One odd row (an edited file) is no reason to throw away the rest of the progress.
-            Log::Error("save file " + open.path.string() + ": ignoring key \"" + key + "\": " + problem);
+            Log::Error("save file " + open.path.string() + ": ignoring key " + QuotedKey(key) + ": " +
+                       problem);
             continue;
         }
         rows.emplace_back(std::move(key), *value);

@@ -1,6 +1,7 @@
 #include "game/helpers/sitting_point.h"
 
 #include "engine/core/type_builder.h"
+#include "engine/physics/collider.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
@@ -8,6 +9,8 @@
 namespace game {
 
 void SittingPoint::Describe(engine::TypeBuilder<SittingPoint>& t) {
+    // Carriers collect the dirty trays by walking into the seat's trigger.
+    t.Requires<engine::Collider, &engine::Collider::IsTrigger>("trigger");
     t.Field("isOccupied", &SittingPoint::isOccupied);
     t.Field("stackingHandler", &SittingPoint::stackingHandler, engine::Required);
     t.Field("cashGenerationSystem", &SittingPoint::cashGenerationSystem);

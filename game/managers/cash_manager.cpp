@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
@@ -45,10 +46,16 @@ void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
 void CashManager::Awake() {
     Instance = this;
     engine::PrefsStore& prefs = scene().Prefs();
-    if (prefs.HasKey(PrefKeys::TotalCash))
+    if (prefs.HasKey(PrefKeys::TotalCash)) {
         totalCash = prefs.GetInt(PrefKeys::TotalCash, totalCash);
-    else
+        // Play never takes the total below 0: the save was edited or damaged. The total is kept,
+        // as the progress beside it was saved with it; spending waits until it is above 0 again.
+        if (totalCash < 0)
+            engine::Log::Warning("save key " + engine::QuotedKey(PrefKeys::TotalCash) + " holds " +
+                                 std::to_string(totalCash) + ", below 0; playing on with it");
+    } else {
         prefs.SetInt(PrefKeys::TotalCash, totalCash);
+    }
     if (prefs.GetInt(PrefKeys::Added, 0) == 0) {
         totalCash = Saturate(static_cast<int64_t>(totalCash) + startingCash);
         prefs.SetInt(PrefKeys::Added, 1);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/core/field_rules.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/fx/haptics.h"
@@ -33,7 +34,8 @@ void StackingSystem::Describe(engine::TypeBuilder<StackingSystem>& t) {
     t.Field("ik", &StackingSystem::ik);
     t.Field("stackingPos", &StackingSystem::stackingPos, engine::Required);
     t.Field("maxText", &StackingSystem::maxText);
-    t.Field("capacity", &StackingSystem::capacity);
+    // A carrier that takes nothing serves nobody.
+    t.Field("capacity", &StackingSystem::capacity, engine::Required, &engine::Positive<int32_t>);
     t.Field("incrementAmount", &StackingSystem::incrementAmount);
     t.Field("offsetForPackage", &StackingSystem::offsetForPackage);
     t.Field("forwardOffsetForTray", &StackingSystem::forwardOffsetForTray);

@@ -105,6 +105,10 @@ TEST_F(BalanceCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
          out},
         {"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--bogus"},
         {"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--profile", "jester"},
+        // An empty folder would write into wherever the command was started.
+        {"balance", "--seeds", "2", "--minutes", "1", "--out", ""},
+        // A scene is a file: a device would never end.
+        {"balance", "--seeds", "2", "--minutes", "1", "--scene", "/dev/zero", "--out", out},
     };
     for (const auto& args : cases) {
         Outcome o = App(args);

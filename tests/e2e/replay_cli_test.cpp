@@ -246,6 +246,27 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
              h["store"] = {{{"key", "cash"}}};
          }),
          "key \"cash\""},
+        // The save refuses the same values: a replay must not play what no save could hold.
+        {"store int above 32 bits", withHeader([](nlohmann::json& h) {
+             h["store"] = {{{"key", "TotalCash"}, {"int", 2147483648ll}}};
+         }),
+         "key \"TotalCash\": the integer 2147483648 does not fit 32 bits"},
+        {"store int below 32 bits", withHeader([](nlohmann::json& h) {
+             h["store"] = {{{"key", "TotalCash"}, {"int", -2147483649ll}}};
+         }),
+         "does not fit 32 bits"},
+        {"store float beyond floats", withHeader([](nlohmann::json& h) {
+             h["store"] = {{{"key", "PlayerSpeed"}, {"float", 1e300}}};
+         }),
+         "key \"PlayerSpeed\": the number 1e+300 is out of float range"},
+        {"store damaged key", withHeader([](nlohmann::json& h) {
+             h["store"] = {{{"key", "Cash\x7f\n"}}};
+         }),
+         "key \"Cash\\x7f\\x0a\""},
+        {"scene device", withHeader([](nlohmann::json& h) { h["scene"]["path"] = "/dev/zero"; }),
+         "its scene /dev/zero cannot be read: not a regular file"},
+        {"scene folder", withHeader([](nlohmann::json& h) { h["scene"]["path"] = "/tmp"; }),
+         "its scene /tmp cannot be read: not a regular file"},
         {"scene hash", withHeader([](nlohmann::json& h) { h["scene"]["hash"] = "fnv1a64:0"; }),
          "recorded with another scene"},
         {"frame gap", header + "{\"frame\":0}\n{\"frame\":2}\n", "line 3: field \"frame\" is not 1"},
@@ -254,13 +275,18 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"screen", header + "{\"frame\":0,\"screen\":[540]}\n", "line 2: field \"screen\""},
         {"reset", header + "{\"frame\":0}\n{\"frame\":1,\"reset\":{}}\n", "line 3: field \"reset.store\""},
         {"relaunch", header + "{\"frame\":0,\"relaunch\":false}\n", "line 2: field \"relaunch\""},
+        {"stick beyond 1", header + "{\"frame\":0,\"stick\":[1.5,0]}\n", "line 2: field \"stick\""},
+        {"stick below -1", header + "{\"frame\":0,\"stick\":[0,-1.01]}\n", "line 2: field \"stick\""},
+        {"stick huge", header + "{\"frame\":0,\"stick\":[3.4e38,-3.4e38]}\n", "line 2: field \"stick\""},
         {"after end", good + "{\"frame\":99}\n", "follows the end line"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = P("bad.rec");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
-        Outcome out = RunApp("replay " + file + " --report " + P("never.json"));
+        // A replay that hangs on its input is stopped well before the default limit.
+        Outcome out = testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay " +
+                                          file + " --report " + P("never.json") + " 2>&1");
         EXPECT_EQ(out.status, 2);
         EXPECT_NE(out.output.find(file), std::string::npos) << out.output;
         EXPECT_NE(out.output.find(c.reason), std::string::npos) << out.output;
@@ -276,6 +302,31 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     Outcome missing = RunApp("replay " + P("missing.rec"));
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("missing.rec: cannot be read"), std::string::npos) << missing.output;
+    // Devices and folders never end or are no file: refused, never read.
+    Outcome device =
+        testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay /dev/zero 2>&1");
+    EXPECT_EQ(device.status, 2);
+    EXPECT_EQ(device.output, "breadshop: cannot replay /dev/zero: cannot be read: not a regular file\n");
+    Outcome deviceScene = testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay " +
+                                              P("good.rec") + " --scene /dev/zero 2>&1");
+    EXPECT_EQ(deviceScene.status, 2);
+    EXPECT_NE(deviceScene.output.find("its scene /dev/zero cannot be read: not a regular file"),
+              std::string::npos)
+        << deviceScene.output;
+    // A scene beyond the size limit is refused before a byte of it is read, by a replay and by
+    // every command that loads a scene.
+    const std::filesystem::path huge = dir / "huge.json";
+    std::ofstream(huge).close();
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    Outcome hugeReplay = RunApp("replay " + P("good.rec") + " --scene " + huge.string());
+    EXPECT_EQ(hugeReplay.status, 2);
+    EXPECT_NE(hugeReplay.output.find("huge.json cannot be read: larger than 64 MiB"), std::string::npos)
+        << hugeReplay.output;
+    EXPECT_EQ(std::count(hugeReplay.output.begin(), hugeReplay.output.end(), '\n'), 1) << hugeReplay.output;
+    Outcome hugeSim = RunApp("sim --memory --seconds 1 --scene " + huge.string());
+    EXPECT_NE(hugeSim.status, 0);
+    EXPECT_NE(hugeSim.output.find("huge.json: cannot read the file: larger than 64 MiB"), std::string::npos)
+        << hugeSim.output;
 
     // In a window too, a refused file is refused before anything opens; a good one without a
     // display gets the window game's own line.

@@ -1,5 +1,6 @@
 #include "game/profiles/customers/car_profile.h"
 
+#include "engine/core/field_rules.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
@@ -19,7 +20,7 @@ void CarProfile::Describe(engine::TypeBuilder<CarProfile>& t) {
     t.Field("carCheckingPos", &CarProfile::carCheckingPos, engine::Required);
     t.Field("graphics", &CarProfile::graphics);
     t.Field("carLayer", &CarProfile::carLayer);
-    t.Field("moveSpeed", &CarProfile::moveSpeed);
+    t.Field("moveSpeed", &CarProfile::moveSpeed, engine::Required, &engine::Positive<float>);
     t.Field("turnDelay", &CarProfile::turnDelay);
     t.Field("checkingDistance", &CarProfile::checkingDistance);
     t.Field("orderPos", &CarProfile::orderPos);

@@ -4,6 +4,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_solver.h"
+#include "engine/core/field_rules.h"
 #include "engine/core/type_builder.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/nav/nav_agent.h"
@@ -40,8 +41,10 @@ void CustomerProfile::Describe(engine::TypeBuilder<CustomerProfile>& t) {
     t.Requires<engine::NavAgent>();
     t.Field("agentSettings", &CustomerProfile::agentSettings, engine::Required);
     t.Field("customerAnim", &CustomerProfile::customerAnim);
-    t.Field("moveSpeed", &CustomerProfile::moveSpeed);
-    t.Field("checkingDistance", &CustomerProfile::checkingDistance);
+    t.Field("moveSpeed", &CustomerProfile::moveSpeed, engine::Required, &engine::Positive<float>);
+    // Within this distance a customer has arrived: at 0 it never does.
+    t.Field("checkingDistance", &CustomerProfile::checkingDistance, engine::NoFlags,
+            &engine::Positive<float>);
     t.Field("mealEatingDelay", &CustomerProfile::mealEatingDelay);
     t.Field("chaosDelay", &CustomerProfile::chaosDelay);
     t.Field("ik", &CustomerProfile::ik);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/field_rules.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/math_util.h"
@@ -26,7 +27,7 @@ void PlayerMovement::Describe(engine::TypeBuilder<PlayerMovement>& t) {
     // Without its collider the player walks through the walls.
     t.Requires<engine::Collider>();
     t.Field("rb", &PlayerMovement::rb, engine::Required);
-    t.Field("speed", &PlayerMovement::speed);
+    t.Field("speed", &PlayerMovement::speed, engine::NoFlags, &engine::Positive<float>);
     t.Field("turnSpeed", &PlayerMovement::turnSpeed);
     t.Field("animLerpSpeed", &PlayerMovement::animLerpSpeed);
     t.Field("incrementAmount", &PlayerMovement::incrementAmount);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/field_rules.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -54,7 +55,7 @@ void WorkerSystem::Describe(engine::TypeBuilder<WorkerSystem>& t) {
     t.Field("statesWhenFood", &WorkerSystem::statesWhenFood, engine::Required);
     t.Field("workerAnim", &WorkerSystem::workerAnim);
     t.Field("agentSettings", &WorkerSystem::agentSettings, engine::Required);
-    t.Field("moveSpeed", &WorkerSystem::moveSpeed);
+    t.Field("moveSpeed", &WorkerSystem::moveSpeed, engine::Required, &engine::Positive<float>);
     t.Field("accuracy", &WorkerSystem::accuracy);
     t.Field("speedIncrement", &WorkerSystem::speedIncrement);
     t.Field("idleVfx", &WorkerSystem::idleVfx);

@@ -459,7 +459,7 @@ TEST(PrefsStoreTest, AnEmptyFileIsAFreshStore) {
 // A hand-edited row should cost that one key, not the whole progress.
 TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
     struct BadRow {
-        const char* key;
+        const char* key;  // as the message shows it
         const char* insert;
         const char* problem;
     };
@@ -469,6 +469,9 @@ TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
         {"Huge", "INSERT INTO prefs VALUES ('Huge', 'float', 1e300)", "out of float range"},
         {"Blobby", "INSERT INTO prefs VALUES ('Blobby', 'float', x'00')", "float key holding a blob value"},
         {"Odd", "INSERT INTO prefs VALUES ('Odd', 'string', 1)", "unknown kind 'string'"},
+        // A damaged key name is no text: its bytes are escaped, and the line stays one line.
+        {"Bad\\xff\\x0a\\\"", "INSERT INTO prefs VALUES (CAST(x'426164ff0a22' AS TEXT), 'int', 'x')",
+         "integer key holding a text value"},
     };
     TempFolder folder;
     const auto path = folder / "save.db";
@@ -489,6 +492,7 @@ TEST(PrefsStoreTest, RowsThatFitNoKindAreSkippedWithAnError) {
             found = true;
             EXPECT_NE(line.text.find(path.string()), std::string::npos) << line.text;
             EXPECT_NE(line.text.find(row.problem), std::string::npos) << line.text;
+            EXPECT_EQ(line.text.find_first_of("\n\xff"), std::string::npos) << line.text;
         }
         EXPECT_TRUE(found);
     }

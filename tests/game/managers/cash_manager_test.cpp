@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "engine/core/log.h"
 #include "engine/ui/label.h"
 #include "game/managers/events_manager.h"
 #include "support/game_fixture.h"
@@ -58,6 +59,25 @@ TEST_F(CashManagerTest, FirstRunTakesTheSceneTotalAddsTheGrantOnceAndSavesOnlyIt
     wallet = &MakeWallet(40, 100);
     EXPECT_EQ(wallet->totalCash, 0);
     EXPECT_EQ(prefs->GetInt("TotalCash", -1), 0);
+}
+
+// No play takes the total below 0, so a stored one there is an edited or damaged save: said once,
+// and kept, since the progress beside it was saved with it.
+TEST_F(CashManagerTest, AStoredTotalBelowZeroIsKeptWithAWarning) {
+    prefs->SetInt("TotalCash", -250);
+    prefs->SetInt("Added", 1);
+    engine::Log::Capture log;
+    CashManager& wallet = MakeWallet(40, 100);
+    EXPECT_EQ(wallet.totalCash, -250);
+    EXPECT_EQ(prefs->GetInt("TotalCash", 0), -250);
+    ASSERT_EQ(log.Count(engine::LogLevel::Warning), 1);
+    EXPECT_TRUE(log.Contains("save key \"TotalCash\" holds -250, below 0")) << log.Lines()[0].text;
+
+    // 0 is a total like any other.
+    prefs->SetInt("TotalCash", 0);
+    engine::Log::Capture quiet;
+    MakeWallet(40, 100);
+    EXPECT_EQ(quiet.Count(engine::LogLevel::Warning), 0);
 }
 
 // The counter shows the total from the first frame on, not only after the first change.

@@ -224,7 +224,7 @@ TEST_F(WorkersManagerTest, FewerSpawnPointsThanTheLimitIsAnErrorAtLoadNamingTheM
         "Worker": { "components": [
           { "type": "NavAgent" },
           { "type": "Collider", "isTrigger": true },
-          { "type": "StackingSystem", "isForAI": true, "stackingPos": "." },
+          { "type": "StackingSystem", "isForAI": true, "stackingPos": ".", "capacity": 2 },
           { "type": "WorkerSystem", "agentSettings": ".", "statesWhenNoContents": ["PickingBread"],
             "statesWhenFood": ["DroppingOnDineInCounter"], "moveSpeed": 3, "accuracy": 0.3 } ] }
       },

@@ -469,6 +469,7 @@ TEST_F(StackingSystemTest, TheCarryPiecesLoadFromASceneFileAndAMissingStackPoint
         { "name": "Machine", "components": [
             { "type": "StackingHandler", "contents": "Food", "stackPivot": "Machine/Pivot",
               "tweenDelay": 0.1, "jumpPower": 0.5, "yOffset": 0.2 },
+            { "type": "Collider", "isTrigger": true },
             { "type": "DishCounter", "toDrop": false, "stack": "Machine" } ],
           "children": [{ "name": "Pivot" }] }
       ] })";
