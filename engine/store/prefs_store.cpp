@@ -59,6 +59,16 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
         std::filesystem::create_directories(path.parent_path(), ec);
         if (ec) throw StoreError("cannot create save file " + path.string() + ": " + ec.message());
     }
+    // A device, pipe or folder is never a save: SQLite would write its journal beside it (a
+    // /dev/full-journal), and moving it aside as damaged would be worse.
+    std::error_code statusError;
+    const std::filesystem::file_status status = std::filesystem::status(path, statusError);
+    if (std::filesystem::is_directory(status))
+        throw StoreError("cannot open save file " + path.string() + ": " +
+                         std::error_code(EISDIR, std::generic_category()).message());
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw StoreError("cannot open save file " + path.string() +
+                         ": not a regular file (a device, pipe or socket)");
     // Before a byte of the save is read: what another game writes meanwhile would be lost.
     std::shared_ptr<SaveLock> lock = SaveLock::Take(path);
     CheckAccess(path);

@@ -544,6 +544,7 @@ TEST(PrefsStoreTest, FloatsThatAreNotFiniteAreRefusedOnWriteAndOnLoad) {
     EXPECT_FALSE(memory->HasKey("PlayerSpeed"));
 }
 
+// A save path that is not a file of its own (a folder, a device) is refused, never opened.
 TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {
     TempFolder folder;
     WriteBytes(folder / "blocker", "a file where a folder should be");
@@ -552,9 +553,11 @@ TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {
         std::filesystem::path path;
         const char* reason;
     };
+    const bool journalBefore = std::filesystem::exists("/dev/full-journal");
     const std::vector<Case> cases = {
         {folder / "blocker" / "save.db", "Not a directory"},
         {folder / "a-folder", "Is a directory"},
+        {"/dev/full", "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -567,8 +570,9 @@ TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {
             EXPECT_NE(message.find(c.reason), std::string::npos) << message;
         }
     }
-    // Nothing was moved aside: these are no damaged saves.
+    // Nothing was moved aside: these are no damaged saves; and nothing was written beside them.
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a-folder", "blocker"}));
+    if (!journalBefore) EXPECT_FALSE(std::filesystem::exists("/dev/full-journal"));
 }
 
 }  // namespace
