@@ -28,6 +28,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/io/scene_error.h"
 #include "engine/store/prefs_store.h"
 #include "game/bot/autoplay_player.h"
 
@@ -411,6 +412,10 @@ int main(int argc, char** argv) {
         // Progress that could not be saved outranks a broken invariant: it is the player's loss.
         const int status = app::WriteReport(r, simReport) ? (simCheck && !run.invariants.empty() ? 3 : 0) : 1;
         return SavedStatus(session.Store(), status);
+    } catch (const engine::SceneError& e) {
+        // A scene that cannot be played is bad input, like a bad flag or recording.
+        std::fprintf(stderr, "breadshop: %s\n", e.what());
+        return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "breadshop: %s\n", e.what());
         return 1;

@@ -349,7 +349,7 @@ TEST_F(AppCli, BrokenSceneNamesTheFileAndField) {
     std::ofstream(scene)
         << R"({ "objects": [ { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": "lots" } ] } ] })";
     Outcome o = RunApp("sim --seconds 1 --memory --scene " + scene.string());
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, 2) << "a scene is input, like a flag";
     EXPECT_NE(o.output.find("mini.json"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("totalCash"), std::string::npos) << o.output;
 }

@@ -266,7 +266,7 @@ TEST_F(BalanceCli, FailedRunsAreNamedWithTheirSeed) {
     json balance = json::parse(std::ifstream(out / "balance.json"));
     ASSERT_EQ(balance["failedRuns"].size(), 2u);
     EXPECT_EQ(balance["failedRuns"][0]["seed"], 1);
-    EXPECT_NE(balance["failedRuns"][0]["error"].get<std::string>().find("exit status 1"), std::string::npos);
+    EXPECT_NE(balance["failedRuns"][0]["error"].get<std::string>().find("exit status 2"), std::string::npos);
     EXPECT_TRUE(balance["runs"].empty());
     fixtures::XmlDocument page(ReadFile(out / "index.html"));
     ASSERT_EQ(page.Error(), "");

@@ -154,6 +154,20 @@ unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
     return 0;
 }
 
+std::string ChildProcess::Describe() {
+    if (const std::optional<int> ended = Wait(std::chrono::milliseconds(0)))
+        return "the process has ended with status " + std::to_string(*ended);
+    std::string text = "the process runs: " + ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    std::error_code ec;
+    for (const auto& task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        const std::string comm = ReadFile(task.path() / "comm");
+        text += "  thread " + task.path().filename().string() + " " + comm.substr(0, comm.find('\n')) +
+                " waits in " + ReadFile(task.path() / "wchan") + "\n";
+    }
+    return text;
+}
+
 bool PrivateDisplay::RequestClose(unsigned long window) const {
     // Xlib's default handler ends the process on an error; a window already gone is a failed
     // request here, not the end of the test run.

@@ -39,6 +39,9 @@ public:
     // The exit status once the process has ended within `timeout`; -1 when a signal ended it.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
     void Signal(int signal) const;
+    // What the process is doing now, for a failure message: gone (with its status), or its state
+    // and where each of its threads waits in the kernel.
+    std::string Describe();
 
 private:
     pid_t pid = -1;

@@ -60,7 +60,9 @@ protected:
     unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
         app = Start(arguments);
         const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, 60s);
-        EXPECT_NE(window, 0u) << "no window came up:\n" << ReadFile(log);
+        EXPECT_NE(window, 0u) << "no window came up (" << app->Describe() << "):\n"
+                              << ReadFile(log) << "windows on the display: "
+                              << display.Xdotool("search --name .").value_or("(xdotool failed)");
         if (window != 0) {
             EXPECT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window)));
         }
