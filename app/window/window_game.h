@@ -99,6 +99,8 @@ private:
     void SceneReplaced(engine::WindowedLoop& loop);
     void ApplySettings();
     void SaveSettings();
+    // Keeps the window's place and size in the settings for the next launch.
+    void RememberWindow();
 
     const SessionOptions sessionOptions;
     const WindowRunOptions options;
