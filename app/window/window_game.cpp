@@ -70,7 +70,7 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     // A shown window opens where it was left, where that still fits the display; a hidden one
     // draws offscreen at exactly the size asked for.
     platformOptions.window.fitDisplay = !screenshot;
-    if (settings.window && !options.replay) {
+    if (settings.window && !options.replay && !screenshot) {
         platformOptions.window.size = {settings.window->width, settings.window->height};
         platformOptions.window.position = glm::ivec2(settings.window->x, settings.window->y);
         platformOptions.window.display = settings.window->display;
