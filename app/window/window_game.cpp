@@ -72,6 +72,14 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     engine::WindowPlatformOptions platformOptions;
     platformOptions.window.hidden = screenshot;
     platformOptions.window.fullscreen = settings.fullscreen && !screenshot && !options.replay;
+    // A shown window opens where it was left, where that still fits the display; a hidden one
+    // draws offscreen at exactly the size asked for.
+    platformOptions.window.fitDisplay = !screenshot;
+    if (settings.window && !options.replay && !screenshot) {
+        platformOptions.window.size = {settings.window->width, settings.window->height};
+        platformOptions.window.position = glm::ivec2(settings.window->x, settings.window->y);
+        platformOptions.window.display = settings.window->display;
+    }
     // A replay is drawn at the size it was laid out for, where it fits in a window.
     if (options.replay)
         if (std::optional<glm::ivec2> size = options.replay->ScreenSize(0);
@@ -100,6 +108,7 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     if (options.replay) ReplayReset(loop);
     const bool ok = loop.Run();
     session->Flush();
+    RememberWindow();
     result.frames = loop.Frames();
     result.simulatedSeconds =
         options.replay ? options.replay->SimulatedSeconds(loop.Frames()) : loop.SimulatedSeconds();
@@ -360,6 +369,18 @@ void WindowGame::ApplySettings() {
     // Paused, the shop falls silent: looping sounds must not play on over the menu.
     engine::Audio::Of(scene).SetMuted(!settings.sound || menu.IsOpen());
     engine::Haptics::Of(scene).SetEnabled(settings.haptics);
+}
+
+void WindowGame::RememberWindow() {
+    // A replay's window is sized for the recording, and a fullscreen one says nothing of the
+    // window the player would come back to.
+    if (!options.screenshotPath.empty() || options.replay || platform->Fullscreen()) return;
+    const engine::WindowPlace place = platform->GetWindow().Place();
+    const engine::WindowSettings window{place.position.x, place.position.y, place.size.x, place.size.y,
+                                        place.display};
+    if (settings.window == window) return;
+    settings.window = window;
+    SaveSettings();
 }
 
 void WindowGame::SaveSettings() {

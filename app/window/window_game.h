@@ -102,6 +102,8 @@ private:
     void SaveSettings();
     // While the save cannot be written, one line at the top of the window says since when.
     void DrawSaveWarning(engine::UiPass& ui, glm::vec2 windowSize);
+    // Keeps the window's place and size in the settings for the next launch.
+    void RememberWindow();
 
     const SessionOptions sessionOptions;
     const WindowRunOptions options;

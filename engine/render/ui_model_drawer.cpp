@@ -26,6 +26,8 @@ namespace {
 constexpr float kRounding = 16.0f;    // reference pixels, screen panels and buttons
 constexpr float kFocusMargin = 6.0f;  // reference pixels the focus halo stands out by
 constexpr glm::vec4 kFocusColour{1.0f, 0.82f, 0.25f, 1.0f};
+// Round a screen label's text, a share of its size on each side.
+constexpr glm::vec2 kPlatePadding{0.45f, 0.12f};
 constexpr float kWorldRounding = 0.25f;  // of the shorter side, world fills
 constexpr int kCornerSegments = 6;
 constexpr int kCircleSegments = 48;
@@ -164,8 +166,11 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
         mainCamera = camera;
     }
     Collect(scene, camera);
+    for (const ScreenItem& item : screenItems)
+        if (item.keepClear) ui.KeepClear(CoverOf(item, ui));
 
     if (camera != nullptr) {
+        ui.SetLayer(UiLayer::World);
         // Far to near, so a nearer price covers a farther one; on one object the fill goes under
         // the label.
         std::sort(worldItems.begin(), worldItems.end(), [](const WorldItem& a, const WorldItem& b) {
@@ -173,14 +178,21 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
             return a.order < b.order;
         });
         for (const WorldItem& item : worldItems) {
+            ui.SetOwner(item.object->Name());
             if (item.label != nullptr)
                 DrawWorldLabel(item, *camera, ui);
             else
                 DrawWorldFill(item, *camera, ui);
         }
+        ui.SetLayer(UiLayer::Screen);
     }
-    for (const ScreenItem& item : screenItems) DrawScreenItem(item, ui);
+    for (const ScreenItem& item : screenItems) {
+        ui.SetOwner(item.object->Name());
+        DrawScreenItem(item, ui);
+    }
+    ui.SetOwner("VirtualStick");
     DrawStick(ui);
+    ui.SetOwner({});
     // No pointer into the scene outlives the frame; the lists keep their storage.
     worldItems.clear();
     screenItems.clear();
@@ -254,7 +266,8 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         if (button || screenLabel || screenFill) {
             const float textScale = std::min(own.scale.x, own.scale.y);
             screenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha,
-                                   pressed, button != nullptr && &object == focused});
+                                   pressed, button != nullptr && &object == focused,
+                                   layout != nullptr && layout->keepWorldClear});
         }
         if (stick != nullptr && stick->IsActiveAndEnabled()) {
             drawnStick = stick;
@@ -318,6 +331,7 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
     }
     // Seen edge on, or scaled down to nothing (a station popping in), it would leave a speck.
     if (Outside(lo, hi, screen->Size() * pointsPerPixel) || hi.x - lo.x < 0.5f || hi.y - lo.y < 0.5f) return;
+    if (!ui.Admits(UiShape::Polygon, {lo, hi - lo})) return;
 
     ui.PushOpacity(item.alpha);
     ui.Polygon(points, fill.backColour);
@@ -372,6 +386,10 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
         const Label& label = *item.label;
         const float size = label.fontSize * unit;
         if (size > 0.0f && size <= kMaxTextScreens * screen->Size().y * k) {
+            if (label.plate.w > 0.0f) {
+                const UiRect plate = PlateOf(label, textRect, size, ui);
+                ui.Panel(plate, label.plate, std::min(rounding, 0.5f * plate.size.y));
+            }
             const glm::vec2 at{textRect.position.x + textRect.size.x * AlignShare(label.alignment),
                                textRect.position.y + 0.5f * textRect.size.y};
             ui.Text(label.text, at,
@@ -379,6 +397,25 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
         }
     }
     ui.PopOpacity();
+}
+
+UiRect UiModelDrawer::PlateOf(const Label& label, const UiRect& rect, float size, const UiPass& ui) const {
+    const glm::vec2 extent = ui.MeasureText(label.text, size);
+    const glm::vec2 pad =
+        label.plate.w > 0.0f ? glm::vec2(kPlatePadding.x, kPlatePadding.y) * size : glm::vec2(0.0f);
+    const glm::vec2 at{rect.position.x + rect.size.x * AlignShare(label.alignment),
+                       rect.position.y + 0.5f * rect.size.y};
+    const glm::vec2 lo{at.x - extent.x * AlignShare(label.alignment), at.y - 0.5f * extent.y};
+    return {glm::floor(lo - pad), extent + 2.0f * pad};
+}
+
+UiRect UiModelDrawer::CoverOf(const ScreenItem& item, const UiPass& ui) const {
+    const float k = pointsPerPixel;
+    const UiRect rect{item.rect.min * k, item.rect.size * k};
+    if (item.button != nullptr || item.fill != nullptr) return rect;
+    if (item.label == nullptr || item.label->text.empty()) return {};
+    const float size = item.label->fontSize * screen->Scale() * item.scale * k;
+    return PlateOf(*item.label, rect, size, ui);
 }
 
 void UiModelDrawer::DrawStick(UiPass& ui) const {

@@ -4,7 +4,9 @@
 //
 //   1. World-space labels and fills, far to near, seen through the main camera: a label stands
 //      upright at its object's position, its fontSize in world units; a fill lies in its object's
-//      local XY plane. Behind the camera or off the screen they are not drawn.
+//      local XY plane. Behind the camera or off the screen they are not drawn, and neither is one
+//      that would overlap the HUD (what the objects with RectLayout::keepWorldClear draw) or, a
+//      label, one not wholly on the screen: the UiPass leaves them out (UiPass::KeepClear).
 //   2. Screen-space elements in UiTree order, the order hit testing uses, so what is drawn on
 //      top is what takes the touch: on each object its button face (or its fill), then its label.
 //   3. The floating virtual stick, while a drag holds it.
@@ -28,6 +30,7 @@
 #include <vector>
 
 #include "engine/core/ref.h"
+#include "engine/render/ui_pass.h"
 #include "engine/ui/screen.h"
 
 namespace engine {
@@ -76,7 +79,8 @@ private:
         float scale;      // of text and rounding
         float alpha;
         bool pressed;
-        bool focused;  // selected by keys or the gamepad
+        bool focused;    // selected by keys or the gamepad
+        bool keepClear;  // HUD: world-space UI stays off what it draws
     };
     // What an object carries, by the dynamic type of each component.
     enum Kind : std::uint8_t {
@@ -92,6 +96,11 @@ private:
     void DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const;
     void DrawWorldFill(const WorldItem& item, const Camera& camera, UiPass& ui);
     void DrawScreenItem(const ScreenItem& item, UiPass& ui) const;
+    // What a screen item covers, in points: its face or fill, else its label's plate (or bare
+    // text); nothing for a label without text.
+    UiRect CoverOf(const ScreenItem& item, const UiPass& ui) const;
+    // A screen label's plate round its text, laid in `rect` (points).
+    UiRect PlateOf(const Label& label, const UiRect& rect, float size, const UiPass& ui) const;
     void DrawStick(UiPass& ui) const;
     // Points of the object's local XY plane projected to window points; false when any lies
     // behind the camera.

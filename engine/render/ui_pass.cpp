@@ -50,6 +50,25 @@ float DefaultRounding(const UiRect& rect, float rounding) {
     return std::min(16.0f, 0.5f * std::min(rect.size.x, rect.size.y));
 }
 
+bool Overlap(const UiRect& a, const UiRect& b) {
+    return a.position.x < b.position.x + b.size.x && b.position.x < a.position.x + a.size.x &&
+           a.position.y < b.position.y + b.size.y && b.position.y < a.position.y + a.size.y;
+}
+
+bool Inside(const UiRect& rect, glm::vec2 screen) {
+    return rect.position.x >= 0.0f && rect.position.y >= 0.0f && rect.position.x + rect.size.x <= screen.x &&
+           rect.position.y + rect.size.y <= screen.y;
+}
+
+UiRect Bounds(std::span<const glm::vec2> points) {
+    glm::vec2 lo = points[0], hi = points[0];
+    for (const glm::vec2& p : points) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return {lo, hi - lo};
+}
+
 bool FileExists(const std::string& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error);
@@ -94,6 +113,7 @@ UiPass::UiPass(Window& w, std::string path) : window(w), fontPath(std::move(path
     io.BackendPlatformName = "breadshop";
     ImGui_ImplOpenGL3_Init("#version 330 core");
     opacityStack.reserve(8);
+    keptClear.reserve(8);
 }
 
 UiPass::~UiPass() {
@@ -160,6 +180,10 @@ void UiPass::BeginFrame(float deltaSeconds) {
     inFrame = true;
     opacity = 1.0f;
     opacityStack.clear();
+    keptClear.clear();
+    submissions.clear();
+    layer = UiLayer::Screen;
+    owner = {};
 
     ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -168,6 +192,38 @@ void UiPass::BeginFrame(float deltaSeconds) {
                      ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoScrollWithMouse);
+}
+
+void UiPass::KeepClear(const UiRect& rect) {
+    if (rect.size.x > 0.0f && rect.size.y > 0.0f) keptClear.push_back(rect);
+}
+
+void UiPass::SetLayer(UiLayer value) {
+    layer = value;
+}
+
+void UiPass::SetOwner(std::string_view value) {
+    owner = value;
+}
+
+void UiPass::RecordSubmissions(bool on) {
+    recording = on;
+    if (on) submissions.reserve(512);
+}
+
+bool UiPass::Admits(UiShape shape, const UiRect& rect) const {
+    if (layer != UiLayer::World) return true;
+    const ImVec2 screen = ImGui::GetIO().DisplaySize;
+    if (shape == UiShape::Text && !Inside(rect, {screen.x, screen.y})) return false;
+    for (const UiRect& clear : keptClear)
+        if (Overlap(rect, clear)) return false;
+    return true;
+}
+
+bool UiPass::Submit(UiShape shape, const UiRect& rect) {
+    if (!Admits(shape, rect)) return false;
+    if (recording) submissions.push_back({layer, shape, rect, owner});
+    return true;
 }
 
 void UiPass::EndFrame() {
@@ -188,14 +244,15 @@ void UiPass::Text(std::string_view text, glm::vec2 position, const TextStyle& st
     if (!inFrame || text.empty()) return;
     const glm::vec2 extent = MeasureText(text, style.size);
     const glm::vec2 topLeft = glm::floor(position - extent * AnchorFactor(style.anchor));
+    const float drop = style.shadow ? std::max(1.0f, style.size * 0.07f) : 0.0f;
+    if (!Submit(UiShape::Text, {topLeft, extent + glm::vec2(0.0f, drop)})) return;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     const char* begin = text.data();
     const char* end = text.data() + text.size();
     if (style.shadow) {
         const ImU32 shade =
             ImGui::ColorConvertFloat4ToU32(ImVec4(0.25f, 0.13f, 0.05f, 0.55f * style.colour.w * opacity));
-        draw->AddText(font, style.size, Im(topLeft + glm::vec2(0.0f, std::max(1.0f, style.size * 0.07f))),
-                      shade, begin, end);
+        draw->AddText(font, style.size, Im(topLeft + glm::vec2(0.0f, drop)), shade, begin, end);
     }
     const ImU32 colour = ImGui::ColorConvertFloat4ToU32(
         ImVec4(style.colour.x, style.colour.y, style.colour.z, style.colour.w * opacity));
@@ -206,6 +263,7 @@ void UiPass::Fill(const UiRect& rect, float amount, glm::vec4 background, glm::v
                   float rounding) {
     if (!inFrame) return;
     amount = std::clamp(amount, 0.0f, 1.0f);
+    if (!Submit(UiShape::Fill, rect)) return;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     auto colour = [&](glm::vec4 c) {
         return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w * opacity));
@@ -242,7 +300,7 @@ void UiPass::Fill(const UiRect& rect, float amount, glm::vec4 background, glm::v
 }
 
 void UiPass::Panel(const UiRect& rect, glm::vec4 colour, float rounding) {
-    if (!inFrame) return;
+    if (!inFrame || !Submit(UiShape::Panel, rect)) return;
     const ImU32 c = ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity));
     ImGui::GetWindowDrawList()->AddRectFilled(Im(rect.position), Im(rect.position + rect.size), c,
                                               DefaultRounding(rect, rounding));
@@ -292,7 +350,7 @@ UiRect UiPass::ButtonFace(const UiRect& face, glm::vec4 colour, float lip, bool 
 }
 
 void UiPass::Polygon(std::span<const glm::vec2> points, glm::vec4 colour) {
-    if (!inFrame || points.size() < 3) return;
+    if (!inFrame || points.size() < 3 || !Submit(UiShape::Polygon, Bounds(points))) return;
     ImDrawList* draw = ImGui::GetWindowDrawList();
     // ImGui's anti-aliased fringe goes outwards only for corners clockwise on screen (y down).
     float twiceArea = 0.0f;
@@ -309,7 +367,8 @@ void UiPass::Polygon(std::span<const glm::vec2> points, glm::vec4 colour) {
 }
 
 void UiPass::Circle(glm::vec2 centre, float radius, glm::vec4 colour, float thickness) {
-    if (!inFrame || !(radius > 0.0f)) return;
+    if (!inFrame || !(radius > 0.0f) || !Submit(UiShape::Circle, {centre - radius, glm::vec2(2.0f * radius)}))
+        return;
     const ImU32 c = ImGui::ColorConvertFloat4ToU32(ImVec4(colour.x, colour.y, colour.z, colour.w * opacity));
     ImDrawList* draw = ImGui::GetWindowDrawList();
     if (thickness > 0.0f)

@@ -26,9 +26,22 @@ enum class Anchor { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bot
 
 enum class FillMethod { Horizontal, Vertical, Radial };
 
+// World-space UI (labels and fills projected from the scene) or the screen's own.
+enum class UiLayer : std::uint8_t { Screen, World };
+enum class UiShape : std::uint8_t { Text, Panel, Fill, Polygon, Circle };
+
 struct UiRect {
     glm::vec2 position{0.0f};  // top left
     glm::vec2 size{0.0f};
+};
+
+// One shape as the pass handed it to ImGui, with the rect it covers (a text's drop shadow
+// included) and the name of the object that drew it.
+struct UiSubmission {
+    UiLayer layer;
+    UiShape shape;
+    UiRect rect;
+    std::string_view owner;
 };
 
 struct TextStyle {
@@ -76,6 +89,22 @@ public:
     static float ButtonLip(float height);
     static float ButtonSink(float lip);
 
+    // The HUD's rects of this frame (cleared by BeginFrame). While the world layer is on, a text
+    // or polygon whose rect overlaps one of them is left out, and so is a text that does not lie
+    // wholly on the screen: a label cut at the edge cannot be read, and one under the wallet
+    // would show through it.
+    void KeepClear(const UiRect& rect);
+    void SetLayer(UiLayer layer);
+    // Whether a shape covering `rect` would be drawn in the current layer: a world fill made of
+    // several shapes asks for all of it at once, so it never shows in part.
+    bool Admits(UiShape shape, const UiRect& rect) const;
+    // Names what is drawn next in the record (the object's name must outlive the frame).
+    void SetOwner(std::string_view owner);
+    // Keeps every submission of the frames to come until the next BeginFrame: tests check the
+    // layout with what was really drawn.
+    void RecordSubmissions(bool on);
+    const std::vector<UiSubmission>& Submissions() const { return submissions; }
+
     // Panel groups nest: everything drawn inside has its alpha multiplied by each opacity.
     void PushOpacity(float opacity);
     void PopOpacity();
@@ -95,6 +124,13 @@ private:
     ImGuiContext* context = nullptr;
     ImFont* font = nullptr;
     bool wantsPointer = false;
+    UiLayer layer = UiLayer::Screen;
+    std::string_view owner;
+    bool recording = false;
+    std::vector<UiRect> keptClear;
+    std::vector<UiSubmission> submissions;
+    // Whether a world shape covering `rect` may be drawn; records it when it may.
+    bool Submit(UiShape shape, const UiRect& rect);
     glm::vec2 pointer{-1.0f};
     bool pointerDown = false;
     bool pointerPressed = false;  // went down since the last frame, even if already up again

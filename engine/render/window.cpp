@@ -191,11 +191,29 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
 
     // Multisampling is a wish: when the display has no such format, try again without it; a
     // software rasteriser gets none unless asked, as it would cost several times the frame.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    glm::ivec2 size = options.size;
+    if (options.fitDisplay && !options.hidden) {
+        const int displays = SDL_GetNumVideoDisplays();
+        const int display = options.display >= 0 && options.display < displays ? options.display : 0;
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(display, &usable) != 0 &&
+            SDL_GetDisplayBounds(display, &usable) != 0) {
+            Log::Warning(std::string("window: the display's size is unknown: ") + SDL_GetError());
+        } else {
+            // A display other than the remembered one: the old place means nothing there.
+            const std::optional<glm::ivec2> at = display == options.display ? options.position : std::nullopt;
+            const WindowPlace place =
+                WindowPlacement::Place(size, at, {{usable.x, usable.y}, {usable.w, usable.h}}, display);
+            x = place.position.x;
+            y = place.position.y;
+            size = place.size;
+        }
+    }
     int wanted = std::max(options.msaaSamples, 0);
     for (int attempt = 0; attempt < 3 && impl->context == nullptr; ++attempt) {
         SetContextAttributes(wanted);
-        impl->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        options.size.x, options.size.y, flags);
+        impl->window = SDL_CreateWindow(options.title.c_str(), x, y, size.x, size.y, flags);
         if (impl->window != nullptr) impl->context = SDL_GL_CreateContext(impl->window);
         if (impl->context != nullptr) {
             impl->software = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -367,6 +385,14 @@ bool Window::Hidden() const {
 
 bool Window::Fullscreen() const {
     return (SDL_GetWindowFlags(impl->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+WindowPlace Window::Place() const {
+    WindowPlace place;
+    SDL_GetWindowPosition(impl->window, &place.position.x, &place.position.y);
+    place.size = Size();
+    place.display = std::max(SDL_GetWindowDisplayIndex(impl->window), 0);
+    return place;
 }
 
 void Window::SetFullscreen(bool on) {

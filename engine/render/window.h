@@ -3,9 +3,11 @@
 // (drawable); on a high-DPI screen the drawable is larger than the window.
 #include <glm/vec2.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/render/window_event.h"
+#include "engine/render/window_placement.h"
 
 namespace engine {
 
@@ -17,6 +19,12 @@ struct WindowOptions {
     bool vsync = false;           // the frame limiter of the game loop sets the pace
     bool hidden = false;          // never shown: screenshots and benchmarks
     bool fullscreen = false;
+    // A shown window is placed inside the usable area of its display (WindowPlacement): at
+    // `position` on `display` where it still fits there, else centred and scaled down to fit.
+    // Off, it opens centred at `size`, whatever the screen.
+    bool fitDisplay = false;
+    std::optional<glm::ivec2> position;  // desktop points, top left
+    int display = 0;                     // a display that is gone means the first
 };
 
 class Window {
@@ -42,6 +50,8 @@ public:
     bool SoftwareRenderer() const;    // Mesa's llvmpipe and the like
     bool Hidden() const;
     bool Fullscreen() const;
+    // Where the window stands now: its top left, size in points and display.
+    WindowPlace Place() const;
     void SetFullscreen(bool on);
     void SetVsync(bool on);
     void SetTitle(const std::string& title);

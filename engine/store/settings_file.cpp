@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/store/save_path.h"
@@ -30,6 +31,27 @@ void ReadFlag(const nlohmann::json& j, const char* name, bool& out, const std::f
     else
         Warn(path, std::string("\"") + name + "\" should be true or false, got " + it->dump() + "; using " +
                        (out ? "true" : "false"));
+}
+
+std::optional<WindowSettings> ReadWindow(const nlohmann::json& j, const std::filesystem::path& path) {
+    auto it = j.find("window");
+    if (it == j.end()) return std::nullopt;
+    WindowSettings window;
+    bool whole = it->is_object();
+    for (auto [name, field] : {std::pair{"x", &window.x},
+                               {"y", &window.y},
+                               {"width", &window.width},
+                               {"height", &window.height},
+                               {"display", &window.display}}) {
+        if (!whole) break;
+        auto value = it->find(name);
+        whole = value != it->end() && value->is_number_integer();
+        if (whole) *field = value->get<int>();
+    }
+    if (whole && window.width > 0 && window.height > 0 && window.display >= 0) return window;
+    Warn(path, "\"window\" should hold whole numbers x, y, width, height and display, got " + it->dump() +
+                   "; the window opens at its default place");
+    return std::nullopt;
 }
 
 // Writes all of `text` to a new file and forces it to the disk before it replaces anything.
@@ -97,6 +119,7 @@ PlayerSettings SettingsFile::Load(const std::filesystem::path& path) {
     ReadFlag(j, "sound", settings.sound, path);
     ReadFlag(j, "haptics", settings.haptics, path);
     ReadFlag(j, "fullscreen", settings.fullscreen, path);
+    settings.window = ReadWindow(j, path);
     return settings;
 }
 
@@ -110,6 +133,9 @@ bool SettingsFile::Save(const std::filesystem::path& path, const PlayerSettings&
     }
     nlohmann::json j = {
         {"sound", settings.sound}, {"haptics", settings.haptics}, {"fullscreen", settings.fullscreen}};
+    if (const std::optional<WindowSettings>& w = settings.window)
+        j["window"] = {
+            {"x", w->x}, {"y", w->y}, {"width", w->width}, {"height", w->height}, {"display", w->display}};
     std::filesystem::path temp = path;
     temp += ".tmp-" + std::to_string(::getpid());
     std::string error;

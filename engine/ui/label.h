@@ -28,6 +28,9 @@ public:
     glm::vec4 colour{1};
     TextAlignment alignment = TextAlignment::Centre;
     bool worldSpace = false;
+    // On screen, a backing drawn just round the text (not the whole rect), and only while there
+    // is text: a caption that comes and goes takes its plate with it. Alpha 0: none.
+    glm::vec4 plate{0.0f};
 
     void SetText(std::string value) { text = std::move(value); }
     const std::string& Text() const { return text; }

@@ -12,6 +12,7 @@ void RectLayout::Describe(TypeBuilder<RectLayout>& t) {
     t.Field("size", &RectLayout::size);
     t.Field("stretch", &RectLayout::stretch);
     t.Field("raycastTarget", &RectLayout::raycastTarget);
+    t.Field("keepWorldClear", &RectLayout::keepWorldClear);
 }
 
 ScreenRect RectLayout::Place(const ScreenRect& parent, float scale) const {

@@ -30,6 +30,9 @@ public:
     // Catches touches inside its rect (a panel's background), so they do not reach what lies
     // under it: buttons beneath, or the floor where the virtual stick would start.
     bool raycastTarget = false;
+    // The HUD: what this object draws on screen (its fill, button face or label plate) is kept
+    // clear of world-space labels and fills, which are left out where they would overlap it.
+    bool keepWorldClear = false;
 
     // This rect inside `parent`, with reference pixels scaled by `scale`.
     ScreenRect Place(const ScreenRect& parent, float scale) const;

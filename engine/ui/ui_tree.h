@@ -37,6 +37,10 @@ public:
         for (size_t i = 0; i < roots.size(); ++i) Descend(*roots[i], top, screen.Scale(), visit);
     }
 
+    // Whether the screen point (pixels) lies under the HUD: the rect of a shown object whose
+    // RectLayout keeps world-space UI clear, unless all it shows is a label without text.
+    static bool KeptClearAt(Scene& scene, glm::vec2 point);
+
     // The node of `object` under `parent`: its rect placed and its groups applied.
     static UiNode Enter(GameObject& object, const UiNode& parent, float scale);
 

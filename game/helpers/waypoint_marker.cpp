@@ -2,6 +2,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/type_builder.h"
+#include "engine/ui/screen.h"
+#include "engine/ui/ui_tree.h"
 
 namespace game {
 
@@ -16,6 +18,12 @@ bool WaypointMarker::IsOnScreen(const engine::Camera& camera, const glm::vec3& w
     return view.z > 0 && view.x > 0 && view.x < 1 && view.y > 0 && view.y < 1;
 }
 
+bool WaypointMarker::IsInSight(engine::Scene& scene, const engine::Camera& camera, const glm::vec3& world) {
+    if (!IsOnScreen(camera, world)) return false;
+    const glm::vec2 pixel = engine::Screen::Of(scene).ViewportToScreen(camera.WorldToViewportPoint(world));
+    return !engine::UiTree::KeptClearAt(scene, pixel);
+}
+
 void WaypointMarker::LateUpdate() {
     engine::Transform* goal = target.Get();
     engine::Transform* pivot = markerPivot.Get();
@@ -26,7 +34,8 @@ void WaypointMarker::LateUpdate() {
     // its heading.
     const glm::vec3 level(to.x - from.x, 0, to.z - from.z);
     if (glm::dot(level, level) > 1e-8f) pivot->SetForward(level);
-    if (engine::Camera* camera = mainCam.Get()) pivot->gameObject().SetActive(!IsOnScreen(*camera, to));
+    if (engine::Camera* camera = mainCam.Get())
+        pivot->gameObject().SetActive(!IsInSight(scene(), *camera, to));
 }
 
 }  // namespace game

@@ -21,6 +21,9 @@ public:
     // On screen means strictly inside the view and in front of the camera: a point on the
     // edge, or behind the lens with x and y inside 0..1, is off screen.
     static bool IsOnScreen(const engine::Camera& camera, const glm::vec3& world);
+    // On screen and not under the HUD (the wallet, the caption): a target hidden there is as
+    // good as off screen.
+    static bool IsInSight(engine::Scene& scene, const engine::Camera& camera, const glm::vec3& world);
 
     static void Describe(engine::TypeBuilder<WaypointMarker>& t);
 };

@@ -95,11 +95,11 @@ void ChildProcess::Signal(int signal) const {
     if (pid > 0 && !status) kill(pid, signal);
 }
 
-PrivateDisplay::PrivateDisplay() {
+PrivateDisplay::PrivateDisplay(const std::string& screen) {
     // Xvfb picks a free display itself and names it on the descriptor once it takes clients.
     const std::filesystem::path announced = folder / "display";
     server = std::make_unique<ChildProcess>(
-        "Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>" + Quoted(announced.string()),
+        "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + Quoted(announced.string()),
         folder / "xvfb.log");
     const auto deadline = std::chrono::steady_clock::now() + 15s;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -52,7 +52,8 @@ private:
 // window or the desktop of the person running the tests.
 class PrivateDisplay {
 public:
-    PrivateDisplay();
+    // `screen` as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
+    explicit PrivateDisplay(const std::string& screen = "1280x1024x24");
     ~PrivateDisplay();
     PrivateDisplay(const PrivateDisplay&) = delete;
     PrivateDisplay& operator=(const PrivateDisplay&) = delete;

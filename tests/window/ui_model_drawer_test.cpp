@@ -235,6 +235,39 @@ TEST_F(UiModelDrawerTest, ScreenLabelsSitOnTheirAnchorsInPortraitAndLandscape) {
     }
 }
 
+// The HUD's caption stands on a plate of its own that comes and goes with its text, and while it
+// shows, a price in the world that would be drawn under it is left out.
+TEST_F(UiModelDrawerTest, ACaptionsPlateComesWithItsTextAndKeepsWorldLabelsOffIt) {
+    Open();
+    GameObject& price = WorldObject("Price", {0.0f, 1.6f, 0.0f});
+    Label& priceLabel = AddLabel(price, "MAX", 0.6f, Red);
+    priceLabel.worldSpace = true;
+    DrawFrame();
+    const glm::vec2 at = Projected({0.0f, 1.6f, 0.0f}) / Screen::Of(scene).Scale();
+    GameObject& caption = Element("Caption", {0.0f, 0.0f}, {0.5f, 0.5f}, at, {400.0f, 80.0f});
+    caption.GetComponent<RectLayout>()->keepWorldClear = true;
+    Label& text = AddLabel(caption, "", 36.0f, {0.3f, 0.15f, 0.07f, 1.0f});
+    text.plate = {1.0f, 0.96f, 0.88f, 1.0f};
+    UiPass& ui = platform->GetUi();
+    ui.RecordSubmissions(true);
+    auto drawn = [&] {
+        DrawFrame();
+        std::vector<std::string> owners;
+        for (const UiSubmission& s : ui.Submissions()) owners.emplace_back(s.owner);
+        return owners;
+    };
+    EXPECT_EQ(drawn(), std::vector<std::string>{"Price"}) << "no text, no plate, nothing kept clear";
+    text.text = "Build a table";
+    const std::vector<std::string> withText = drawn();
+    EXPECT_EQ(withText, (std::vector<std::string>{"Caption", "Caption"})) << "the plate, then its text";
+    const UiSubmission& plate = ui.Submissions()[0];
+    EXPECT_EQ(plate.shape, UiShape::Panel);
+    const glm::vec2 extent = ui.MeasureText("Build a table", 36.0f * Screen::Of(scene).Scale());
+    EXPECT_GT(plate.rect.size.x, extent.x) << "round the text";
+    EXPECT_LT(plate.rect.size.x, 400.0f) << "not the whole rect";
+    ui.RecordSubmissions(false);
+}
+
 // A world label stands where the renderer draws its object, sized by the view at its depth,
 // and is gone behind the camera and off the screen.
 TEST_F(UiModelDrawerTest, WorldLabelTracksItsObjectAndHidesBehindTheCamera) {

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
@@ -110,6 +112,48 @@ TEST_F(UiPassTest, TextSitsOnItsAnchor) {
         EXPECT_NEAR(centre.x, c.expectedCentre.x, 6.0f) << static_cast<int>(c.anchor);
         EXPECT_NEAR(centre.y, c.expectedCentre.y, 8.0f) << static_cast<int>(c.anchor);
     }
+}
+
+// World-space UI never lands on the HUD or half off the screen; the screen's own UI is not held
+// to that. What was left out is neither drawn nor recorded.
+TEST_F(UiPassTest, WorldShapesOverTheHudOrOffTheScreenAreLeftOut) {
+    UiPass ui(*window);
+    ui.RecordSubmissions(true);
+    const UiRect hud{{100.0f, 100.0f}, {200.0f, 100.0f}};
+    auto red = [](glm::ivec3 c) { return c.x > 120 && c.y < 60 && c.z < 60; };
+    auto count = [](const Image& image, glm::ivec2 lo, glm::ivec2 hi, auto test) {
+        int n = 0;
+        for (int y = lo.y; y < hi.y; ++y)
+            for (int x = lo.x; x < hi.x; ++x) n += test(image.At(x, y));
+        return n;
+    };
+    const glm::vec2 square[] = {{250.0f, 180.0f}, {330.0f, 180.0f}, {330.0f, 260.0f}, {250.0f, 260.0f}};
+    const Image image = Frame(ui, [&] {
+        ui.KeepClear(hud);
+        ui.SetLayer(UiLayer::World);
+        ui.SetOwner("under");
+        ui.Text("MAX", {200.0f, 150.0f}, {40.0f, Red, Anchor::Centre, false});
+        ui.SetOwner("corner");
+        ui.Polygon(square, Red);  // only its corner reaches under the HUD
+        ui.SetOwner("edge");
+        ui.Text("TRAYS", {535.0f, 500.0f}, {40.0f, Red, Anchor::Centre, false});
+        ui.SetOwner("clear");
+        ui.Text("MAX", {270.0f, 700.0f}, {40.0f, Red, Anchor::Centre, false});
+        ui.SetLayer(UiLayer::Screen);
+        ui.SetOwner("hud");
+        ui.Text("$9", {150.0f, 150.0f}, {40.0f, White, Anchor::Centre, false});
+    });
+    EXPECT_EQ(count(image, {100, 100}, {340, 270}, red), 0) << "nothing red on or by the HUD";
+    EXPECT_EQ(count(image, {440, 450}, {540, 550}, red), 0) << "the label cut by the edge";
+    EXPECT_GT(count(image, {200, 670}, {340, 730}, red), 50) << "the label in the clear";
+    EXPECT_GT(count(image, {100, 100}, {300, 200}, [](glm::ivec3 c) { return c.x > 200 && c.y > 200; }), 20)
+        << "the HUD's own text";
+
+    std::vector<std::string> recorded;
+    for (const UiSubmission& s : ui.Submissions()) recorded.emplace_back(s.owner);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"clear", "hud"}));
+    EXPECT_EQ(ui.Submissions()[0].layer, UiLayer::World);
+    EXPECT_EQ(ui.Submissions()[0].shape, UiShape::Text);
 }
 
 TEST_F(UiPassTest, FillsShowTheirShare) {

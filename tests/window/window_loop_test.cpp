@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -29,6 +31,8 @@ constexpr const char* kTitle = "Bread Shop";
 
 class WindowLoopTest : public ::testing::Test {
 protected:
+    explicit WindowLoopTest(const std::string& screen = "1280x1024x24") : display(screen) {}
+
     void SetUp() override {
         ASSERT_TRUE(display.Ready()) << "Xvfb could not start a display";
         std::filesystem::create_directory(folder / "runtime");
@@ -558,3 +562,87 @@ TEST_F(WindowLoopTest, ADiskThatFillsUpIsShownOnceAndTheQuitEndsWithFour) {
 }
 
 }  // namespace
+
+// A laptop's screen, smaller than the portrait window the game asks for by default.
+class SmallScreenTest : public WindowLoopTest {
+protected:
+    SmallScreenTest() : WindowLoopTest("1280x720x24") {}
+
+    struct Geometry {
+        glm::ivec2 position{-1};
+        glm::ivec2 size{0};
+    };
+    Geometry GeometryOf(unsigned long window) {
+        Geometry g;
+        const std::optional<std::string> shell =
+            display.Xdotool("getwindowgeometry --shell " + std::to_string(window));
+        EXPECT_TRUE(shell);
+        std::istringstream lines(shell.value_or(""));
+        for (std::string line; std::getline(lines, line);) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            const std::string name = line.substr(0, eq);
+            const int value = std::atoi(line.c_str() + eq + 1);
+            if (name == "X") g.position.x = value;
+            if (name == "Y") g.position.y = value;
+            if (name == "WIDTH") g.size.x = value;
+            if (name == "HEIGHT") g.size.y = value;
+        }
+        return g;
+    }
+    static void ExpectInsideTheScreen(const Geometry& g) {
+        EXPECT_GE(g.position.x, 0);
+        EXPECT_GE(g.position.y, 0);
+        EXPECT_LE(g.position.x + g.size.x, 1280);
+        EXPECT_LE(g.position.y + g.size.y, 720);
+        EXPECT_GT(g.size.x, 0);
+    }
+};
+
+TEST_F(SmallScreenTest, AFirstLaunchOpensWhollyInsideTheScreen) {
+    std::unique_ptr<ChildProcess> app;
+    const unsigned long window = StartWindow(app, "--memory --seconds 30");
+    ASSERT_NE(window, 0u);
+    const Geometry g = GeometryOf(window);
+    ExpectInsideTheScreen(g);
+    EXPECT_EQ(g.size.y, 720) << "the portrait window, as tall as the screen lets it be";
+    EXPECT_NEAR(static_cast<double>(g.size.x) / g.size.y, 540.0 / 960.0, 0.01);
+    EXPECT_NEAR(g.position.x + g.size.x / 2, 640, 1) << "centred";
+    Close(*app, window);
+    EXPECT_FALSE(std::filesystem::exists(folder / "config/breadshop/settings.json"))
+        << "--memory writes none";
+}
+
+TEST_F(SmallScreenTest, ARememberedPlaceIsRestoredWhereItFitsAndScaledDownWhereItDoesNot) {
+    const std::filesystem::path settings = folder / "config/breadshop/settings.json";
+    std::filesystem::create_directories(settings.parent_path());
+    const auto remember = [&](int x, int y, int width, int height) {
+        std::ofstream(settings)
+            << nlohmann::json{{"window",
+                               {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"display", 0}}}}
+                   .dump();
+    };
+    const std::string save = "--save '" + (folder / "save.db").string() + "' --seconds 30";
+
+    // Saved on a taller screen: too tall for this one.
+    remember(100, 50, 1000, 1800);
+    std::unique_ptr<ChildProcess> app;
+    unsigned long window = StartWindow(app, save);
+    ASSERT_NE(window, 0u);
+    Geometry g = GeometryOf(window);
+    ExpectInsideTheScreen(g);
+    EXPECT_EQ(g.size, glm::ivec2(400, 720)) << "scaled down, keeping its shape";
+    Close(*app, window);
+    nlohmann::json saved = nlohmann::json::parse(ReadFile(settings), nullptr, false);
+    EXPECT_EQ(saved["window"]["height"], 720) << saved.dump();
+    EXPECT_EQ(saved["window"]["width"], 400) << saved.dump();
+
+    // One that fits stays where it was left.
+    remember(30, 40, 500, 400);
+    window = StartWindow(app, save);
+    ASSERT_NE(window, 0u);
+    g = GeometryOf(window);
+    EXPECT_EQ(g.position, glm::ivec2(30, 40));
+    EXPECT_EQ(g.size, glm::ivec2(500, 400));
+    Close(*app, window);
+}

@@ -39,11 +39,14 @@ TEST(SettingsFileTest, SavedSettingsReadBackAndLeaveNoTemporaryFile) {
     TempFolder folder;
     const std::filesystem::path path = folder / "nested/breadshop/settings.json";
     EXPECT_EQ(SettingsFile::Load(path), PlayerSettings{}) << "a missing file is the defaults";
-    const PlayerSettings changed{false, false, true};
+    const PlayerSettings changed{false, false, true, {}};
     ASSERT_TRUE(SettingsFile::Save(path, changed));
     EXPECT_EQ(SettingsFile::Load(path), changed);
-    ASSERT_TRUE(SettingsFile::Save(path, PlayerSettings{true, false, false}));
-    EXPECT_EQ(SettingsFile::Load(path), (PlayerSettings{true, false, false}));
+    ASSERT_TRUE(SettingsFile::Save(path, PlayerSettings{true, false, false, {}}));
+    EXPECT_EQ(SettingsFile::Load(path), (PlayerSettings{true, false, false, {}}));
+    const PlayerSettings placed{true, true, false, WindowSettings{-20, 40, 405, 720, 1}};
+    ASSERT_TRUE(SettingsFile::Save(path, placed));
+    EXPECT_EQ(SettingsFile::Load(path), placed) << "the window's place, a negative x included";
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"nested"});
     std::vector<std::string> inside;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
@@ -64,9 +67,21 @@ TEST(SettingsFileTest, BadFilesWarnNamingFileAndFieldAndFallBackToDefaults) {
         {"empty", "", {}, "not a JSON object"},
         {"wrong kind keeps the others",
          R"({"sound": "off", "haptics": false})",
-         {true, false, false},
+         {true, false, false, {}},
          "\"sound\""},
-        {"unknown fields are ignored", R"({"fullscreen": true, "volume": 3})", {true, true, true}, ""},
+        {"unknown fields are ignored", R"({"fullscreen": true, "volume": 3})", {true, true, true, {}}, ""},
+        {"a window place missing a field is ignored whole",
+         R"({"haptics": false, "window": {"x": 1, "y": 2, "width": 300}})",
+         {true, false, false, {}},
+         "\"window\""},
+        {"a window of no size is ignored",
+         R"({"window": {"x": 1, "y": 2, "width": 0, "height": 500, "display": 0}})",
+         {},
+         "\"window\""},
+        {"a window place in fractions is ignored",
+         R"({"window": {"x": 1.5, "y": 2, "width": 300, "height": 500, "display": 0}})",
+         {},
+         "\"window\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +109,7 @@ TEST(SettingsFileTest, UnreadableOrUnwritablePlacesWarnAndKeepWhatWasThere) {
         Log::Capture log;
         EXPECT_EQ(SettingsFile::Load(taken), PlayerSettings{});
         EXPECT_TRUE(log.Contains(taken.string()));
-        EXPECT_FALSE(SettingsFile::Save(taken, PlayerSettings{false, true, false}));
+        EXPECT_FALSE(SettingsFile::Save(taken, PlayerSettings{false, true, false, {}}));
         EXPECT_TRUE(log.Contains("cannot be replaced"));
     }
     EXPECT_TRUE(std::filesystem::is_directory(taken / "inside"));

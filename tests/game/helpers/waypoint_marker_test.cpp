@@ -6,6 +6,8 @@
 
 #include "engine/app/engine_loop.h"
 #include "engine/camera/camera.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rect_layout.h"
 #include "support/game_fixture.h"
 
 namespace game {
@@ -67,6 +69,44 @@ TEST_F(WaypointMarkerTest, ThePointerShowsExactlyWhileTheTargetIsOffScreen) {
     }
     const glm::vec3 edge = camera->WorldToViewportPoint({10, 0, 10});
     EXPECT_FLOAT_EQ(edge.x, 1.0f) << "the edge case above sits on the edge";
+}
+
+// A target drawn under the wallet or the caption cannot be seen there: the pointer shows as for
+// one off screen, and only while that part of the HUD is shown.
+TEST_F(WaypointMarkerTest, ATargetUnderTheHudIsPointedAtLikeOneOffScreen) {
+    engine::GameObject& hud = scene->CreateObject("Wallet");
+    auto& layout = hud.AddComponent<engine::RectLayout>();
+    layout.anchor = {0.5f, 0.0f};
+    layout.pivot = {0.5f, 0.0f};
+    layout.size = {300.0f, 150.0f};  // the top 150 of the 960 reference pixels, in the middle
+    layout.keepWorldClear = true;
+    engine::Label& caption = hud.AddComponent<engine::Label>();
+    caption.text = "$300";
+    const glm::vec3 underTheHud{0, 8, 10};    // viewport y 0.9: 96 pixels from the top
+    const glm::vec3 besideTheHud{-8, 8, 10};  // as high, far left of it
+    struct Case {
+        const char* what;
+        glm::vec3 at;
+        bool keepClear, shown;
+        const char* text;
+        bool pointerShown;
+    } cases[] = {
+        {"under the HUD", underTheHud, true, true, "$300", true},
+        {"beside it", besideTheHud, true, true, "$300", false},
+        {"under a part that does not keep clear", underTheHud, false, true, "$300", false},
+        {"under it while it is hidden", underTheHud, true, false, "$300", false},
+        {"under a caption with no text, which draws nothing", underTheHud, true, true, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layout.keepWorldClear = c.keepClear;
+        hud.SetActive(c.shown);
+        caption.text = c.text;
+        pivot->SetActive(!c.pointerShown);
+        Aim(c.at);
+        Frame();
+        EXPECT_EQ(pivot->ActiveSelf(), c.pointerShown);
+    }
 }
 
 TEST_F(WaypointMarkerTest, ThePivotTurnsLevelAndNothingMovesWithoutATarget) {
