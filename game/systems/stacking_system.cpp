@@ -10,7 +10,9 @@
 #include "engine/fx/haptics.h"
 #include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/label.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/tower_display.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/events_manager.h"
 
@@ -40,6 +42,8 @@ void StackingSystem::Describe(engine::TypeBuilder<StackingSystem>& t) {
     t.Field("offset", &StackingSystem::offset);
     t.Field("tweenDelay", &StackingSystem::tweenDelay);
     t.Field("coroutineDelay", &StackingSystem::coroutineDelay);
+    t.Field("maxDrawnItems", &StackingSystem::maxDrawnItems, engine::NoFlags, &TowerDisplay::CheckCap);
+    t.Field("countBadge", &StackingSystem::countBadge);
 }
 
 void StackingSystem::Awake() {
@@ -47,6 +51,7 @@ void StackingSystem::Awake() {
     if (isForAI && !workerSystem) workerSystem = GetComponent<WorkerHandBack>();
     if (ik) ik->SetEnabled(false);
     loadingFrom.reserve(4);
+    ShowCount();
 }
 
 void StackingSystem::Start() {
@@ -134,6 +139,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
                 Pulse();
             }
             stackedItems.push_back(item);
+            TowerDisplay::ItemJoined(*item, stackedItems.size() - 1, maxDrawnItems);
             glm::vec3 target(0, curOffsetVal, IsTray(station->contents) ? forwardOffsetForTray : 0);
             engine::Transform& node = item->transform();
             node.SetParent(&StackPoint(), true);
@@ -145,6 +151,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
             // Derived from the count (one kind at a time), so rounding never builds up.
             curOffsetVal = static_cast<float>(stackedItems.size()) * height;
             playerContents = station->contents;
+            ShowCount();
         }
         co_await engine::Wait(coroutineDelay);
     }
@@ -173,7 +180,9 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         engine::Ref<engine::GameObject> item = stackedItems.back();
         if (!isForAI) Pulse();
         stackedItems.pop_back();
+        if (item) TowerDisplay::ItemLeft(*item);
         curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+        ShowCount();
         // Empty hands hold nothing: a kind left over from the last drop would make seats refuse
         // them and tray stacks refuse to load for a carrier that walked off before the next step.
         if (stackedItems.empty()) playerContents = PlayerContents::None;
@@ -204,6 +213,13 @@ float StackingSystem::StepHeight(PlayerContents kind) const {
             return offsetForPackage;
     }
     throw std::out_of_range("StackingSystem: no step height for contents " + engine::EnumToString(kind));
+}
+
+void StackingSystem::ShowCount() {
+    // Placed as the loading step places the item at the cap, of the kind carried now.
+    const float top = static_cast<float>(maxDrawnItems) * StepHeight(playerContents);
+    TowerDisplay::ShowBadge(countBadge.Get(), stackedItems.size(), maxDrawnItems,
+                            glm::vec3(0, top, IsTray(playerContents) ? forwardOffsetForTray : 0));
 }
 
 engine::Transform& StackingSystem::StackPoint() {
