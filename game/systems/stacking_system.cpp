@@ -250,12 +250,16 @@ void StackingSystem::IncrementCapacityWorker() {
     if (isForAI) RaiseCapacity(true);
 }
 
-void StackingSystem::RaiseCapacity(bool forWorkers) {
+int32_t StackingSystem::CapacityAfterUpgrade() const {
     // Saturates: a long run of upgrades must not overflow the 32-bit capacity.
     int64_t raised = static_cast<int64_t>(capacity) + incrementAmount;
     if (raised > std::numeric_limits<int32_t>::max()) raised = std::numeric_limits<int32_t>::max();
     if (raised < std::numeric_limits<int32_t>::min()) raised = std::numeric_limits<int32_t>::min();
-    capacity = static_cast<int32_t>(raised);
+    return static_cast<int32_t>(raised);
+}
+
+void StackingSystem::RaiseCapacity(bool forWorkers) {
+    capacity = CapacityAfterUpgrade();
     scene().Prefs().SetInt(PrefKeys::Key(kLimitKey, forWorkers), capacity);
 }
 

@@ -66,6 +66,8 @@ public:
     bool IsLoadingFrom(const StackingHandler& stackingHandler) const;
 
     void IncrementCapacityPlayer();
+    // The capacity the next capacity upgrade gives.
+    int32_t CapacityAfterUpgrade() const;
     void IncrementCapacityWorker();
 
     static void Describe(engine::TypeBuilder<StackingSystem>& t);
