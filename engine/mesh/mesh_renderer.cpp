@@ -29,6 +29,12 @@ glm::mat4 MeshRenderer::MeshToWorld() const {
     return transform().LocalToWorld() * local;
 }
 
+void MeshRenderer::SetVisibleInTree(GameObject& root, bool visible) {
+    for (const auto& c : root.Components())
+        if (auto* renderer = dynamic_cast<MeshRenderer*>(c.get())) renderer->visible = visible;
+    for (Transform* child : root.transform().Children()) SetVisibleInTree(child->gameObject(), visible);
+}
+
 void MeshRenderer::OnEnable() {
     MeshRendererSystem::Of(scene()).Add(*this);
 }

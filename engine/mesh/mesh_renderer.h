@@ -29,6 +29,9 @@ public:
     bool castShadow = false;
     float shadowRadius = 0.0f;  // 0: half the mesh's larger width
     float shadowStrength = 0.45f;
+    // Off: the renderer stays live and its object keeps its place, but frames leave it out (a
+    // tall stack that draws only its lowest items). Set by code, not by the scene.
+    bool visible = true;
 
     // The renderer's own copy of material `index`; throws std::out_of_range naming the object.
     Material& GetMaterial(int index);
@@ -36,6 +39,10 @@ public:
 
     // Unit mesh to world.
     glm::mat4 MeshToWorld() const;
+
+    // Shows or hides every renderer on the object and below it, inactive ones too, so a look
+    // switched on later (a tray turning dirty) follows. Allocates nothing.
+    static void SetVisibleInTree(GameObject& root, bool visible);
 
     void OnEnable() override;
     void OnDisable() override;

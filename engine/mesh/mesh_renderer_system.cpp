@@ -32,7 +32,7 @@ void MeshRendererSystem::Collect(DrawList& list) const {
     static const Material defaultMaterial;
     for (const Ref<MeshRenderer>& ref : live) {
         const MeshRenderer* r = ref.Get();
-        if (r == nullptr) continue;
+        if (r == nullptr || !r->visible) continue;
         const glm::mat4 model = r->MeshToWorld();
         const std::size_t materialCount = std::max<std::size_t>(r->materials.size(), 1);
         for (std::size_t m = 0; m < materialCount; ++m) {

@@ -96,6 +96,9 @@ UiPass::UiPass(Window& w, std::string path) : window(w), fontPath(std::move(path
     config.OversampleH = 1;
     config.OversampleV = 1;
     config.PixelSnapH = true;
+    // Latin-1 (the "×" of counts) and the arrow of "6 → 7"; ImGui keeps the pointer, so static.
+    static const ImWchar kGlyphs[] = {0x0020, 0x00FF, 0x2192, 0x2192, 0};
+    config.GlyphRanges = kGlyphs;
     // ImGui aborts on a font file it cannot open, so the path is checked first.
     if (FileExists(fontPath))
         font = io.Fonts->AddFontFromFileTTF(fontPath.c_str(), FontSize * pixelScale, &config);

@@ -182,26 +182,56 @@ int WorkersManager::LiveWorkers() const {
                                           [](const auto& w) { return w && w->IsActiveAndEnabled(); }));
 }
 
+namespace {
+template <class T>
+const T* FirstLive(const std::vector<engine::Ref<WorkerSystem>>& workers) {
+    for (const auto& w : workers)
+        if (w && w->IsActiveAndEnabled())
+            if (const T* found = w->gameObject().GetComponent<T>()) return found;
+    return nullptr;
+}
+}  // namespace
+
+float WorkersManager::WorkerSpeed() const {
+    if (const WorkerSystem* live = FirstLive<WorkerSystem>(curWorkers)) return live->moveSpeed;
+    const WorkerSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<WorkerSystem>() : nullptr;
+    if (!model) return 0;
+    // The first hire refuses an unusable stored speed; the upgrade builds on what it will walk at.
+    const float stored = scene().Prefs().GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed);
+    return WorkerSystem::IsUsableSpeed(stored) ? stored : model->moveSpeed;
+}
+
+float WorkersManager::WorkerSpeedAfterUpgrade() const {
+    const WorkerSystem* model = FirstLive<WorkerSystem>(curWorkers);
+    if (!model && workerPrefab) model = workerPrefab.Get()->GetComponent<WorkerSystem>();
+    return WorkerSpeed() + (model ? model->speedIncrement : 0.0f);
+}
+
+int32_t WorkersManager::WorkerCapacity() const {
+    if (const StackingSystem* live = FirstLive<StackingSystem>(curWorkers)) return live->capacity;
+    const StackingSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<StackingSystem>() : nullptr;
+    if (!model) return 0;
+    return scene().Prefs().GetInt(PrefKeys::Key(kLimitKey, true), model->capacity);
+}
+
+int32_t WorkersManager::WorkerCapacityAfterUpgrade() const {
+    const StackingSystem* model = FirstLive<StackingSystem>(curWorkers);
+    if (!model && workerPrefab) model = workerPrefab.Get()->GetComponent<StackingSystem>();
+    const int64_t raised = static_cast<int64_t>(WorkerCapacity()) + (model ? model->incrementAmount : 0);
+    return static_cast<int32_t>(std::clamp<int64_t>(raised, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
 void WorkersManager::StoreWorkerSpeedUpgrade() {
     if (LiveWorkers() > 0) return;  // the workers apply it and store it themselves
-    const WorkerSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<WorkerSystem>() : nullptr;
-    if (!model) return;
-    engine::PrefsStore& prefs = scene().Prefs();
-    // The first hire refuses an unusable stored speed; the upgrade builds on what it will walk at.
-    float stored = prefs.GetFloat(PrefKeys::WorkerSpeed, model->moveSpeed);
-    if (!WorkerSystem::IsUsableSpeed(stored)) stored = model->moveSpeed;
-    prefs.SetFloat(PrefKeys::WorkerSpeed, stored + model->speedIncrement);
+    if (!workerPrefab || !workerPrefab.Get()->GetComponent<WorkerSystem>()) return;
+    scene().Prefs().SetFloat(PrefKeys::WorkerSpeed, WorkerSpeedAfterUpgrade());
 }
 
 void WorkersManager::StoreWorkerLimitUpgrade() {
     if (LiveWorkers() > 0) return;
-    const StackingSystem* model = workerPrefab ? workerPrefab.Get()->GetComponent<StackingSystem>() : nullptr;
-    if (!model) return;
-    engine::PrefsStore& prefs = scene().Prefs();
-    std::string key = PrefKeys::Key(kLimitKey, true);
-    int64_t raised = static_cast<int64_t>(prefs.GetInt(key, model->capacity)) + model->incrementAmount;
-    prefs.SetInt(key, static_cast<int32_t>(std::clamp<int64_t>(raised, std::numeric_limits<int32_t>::min(),
-                                                               std::numeric_limits<int32_t>::max())));
+    if (!workerPrefab || !workerPrefab.Get()->GetComponent<StackingSystem>()) return;
+    scene().Prefs().SetInt(PrefKeys::Key(kLimitKey, true), WorkerCapacityAfterUpgrade());
 }
 
 }  // namespace game

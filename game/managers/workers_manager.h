@@ -51,6 +51,13 @@ public:
     long JobsDone() const;
     // Workers that hiring can still place: the smaller of maxWorkerAllowed and the spawn points.
     int32_t HireLimit() const;
+    int32_t WorkerCount() const { return static_cast<int32_t>(curWorkers.size()); }
+    // What workers walk at and carry now, hired or still to come, and after the next upgrade of
+    // each: the numbers the upgrades apply.
+    float WorkerSpeed() const;
+    float WorkerSpeedAfterUpgrade() const;
+    int32_t WorkerCapacity() const;
+    int32_t WorkerCapacityAfterUpgrade() const;
 
     static void Describe(engine::TypeBuilder<WorkersManager>& t);
 

@@ -13,6 +13,7 @@
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
+#include "game/helpers/upgrade_effect.h"
 #include "game/helpers/upgrade_tick.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
@@ -28,6 +29,7 @@ void ItemUpgradeProfile::Describe(engine::TypeBuilder<ItemUpgradeProfile>& t) {
             &Prices::CheckNotNegativeFactor);
     t.Field("priceText", &ItemUpgradeProfile::priceText);
     t.Field("typeText", &ItemUpgradeProfile::typeText);
+    t.Field("effectText", &ItemUpgradeProfile::effectText);
     t.Field("blocker", &ItemUpgradeProfile::blocker);
     t.Field("upgradeTicks", &ItemUpgradeProfile::upgradeTicks, engine::Required);
     t.Operation("PurchaseUpgrade", &ItemUpgradeProfile::PurchaseUpgrade);
@@ -60,10 +62,12 @@ void ItemUpgradeProfile::Awake() {
 
 void ItemUpgradeProfile::OnEnable() {
     EventsManager::OnCashUpdated.Subscribe(this, &ItemUpgradeProfile::CheckAffordability);
+    EventsManager::OnEnterResourceArea.Subscribe(this, &ItemUpgradeProfile::OfficeOpened);
 }
 
 void ItemUpgradeProfile::OnDisable() {
     EventsManager::OnCashUpdated.Unsubscribe(this, &ItemUpgradeProfile::CheckAffordability);
+    EventsManager::OnEnterResourceArea.Unsubscribe(this, &ItemUpgradeProfile::OfficeOpened);
 }
 
 void ItemUpgradeProfile::Start() {
@@ -71,6 +75,19 @@ void ItemUpgradeProfile::Start() {
     audioManager = AudioManager::Instance;
     TestAffordability();
     ShowMaxIfDone();
+    // After every Awake: the player's speed and the stored worker upgrades are read by then.
+    SetEffect();
+}
+
+void ItemUpgradeProfile::OfficeOpened(ResourceType) {
+    SetEffect();
+}
+
+void ItemUpgradeProfile::SetEffect() {
+    if (!effectText) return;
+    const bool maxed = level >= static_cast<int32_t>(upgradeTicks.size());
+    std::string text = UpgradeEffect::NextLevelText(scene(), upgradeType, maxed);
+    if (effectText->Text() != text) effectText->SetText(std::move(text));
 }
 
 CashManager* ItemUpgradeProfile::Wallet() const {
@@ -136,6 +153,7 @@ void ItemUpgradeProfile::PurchaseUpgrade() {
     }
     itemPrice = Prices::ScaleBy(itemPrice, priceIncrementMultiplier);
     SetText();
+    SetEffect();
     engine::PrefsStore& prefs = scene().Prefs();
     prefs.SetInt(PrefKeys::Key("CurPrice", upgradeType), itemPrice);
     prefs.SetInt(PrefKeys::Key("Level", upgradeType), level);

@@ -10,6 +10,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/enumerators/item_upgrade_type.h"
+#include "game/enumerators/resource_type.h"
 
 namespace engine {
 class GameObject;
@@ -29,6 +30,8 @@ public:
     float priceIncrementMultiplier = 0;
     engine::Ref<engine::Label> priceText;
     engine::Ref<engine::Label> typeText;
+    // What the next level does ("Speed 6 → 6.5"); a row without it shows none.
+    engine::Ref<engine::Label> effectText;
     engine::Ref<engine::GameObject> blocker;
     std::vector<engine::Ref<UpgradeTick>> upgradeTicks;
     engine::Ref<CashManager> cashManager;
@@ -47,6 +50,9 @@ public:
     void CheckAffordability();
     void SetText();
     void SetName();
+    // Rewrites effectText from the shop as it is now; also when an office opens.
+    void SetEffect();
+    void OfficeOpened(ResourceType obj);
 
     static void Describe(engine::TypeBuilder<ItemUpgradeProfile>& t);
 

@@ -6,7 +6,9 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/label.h"
 #include "game/helpers/sitting_point.h"
+#include "game/helpers/tower_display.h"
 #include "game/systems/stacking_system.h"
 
 namespace game {
@@ -17,6 +19,17 @@ void StackingHandler::Describe(engine::TypeBuilder<StackingHandler>& t) {
     t.Field("tweenDelay", &StackingHandler::tweenDelay);
     t.Field("jumpPower", &StackingHandler::jumpPower);
     t.Field("yOffset", &StackingHandler::yOffset);
+    t.Field("maxDrawnItems", &StackingHandler::maxDrawnItems, engine::NoFlags, &TowerDisplay::CheckCap);
+    t.Field("countBadge", &StackingHandler::countBadge);
+}
+
+void StackingHandler::Awake() {
+    ShowCount();
+}
+
+void StackingHandler::ShowCount() {
+    TowerDisplay::ShowBadge(countBadge.Get(), soupsMade.size(), maxDrawnItems,
+                            glm::vec3(0, static_cast<float>(maxDrawnItems) * yOffset, 0));
 }
 
 engine::Transform& StackingHandler::Pivot() {
@@ -30,6 +43,8 @@ void StackingHandler::AddToStack(engine::Ref<engine::GameObject> soupProfile) {
         return;
     }
     soupsMade.push_back(soupProfile);
+    TowerDisplay::ItemJoined(*soupProfile, soupsMade.size() - 1, maxDrawnItems);
+    ShowCount();
     float y = curYPos;
     engine::Transform& item = soupProfile->transform();
     item.SetParent(&Pivot(), true);
@@ -52,6 +67,8 @@ engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
     if (soupsMade.empty()) return {};
     engine::Ref<engine::GameObject> top = soupsMade.back();
     soupsMade.pop_back();
+    if (top) TowerDisplay::ItemLeft(*top);
+    ShowCount();
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
     // Freed here, not only when a carrier walks onto the seat: a run still going there takes the
     // next guest's tray too, and the seat must not stay booked for a guest who has gone.

@@ -1,6 +1,7 @@
 #pragma once
 // A station stack: items resting on a scene point, bottom first, each one item height above
 // the last. Items arrive with a hop and are only ever taken from the top.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -9,6 +10,10 @@
 #include "engine/core/ref.h"
 #include "game/enumerators/machine_state.h"
 #include "game/enumerators/player_contents.h"
+
+namespace engine {
+class Label;
+}
 
 namespace game {
 
@@ -30,8 +35,13 @@ public:
     float curYPos = 0;
     // The seat this stack belongs to, if any: taking its last item frees the seat.
     engine::Ref<SittingPoint> seat;
+    // Items drawn at most (0: all); the rest are counted on countBadge, a world label under
+    // stackPivot that the stack places over its drawn tower (TowerDisplay).
+    int32_t maxDrawnItems = 0;
+    engine::Ref<engine::Label> countBadge;
 
     // Re-parents the item under stackPivot and hops it onto the top of the stack.
+    void Awake() override;
     void AddToStack(engine::Ref<engine::GameObject> soupProfile);
     // Removes the top item and returns it; it stays under stackPivot until the caller moves it.
     // The last item of a seat's stack frees the seat.
@@ -52,6 +62,7 @@ public:
 
 private:
     engine::Transform& Pivot();
+    void ShowCount();
 };
 
 }  // namespace game

@@ -52,6 +52,8 @@ void UnlockProfile::Describe(engine::TypeBuilder<UnlockProfile>& t) {
     t.Field("cashPrefab", &UnlockProfile::cashPrefab, engine::Required);
     t.Field("cashTweenPos", &UnlockProfile::cashTweenPos, engine::Required);
     t.Field("easeType", &UnlockProfile::easeType);
+    t.Field("displayName", &UnlockProfile::displayName);
+    t.Field("nameText", &UnlockProfile::nameText);
 }
 
 void UnlockProfile::Awake() {
@@ -59,6 +61,7 @@ void UnlockProfile::Awake() {
     isUnlocked = prefs.GetInt(PrefKeys::Key("Unlock", prefsId), 0) != 0;
     remainingKey = PrefKeys::Key("RemainingPrice", prefsId);
     curRemainingPrice = prefs.GetInt(remainingKey, itemPrice);
+    if (nameText) nameText->SetText(displayName);
     if (isUnlocked) {
         unlockOrder = std::max(0, prefs.GetInt(PrefKeys::Key(kUnlockOrder, prefsId), 0));
         if (unlockCol) unlockCol->SetEnabled(false);

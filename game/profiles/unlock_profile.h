@@ -41,6 +41,10 @@ public:
     engine::Prefab cashPrefab;
     engine::Ref<engine::Transform> cashTweenPos;
     engine::Ease easeType = engine::Ease::OutQuad;
+    // What the zone builds, in a word or two ("Bread Machine"), shown on nameText beside the
+    // price; a zone without them shows only its price.
+    std::string displayName;
+    engine::Ref<engine::Label> nameText;
     int32_t curRemainingPrice = 0;
     bool isPlayerTriggering = false;
     bool audioPlayed = false;

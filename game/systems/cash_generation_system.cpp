@@ -43,7 +43,7 @@ void CashGenerationSystem::Start() {
 }
 
 void CashGenerationSystem::IncrementProfits() {
-    ++cashPerPickUp;
+    cashPerPickUp = ProfitAfterUpgrade();
 }
 
 void CashGenerationSystem::AddCash(int32_t amount) {

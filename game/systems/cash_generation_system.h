@@ -55,6 +55,8 @@ public:
     // Adds `amount` notes at once, without flight.
     void AddCashInStart(int32_t amount);
     void IncrementProfits();
+    // What a banknote of this pile is worth after the next profits upgrade.
+    int32_t ProfitAfterUpgrade() const { return cashPerPickUp + 1; }
 
     static void Describe(engine::TypeBuilder<CashGenerationSystem>& t);
 

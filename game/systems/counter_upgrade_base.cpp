@@ -35,6 +35,19 @@ void CounterUpgradeBase::Describe(engine::TypeBuilder<CounterUpgradeBase>& t) {
     t.Field("priceText", &CounterUpgradeBase::priceText);
     t.Field("priceFiller", &CounterUpgradeBase::priceFiller);
     t.Field("zoneDisplay", &CounterUpgradeBase::zoneDisplay);
+    t.Field("displayName", &CounterUpgradeBase::displayName);
+    t.Field("helperName", &CounterUpgradeBase::helperName);
+    t.Field("nameText", &CounterUpgradeBase::nameText);
+}
+
+const std::string& CounterUpgradeBase::NextUpgradeName() const {
+    return NextUpgradeBringsHelper() && !helperName.empty() ? helperName : displayName;
+}
+
+void CounterUpgradeBase::SetNameText() {
+    if (!nameText) return;
+    const std::string& name = NextUpgradeName();
+    if (nameText->Text() != name) nameText->SetText(name);
 }
 
 void CounterUpgradeBase::LoadPrices() {
@@ -70,12 +83,16 @@ void CounterUpgradeBase::LoadPrices() {
 void CounterUpgradeBase::Start() {
     CashManager = game::CashManager::Instance;
     AudioManager = game::AudioManager::Instance;
+    SetNameText();
 }
 
 void CounterUpgradeBase::Update() {
     if (!zoneDisplay) return;
     const bool built = StationIsBuilt();
-    if (zoneDisplay->ActiveSelf() != built) zoneDisplay->SetActive(built);
+    if (zoneDisplay->ActiveSelf() == built) return;
+    zoneDisplay->SetActive(built);
+    // The station has just come up with what it kept from earlier runs (its helper).
+    if (built) SetNameText();
 }
 
 game::CashManager* CounterUpgradeBase::Wallet() const {
@@ -177,6 +194,7 @@ void CounterUpgradeBase::ResetThePriceAfterUpgrade() {
     upgradePrice = Prices::GrowByPercent(upgradePrice, percentIncrement);
     CurRemainingPrice = upgradePrice;
     SetPriceText();
+    SetNameText();
     if (priceFiller) priceFiller->SetFillAmount(0);
     engine::PrefsStore& prefs = scene().Prefs();
     const std::string& stem = PrefString();

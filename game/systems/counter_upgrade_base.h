@@ -39,6 +39,12 @@ public:
     // The zone's floor patch, ring and price, if the scene names them: shown only while the
     // station stands, so no price is offered beside a station not yet built.
     engine::Ref<engine::GameObject> zoneDisplay;
+    // What the next upgrade does, in a word or two, shown on nameText beside the price:
+    // helperName while the next upgrade brings the station's helper, displayName after that.
+    // A zone without them shows only its price.
+    std::string displayName;
+    std::string helperName;
+    engine::Ref<engine::Label> nameText;
 
     void Start() override;
     void Update() override;
@@ -52,6 +58,10 @@ public:
     // Whether the station this zone improves stands in the shop (its unlock zone is paid).
     // Until then the zone takes nothing: an upgrade of a station not yet built would be lost.
     virtual bool StationIsBuilt() const = 0;
+    // Whether the next upgrade brings the station's helper rather than making it faster.
+    virtual bool NextUpgradeBringsHelper() const { return false; }
+    // The name that says what the next upgrade does (empty when the scene gives none).
+    const std::string& NextUpgradeName() const;
 
     static void Describe(engine::TypeBuilder<CounterUpgradeBase>& t);
 
@@ -70,6 +80,7 @@ protected:
 private:
     void SetFill();
     void SetPriceText();
+    void SetNameText();
     // Built once: the pay-in step writes it every frame.
     std::string curPriceKey;
     void SendBanknote(const engine::Ref<engine::Transform>& player, const engine::Prefab& cashPrefab);

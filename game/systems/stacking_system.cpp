@@ -11,7 +11,9 @@
 #include "engine/fx/haptics.h"
 #include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
+#include "engine/ui/label.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/tower_display.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/events_manager.h"
 
@@ -42,6 +44,8 @@ void StackingSystem::Describe(engine::TypeBuilder<StackingSystem>& t) {
     t.Field("offset", &StackingSystem::offset);
     t.Field("tweenDelay", &StackingSystem::tweenDelay);
     t.Field("coroutineDelay", &StackingSystem::coroutineDelay);
+    t.Field("maxDrawnItems", &StackingSystem::maxDrawnItems, engine::NoFlags, &TowerDisplay::CheckCap);
+    t.Field("countBadge", &StackingSystem::countBadge);
 }
 
 void StackingSystem::Awake() {
@@ -49,6 +53,7 @@ void StackingSystem::Awake() {
     if (isForAI && !workerSystem) workerSystem = GetComponent<WorkerHandBack>();
     if (ik) ik->SetEnabled(false);
     loadingFrom.reserve(4);
+    ShowCount();
 }
 
 void StackingSystem::Start() {
@@ -136,6 +141,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
                 Pulse();
             }
             stackedItems.push_back(item);
+            TowerDisplay::ItemJoined(*item, stackedItems.size() - 1, maxDrawnItems);
             glm::vec3 target(0, curOffsetVal, IsTray(station->contents) ? forwardOffsetForTray : 0);
             engine::Transform& node = item->transform();
             node.SetParent(&StackPoint(), true);
@@ -147,6 +153,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
             // Derived from the count (one kind at a time), so rounding never builds up.
             curOffsetVal = static_cast<float>(stackedItems.size()) * height;
             playerContents = station->contents;
+            ShowCount();
         }
         co_await engine::Wait(coroutineDelay);
     }
@@ -175,7 +182,9 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         engine::Ref<engine::GameObject> item = stackedItems.back();
         if (!isForAI) Pulse();
         stackedItems.pop_back();
+        if (item) TowerDisplay::ItemLeft(*item);
         curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+        ShowCount();
         // Empty hands hold nothing: a kind left over from the last drop would make seats refuse
         // them and tray stacks refuse to load for a carrier that walked off before the next step.
         if (stackedItems.empty()) playerContents = PlayerContents::None;
@@ -208,6 +217,13 @@ float StackingSystem::StepHeight(PlayerContents kind) const {
     throw std::out_of_range("StackingSystem: no step height for contents " + engine::EnumToString(kind));
 }
 
+void StackingSystem::ShowCount() {
+    // Placed as the loading step places the item at the cap, of the kind carried now.
+    const float top = static_cast<float>(maxDrawnItems) * StepHeight(playerContents);
+    TowerDisplay::ShowBadge(countBadge.Get(), stackedItems.size(), maxDrawnItems,
+                            glm::vec3(0, top, IsTray(playerContents) ? forwardOffsetForTray : 0));
+}
+
 engine::Transform& StackingSystem::StackPoint() {
     return stackingPos ? *stackingPos : transform();
 }
@@ -236,12 +252,16 @@ void StackingSystem::IncrementCapacityWorker() {
     if (isForAI) RaiseCapacity(true);
 }
 
-void StackingSystem::RaiseCapacity(bool forWorkers) {
+int32_t StackingSystem::CapacityAfterUpgrade() const {
     // Saturates: a long run of upgrades must not overflow the 32-bit capacity.
     int64_t raised = static_cast<int64_t>(capacity) + incrementAmount;
     if (raised > std::numeric_limits<int32_t>::max()) raised = std::numeric_limits<int32_t>::max();
     if (raised < std::numeric_limits<int32_t>::min()) raised = std::numeric_limits<int32_t>::min();
-    capacity = static_cast<int32_t>(raised);
+    return static_cast<int32_t>(raised);
+}
+
+void StackingSystem::RaiseCapacity(bool forWorkers) {
+    capacity = CapacityAfterUpgrade();
     scene().Prefs().SetInt(PrefKeys::Key(kLimitKey, forWorkers), capacity);
 }
 

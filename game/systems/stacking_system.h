@@ -17,6 +17,10 @@
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/worker/worker_hand_back.h"
 
+namespace engine {
+class Label;
+}
+
 namespace game {
 
 class StackingSystem : public engine::Component {
@@ -41,6 +45,10 @@ public:
     engine::Ref<AudioManager> audioManager;
     float curOffsetVal = 0;
     bool hasPlayedAudio = false;
+    // Items drawn at most (0: all); the rest are counted on countBadge, a world label under
+    // stackingPos that the stack places over its drawn tower (TowerDisplay).
+    int32_t maxDrawnItems = 0;
+    engine::Ref<engine::Label> countBadge;
     // The stations of the loading runs going now, one entry a run.
     std::vector<engine::Ref<StackingHandler>> loadingFrom;
 
@@ -58,6 +66,8 @@ public:
     bool IsLoadingFrom(const StackingHandler& stackingHandler) const;
 
     void IncrementCapacityPlayer();
+    // The capacity the next capacity upgrade gives.
+    int32_t CapacityAfterUpgrade() const;
     void IncrementCapacityWorker();
 
     static void Describe(engine::TypeBuilder<StackingSystem>& t);
@@ -73,6 +83,7 @@ private:
     void PlayPickOnce();
     void Pulse();
     void RaiseCapacity(bool forWorkers);
+    void ShowCount();
 };
 
 }  // namespace game

@@ -28,6 +28,10 @@ engine::Routine MachineUpgradeProfile::StartTakingCashFromPlayer(engine::Ref<eng
     return TakeCash(std::move(player), cashPrefab);
 }
 
+bool MachineUpgradeProfile::NextUpgradeBringsHelper() const {
+    return machineType == PlayerContents::Tray && sinkMachine && !sinkMachine->hasWorker;
+}
+
 bool MachineUpgradeProfile::StationIsBuilt() const {
     switch (machineType) {
         case PlayerContents::Food:

@@ -28,6 +28,7 @@ public:
     void UpgradeTheCounter() override;
     const std::string& PrefString() const override { return prefString; }
     bool StationIsBuilt() const override;
+    bool NextUpgradeBringsHelper() const override;
 
     static void Describe(engine::TypeBuilder<MachineUpgradeProfile>& t);
 

@@ -25,6 +25,10 @@ engine::Routine ReceptionUpgradeProfile::StartTakingCashFromPlayer(engine::Ref<e
     return TakeCash(std::move(player), cashPrefab);
 }
 
+bool ReceptionUpgradeProfile::NextUpgradeBringsHelper() const {
+    return receptionProfile && !receptionProfile->hasAHelper;
+}
+
 bool ReceptionUpgradeProfile::StationIsBuilt() const {
     return receptionProfile && receptionProfile->IsActiveAndEnabled();
 }

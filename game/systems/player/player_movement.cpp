@@ -133,7 +133,7 @@ void PlayerMovement::CloseSheet() {
 }
 
 void PlayerMovement::IncreaseSpeed() {
-    speed += incrementAmount;
+    speed = SpeedAfterUpgrade();
     curSpeed = speed;
     curRotSpeed = turnSpeed;
     scene().Prefs().SetFloat(PrefKeys::PlayerSpeed, speed);

@@ -54,6 +54,8 @@ public:
     // Does nothing while a sheet is open: a highlight ending under a sheet leaves the baker held.
     void ResumeMovement();
     void IncreaseSpeed();
+    // The speed the next speed upgrade gives.
+    float SpeedAfterUpgrade() const { return speed + incrementAmount; }
 
     static void Describe(engine::TypeBuilder<PlayerMovement>& t);
 
