@@ -1,11 +1,15 @@
 #include "game/systems/cash_generation_system.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/physics/collider.h"
 #include "engine/pool/object_pool.h"
+#include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
+#include "game/enumerators/item_upgrade_type.h"
 #include "game/helpers/cash_ledger.h"
+#include "game/helpers/pref_keys.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
@@ -27,6 +31,16 @@ void CashGenerationSystem::Describe(engine::TypeBuilder<CashGenerationSystem>& t
     t.Field("zOffset", &CashGenerationSystem::zOffset);
     t.Field("maxXVal", &CashGenerationSystem::maxXVal);
     t.Field("maxZVal", &CashGenerationSystem::maxZVal);
+}
+
+void CashGenerationSystem::Awake() {
+    // The profit row keeps its level in the save, but a pile's own value lives only for the run:
+    // without this a restart took back every profit upgrade the player had paid for. A pile
+    // first woken later in a run (a station built after the upgrade) reads the same level.
+    const int64_t bought =
+        std::max(0, scene().Prefs().GetInt(PrefKeys::Key("Level", ItemUpgradeType::AddProfits), 0));
+    cashPerPickUp = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(cashPerPickUp) + bought, std::numeric_limits<int32_t>::max()));
 }
 
 void CashGenerationSystem::OnEnable() {

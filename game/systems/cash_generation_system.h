@@ -44,6 +44,7 @@ public:
     int32_t notesToCome = 0;
     int32_t notesInFlight = 0;
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Start() override;

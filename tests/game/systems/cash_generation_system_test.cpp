@@ -225,6 +225,31 @@ TEST_F(CashGenerationSystemTest, AProfitUpgradeCountsForNotesInFlightAndAnInacti
     EXPECT_EQ(wallet->totalCash, 18);
 }
 
+// The profit row's level is saved; the piles' values are not: after a restart, and for a pile
+// first woken after a purchase, every pile pays its scene value plus the levels bought.
+TEST_F(CashGenerationSystemTest, ProfitUpgradesBoughtBeforeARestartStillPay) {
+    prefs->SetInt("LevelAddProfits", 3);
+    CashGenerationSystem* later;
+    {
+        Build();
+        auto build = scene->Build();
+        later = &MakePile("SeatPile", {0, 0, 10});
+        later->gameObject().SetActive(false);
+    }
+    Step(1);
+    EXPECT_EQ(pile->cashPerPickUp, 8);
+    prefs->SetInt("LevelAddProfits", 4);  // bought while the second pile is not built yet
+    EventsManager::IncrementProfits();
+    EXPECT_EQ(pile->cashPerPickUp, 9);
+    later->gameObject().SetActive(true);
+    EXPECT_EQ(later->cashPerPickUp, 9);
+
+    pile->AddCashInStart(2);
+    Enter();
+    StepSeconds(1);
+    EXPECT_EQ(wallet->totalCash, 18);
+}
+
 TEST_F(CashGenerationSystemTest, ABusyPileMakesNoNewObjectsOnceWarmed) {
     Build();
     Enter();
