@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -145,6 +146,19 @@ unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
         if (auto found = Xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name " +
                                  Quoted("^" + title + "$")))
             id = std::strtoul(found->c_str(), nullptr, 10);
+        // Under a loaded machine the window has now and then not been found by its process while
+        // the game played on in it; the display is this test's own and plays one game at a time,
+        // so its title alone names it then (said on standard error, to find out why some day).
+        if (id == 0) {
+            auto found = Xdotool("search --onlyvisible --name " + Quoted("^" + title + "$"));
+            // Only a lone window of that title: with two, the process decides.
+            if (found && std::count(found->begin(), found->end(), '\n') == 1) {
+                id = std::strtoul(found->c_str(), nullptr, 10);
+                if (id != 0 && id == seen)
+                    std::fprintf(stderr, "window %lu found by its title, not by process %d\n", id,
+                                 static_cast<int>(pid));
+            }
+        }
         // The same window on two polls in a row: a window opened to probe the GPU and closed
         // again at once is not the one to drive.
         if (id != 0 && id == seen) return id;
