@@ -1,11 +1,14 @@
 #include "game/systems/cash_generation_system.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/physics/collider.h"
 #include "engine/pool/object_pool.h"
+#include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
 #include "game/helpers/cash_ledger.h"
+#include "game/helpers/pref_keys.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/events_manager.h"
@@ -40,6 +43,42 @@ void CashGenerationSystem::OnDisable() {
 void CashGenerationSystem::Start() {
     cashManager = CashManager::Instance;
     audioManager = AudioManager::Instance;
+    RestoreNotes();
+}
+
+int32_t CashGenerationSystem::HeldNotes() const {
+    // Notes to come are dropped with a stopped adding routine, as the shop's books count them.
+    const int64_t coming = notesToCome > 0 && IsRoutineRunning("SpawnCash") ? notesToCome : 0;
+    const int64_t held = static_cast<int64_t>(cashMade.size()) + std::max(notesInFlight, 0) + coming;
+    return static_cast<int32_t>(std::min<int64_t>(held, std::numeric_limits<int32_t>::max()));
+}
+
+const std::string& CashGenerationSystem::NotesKey() {
+    if (notesKey.empty()) notesKey = PrefKeys::Key(PrefKeys::PileNotes, PrefKeys::PathName(gameObject()));
+    return notesKey;
+}
+
+// Written at each change of what the pile holds, in the same frame as the wallet's own write, so
+// a save never holds a note both in a pile and in the wallet.
+void CashGenerationSystem::SaveNotes() {
+    if (!keepsNotes) return;
+    const int32_t held = HeldNotes();
+    if (held == notesSaved) return;
+    notesSaved = held;
+    scene().Prefs().SetInt(NotesKey(), held);
+}
+
+void CashGenerationSystem::RestoreNotes() {
+    if (!keepsNotes) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    if (!prefs.HasKey(NotesKey())) return;
+    notesSaved = prefs.GetInt(NotesKey(), 0);
+    const int32_t notes = std::clamp(notesSaved, 0, kMaxRestoredNotes);
+    // Money the shop starts this launch with, as the wallet is.
+    CashLedger::Of(scene()).RestoredNotesLaid(notes);
+    AddCashInStart(notes);
+    // A clamped value is written back as what the pile now holds.
+    SaveNotes();
 }
 
 void CashGenerationSystem::IncrementProfits() {
@@ -49,10 +88,12 @@ void CashGenerationSystem::IncrementProfits() {
 void CashGenerationSystem::AddCash(int32_t amount) {
     if (amount > 0) notesToCome += amount;
     StartRoutine("SpawnCash", SpawnCash(amount));
+    SaveNotes();
 }
 
 void CashGenerationSystem::AddCashInStart(int32_t amount) {
     for (int32_t i = 0; i < amount; ++i) AddCashWithoutTween();
+    SaveNotes();
 }
 
 engine::Routine CashGenerationSystem::SpawnCash(int32_t amount) {
@@ -166,9 +207,13 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
                         // meanwhile counts.
                         if (!self) return;
                         --self->notesInFlight;
-                        if (!self->cashManager) return;
+                        if (!self->cashManager) {
+                            self->SaveNotes();
+                            return;
+                        }
                         CashLedger::Of(*s).NoteCollected(self->cashPerPickUp);
                         self->cashManager->IncrementCash(self->cashPerPickUp);
+                        self->SaveNotes();
                     });
             }
         }
