@@ -87,6 +87,28 @@ bool IsKeptItemKey(std::string_view key) {
            key.starts_with(PrefKeys::CarriedKind) || key.starts_with(PrefKeys::CarriedCount);
 }
 
+// Every frame the store says what the scene holds, so a close at any moment keeps all of it once.
+void ExpectTheStoreMirrorsTheShop(engine::Scene& scene, engine::PrefsStore& store, long frame) {
+    using game::PrefKeys;
+    for (game::CashGenerationSystem* pile : scene.FindObjectsOfType<game::CashGenerationSystem>())
+        if (pile->keepsNotes) {
+            const std::string key =
+                PrefKeys::Key(PrefKeys::PileNotes, PrefKeys::PathName(pile->gameObject()));
+            ASSERT_EQ(store.GetInt(key, 0), pile->HeldNotes()) << key << " at frame " << frame;
+        }
+    for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>())
+        if (stack->contents == game::PlayerContents::Food) {
+            const std::string key =
+                PrefKeys::Key(PrefKeys::StackCount, PrefKeys::PathName(stack->gameObject()));
+            ASSERT_EQ(store.GetInt(key, 0), static_cast<int32_t>(stack->soupsMade.size()))
+                << key << " at frame " << frame;
+        }
+    for (game::StackingSystem* carrier : scene.FindObjectsOfType<game::StackingSystem>())
+        if (!carrier->isForAI)
+            ASSERT_EQ(store.GetInt(PrefKeys::CarriedCount, 0), carrier->GetStackedItemsCount())
+                << "at frame " << frame;
+}
+
 TEST(KeptItems, ARelaunchLaysAgainThePilesStacksAndCarriedBreadOfTheClosedGame) {
     engine::Log::SetEcho(false);
     const int errorsBefore = engine::Log::ErrorCount();
@@ -119,6 +141,7 @@ TEST(KeptItems, ARelaunchLaysAgainThePilesStacksAndCarriedBreadOfTheClosedGame) 
                 EXPECT_EQ(after.carriedKind, game::PlayerContents::Food);
             }
         }
+        ExpectTheStoreMirrorsTheShop(session.GetScene(), session.Store(), next);
         bot.BeforeFrame();
     });
     ASSERT_GE(closedAt, 0) << "the shop never held notes and bread at once: the test shows nothing";
