@@ -26,7 +26,10 @@ void StackingHandler::Start() {
     if (!KeepsCount()) return;
     countKey = PrefKeys::Key(PrefKeys::StackCount, PrefKeys::PathName(gameObject()));
     engine::PrefsStore& prefs = scene().Prefs();
-    if (!prefs.HasKey(countKey)) return;
+    if (!prefs.HasKey(countKey)) {
+        SaveCount();
+        return;
+    }
     int32_t count = std::clamp(prefs.GetInt(countKey, 0), 0, kMaxRestoredItems);
     if (itemLimit >= 0) count = std::min(count, itemLimit);
     engine::Prefab prefab = itemPrefab ? itemPrefab : scene().FindTemplate(kFoodTemplate);

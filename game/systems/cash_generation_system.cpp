@@ -61,7 +61,8 @@ const std::string& CashGenerationSystem::NotesKey() {
 // Written at each change of what the pile holds, in the same frame as the wallet's own write, so
 // a save never holds a note both in a pile and in the wallet.
 void CashGenerationSystem::SaveNotes() {
-    if (!keepsNotes) return;
+    // Nothing is written before the save has been read: it would be read back as notes to lay.
+    if (!keepsNotes || !notesRead) return;
     const int32_t held = HeldNotes();
     if (held == notesSaved) return;
     notesSaved = held;

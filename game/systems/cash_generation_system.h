@@ -84,6 +84,7 @@ private:
 
     std::string notesKey;
     int32_t notesSaved = 0;  // what the save holds for this pile (0 when it holds nothing)
+    bool notesRead = false;  // the save has been read for this pile
 };
 
 }  // namespace game

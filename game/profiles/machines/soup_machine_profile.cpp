@@ -97,8 +97,9 @@ void SoupMachineProfile::WorkingState() {
             SetFill(workingFillerImage->FillAmount() + FrameTime().deltaTime / workingDelay);
         return;
     }
-    // The output may have been laid full from the save after this machine started working.
-    if (StackIsFull()) {
+    // The output may have been laid full from the save after this machine started working. An
+    // empty output still gets its first item, whatever the limit, as it always has.
+    if (StackIsFull() && !stackingHandler->IsEmpty()) {
         curTimer = workingDelay;
         SetFill(0);
         SetState(MachineState::Free);
