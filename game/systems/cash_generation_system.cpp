@@ -61,8 +61,13 @@ const std::string& CashGenerationSystem::NotesKey() {
 // Written at each change of what the pile holds, in the same frame as the wallet's own write, so
 // a save never holds a note both in a pile and in the wallet.
 void CashGenerationSystem::SaveNotes() {
-    // Nothing is written before the save has been read: it would be read back as notes to lay.
-    if (!keepsNotes || !notesRead) return;
+    if (!keepsNotes) return;
+    // The save is read first, also for notes added before this pile's first frame: written
+    // unread, they would be read back as notes to lay again.
+    if (!notesRead) {
+        RestoreNotes();
+        return;
+    }
     const int32_t held = HeldNotes();
     if (held == notesSaved) return;
     notesSaved = held;
@@ -70,9 +75,13 @@ void CashGenerationSystem::SaveNotes() {
 }
 
 void CashGenerationSystem::RestoreNotes() {
-    if (!keepsNotes) return;
+    if (!keepsNotes || notesRead) return;
+    notesRead = true;
     engine::PrefsStore& prefs = scene().Prefs();
-    if (!prefs.HasKey(NotesKey())) return;
+    if (!prefs.HasKey(NotesKey())) {
+        SaveNotes();
+        return;
+    }
     notesSaved = prefs.GetInt(NotesKey(), 0);
     const int32_t notes = std::clamp(notesSaved, 0, kMaxRestoredNotes);
     // Money the shop starts this launch with, as the wallet is.
