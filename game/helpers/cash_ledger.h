@@ -24,6 +24,8 @@ public:
     void WalletOpened(int32_t total) { startingWallet = total; }
     // Notes laid at once in the onboarding's starting pile.
     void StartingNotesLaid(int32_t notes) { startingNotes += notes > 0 ? notes : 0; }
+    // Notes a pile held when the game last closed, laid in it again at load.
+    void RestoredNotesLaid(int32_t notes) { restoredNotes += notes > 0 ? notes : 0; }
     // Notes a served guest or car, or a guest leaving its table, pays onto a pile.
     void NotesPaid(int32_t notes) { notesPaid += notes > 0 ? notes : 0; }
     // A note that reached the player and credited the wallet with `value`.
@@ -36,6 +38,7 @@ public:
 
     int64_t StartingWallet() const { return startingWallet; }
     int64_t StartingNotes() const { return startingNotes; }
+    int64_t RestoredNotes() const { return restoredNotes; }
     int64_t NotesPaidTotal() const { return notesPaid; }
     int64_t NotesCollected() const { return notesCollected; }
     int64_t CashCollected() const { return cashCollected; }
@@ -44,6 +47,7 @@ public:
 private:
     int64_t startingWallet = 0;
     int64_t startingNotes = 0;
+    int64_t restoredNotes = 0;
     int64_t notesPaid = 0;
     int64_t notesCollected = 0;
     int64_t cashCollected = 0;

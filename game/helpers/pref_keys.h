@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/core/enum_names.h"
+#include "engine/core/game_object.h"
 
 namespace game {
 
@@ -24,6 +25,17 @@ public:
     // Banknotes of the onboarding's starting grant still to be picked up; written from the
     // first one picked up on.
     static constexpr std::string_view StartCashLeft = "StartCashLeft";
+    // What the game held when it closed, so nothing earned or made is lost: the notes of a cash
+    // pile and the items of a station stack, each keyed by its object's scene path without the
+    // slashes ("PileNotesTableACash", "StackCountCounterFoodStack"), and the player's carried
+    // stack. Written from the first change on; a fresh start writes none.
+    static constexpr std::string_view PileNotes = "PileNotes";
+    static constexpr std::string_view StackCount = "StackCount";
+    static constexpr std::string_view CarriedKind = "CarriedKind";
+    static constexpr std::string_view CarriedCount = "CarriedCount";
+
+    // An object's scene path with its slashes left out: "TableA/Cash" -> "TableACash".
+    static std::string PathName(const engine::GameObject& object);
 
     // "Unlock" + 3 -> "Unlock3"
     static std::string Key(std::string_view stem, int32_t id) {
@@ -45,5 +57,11 @@ public:
         return Key(stem, std::string_view(suffix));
     }
 };
+
+inline std::string PrefKeys::PathName(const engine::GameObject& object) {
+    std::string name = object.Path();
+    std::erase(name, '/');
+    return name;
+}
 
 }  // namespace game

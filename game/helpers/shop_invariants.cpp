@@ -319,11 +319,12 @@ void ShopInvariants::CheckCash() {
         flying += pile->notesInFlight;
         if (pile->notesToCome > 0 && pile->IsRoutineRunning("SpawnCash")) coming += pile->notesToCome;
     }
-    const int64_t notesIn = books->StartingNotes() + books->NotesPaidTotal();
+    const int64_t notesIn = books->StartingNotes() + books->RestoredNotes() + books->NotesPaidTotal();
     const int64_t notesOut = coming + lying + flying + books->NotesCollected();
     if (notesIn != notesOut && IsNew(ShopRule::CashConserved, purse->gameObject(), 0))
         Report(ShopRule::CashConserved, purse->gameObject(),
                "notes: " + std::to_string(books->StartingNotes()) + " laid at the start + " +
+                   std::to_string(books->RestoredNotes()) + " kept from the last launch + " +
                    std::to_string(books->NotesPaidTotal()) +
                    " paid by guests and cars != " + std::to_string(coming) + " coming + " +
                    std::to_string(lying) + " lying + " + std::to_string(flying) + " in flight + " +

@@ -477,6 +477,7 @@ void BoardingManager::SetCaption(const char* caption) {
 void BoardingManager::GrantStartingCash() {
     CashGenerationSystem* pile = startingCash.Get();
     if (!pile) return;
+    pile->keepsNotes = false;
     engine::PrefsStore& prefs = scene().Prefs();
     const int32_t full = std::max(startingCashAmount, 0);
     int32_t left = 0;

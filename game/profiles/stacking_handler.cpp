@@ -1,12 +1,15 @@
 #include "game/profiles/stacking_handler.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
+#include "engine/store/prefs_store.h"
 #include "engine/tween/tweens.h"
 #include "engine/ui/label.h"
+#include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/tower_display.h"
 #include "game/systems/stacking_system.h"
@@ -30,6 +33,44 @@ void StackingHandler::Awake() {
 void StackingHandler::ShowCount() {
     TowerDisplay::ShowBadge(countBadge.Get(), soupsMade.size(), maxDrawnItems,
                             glm::vec3(0, static_cast<float>(maxDrawnItems) * yOffset, 0));
+}
+
+void StackingHandler::Start() {
+    if (!KeepsCount()) return;
+    countKey = PrefKeys::Key(PrefKeys::StackCount, PrefKeys::PathName(gameObject()));
+    engine::PrefsStore& prefs = scene().Prefs();
+    if (!prefs.HasKey(countKey)) {
+        SaveCount();
+        return;
+    }
+    int32_t count = std::clamp(prefs.GetInt(countKey, 0), 0, kMaxRestoredItems);
+    if (itemLimit >= 0) count = std::min(count, itemLimit);
+    engine::Prefab prefab = itemPrefab ? itemPrefab : scene().FindTemplate(kFoodTemplate);
+    if (!prefab) count = 0;
+    engine::Transform& pivot = Pivot();
+    for (int32_t i = 0; i < count; ++i) {
+        engine::GameObject& item = scene().Instantiate(prefab, pivot.Position(), glm::quat(1, 0, 0, 0));
+        item.transform().SetParent(&pivot, true);
+        item.transform().SetLocalPosition(glm::vec3(0, static_cast<float>(soupsMade.size()) * yOffset, 0));
+        item.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+        soupsMade.emplace_back(item);
+        TowerDisplay::ItemJoined(item, soupsMade.size() - 1, maxDrawnItems);
+    }
+    ShowCount();
+    curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    countSaved = prefs.GetInt(countKey, 0);
+    // A count cut to the limit is written back as what the stack now holds.
+    SaveCount();
+}
+
+// Written at each change, in the same step as the carrier's own count, so an item moving between
+// them is saved in one place.
+void StackingHandler::SaveCount() {
+    if (!KeepsCount() || countKey.empty()) return;
+    const int32_t count = static_cast<int32_t>(soupsMade.size());
+    if (count == countSaved) return;
+    countSaved = count;
+    scene().Prefs().SetInt(countKey, count);
 }
 
 engine::Transform& StackingHandler::Pivot() {
@@ -60,6 +101,7 @@ void StackingHandler::AddToStack(engine::Ref<engine::GameObject> soupProfile) {
     // Derived from the count instead of summed, so rounding never builds up on a stack that
     // fills and empties all session long.
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    SaveCount();
 }
 
 engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
@@ -70,6 +112,7 @@ engine::Ref<engine::GameObject> StackingHandler::GetLastSoupItem() {
     if (top) TowerDisplay::ItemLeft(*top);
     ShowCount();
     curYPos = static_cast<float>(soupsMade.size()) * yOffset;
+    SaveCount();
     // Freed here, not only when a carrier walks onto the seat: a run still going there takes the
     // next guest's tray too, and the seat must not stay booked for a guest who has gone.
     if (soupsMade.empty())

@@ -2,12 +2,15 @@
 // A station stack: items resting on a scene point, bottom first, each one item height above
 // the last. Items arrive with a hop and are only ever taken from the top.
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/game_object.h"
 #include "engine/core/ref.h"
+#include "engine/core/scene.h"
 #include "game/enumerators/machine_state.h"
 #include "game/enumerators/player_contents.h"
 
@@ -39,6 +42,16 @@ public:
     // stackPivot that the stack places over its drawn tower (TowerDisplay).
     int32_t maxDrawnItems = 0;
     engine::Ref<engine::Label> countBadge;
+    // A stack of bread keeps its count in the save and is laid again at the next launch, from
+    // itemPrefab (the machine that fills it says which; others use the scene's loaf) and never
+    // above itemLimit (below 0: none). Trays are not kept: the sink lays its whole set each launch.
+    engine::Prefab itemPrefab;
+    int32_t itemLimit = -1;
+    static constexpr std::string_view kFoodTemplate = "Bread";
+    // A restored stack never lays more than this, whatever an edited save says.
+    static constexpr int32_t kMaxRestoredItems = 1000;
+
+    void Start() override;
 
     // Re-parents the item under stackPivot and hops it onto the top of the stack.
     void Awake() override;
@@ -63,6 +76,11 @@ public:
 private:
     engine::Transform& Pivot();
     void ShowCount();
+    bool KeepsCount() const { return contents == PlayerContents::Food; }
+    void SaveCount();
+
+    std::string countKey;
+    int32_t countSaved = 0;  // what the save holds for this stack (0 when it holds nothing)
 };
 
 }  // namespace game

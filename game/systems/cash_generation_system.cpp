@@ -54,6 +54,52 @@ void CashGenerationSystem::OnDisable() {
 void CashGenerationSystem::Start() {
     cashManager = CashManager::Instance;
     audioManager = AudioManager::Instance;
+    RestoreNotes();
+}
+
+int32_t CashGenerationSystem::HeldNotes() const {
+    // Notes to come are dropped with a stopped adding routine, as the shop's books count them.
+    const int64_t coming = notesToCome > 0 && IsRoutineRunning("SpawnCash") ? notesToCome : 0;
+    const int64_t held = static_cast<int64_t>(cashMade.size()) + std::max(notesInFlight, 0) + coming;
+    return static_cast<int32_t>(std::min<int64_t>(held, std::numeric_limits<int32_t>::max()));
+}
+
+const std::string& CashGenerationSystem::NotesKey() {
+    if (notesKey.empty()) notesKey = PrefKeys::Key(PrefKeys::PileNotes, PrefKeys::PathName(gameObject()));
+    return notesKey;
+}
+
+// Written at each change of what the pile holds, in the same frame as the wallet's own write, so
+// a save never holds a note both in a pile and in the wallet.
+void CashGenerationSystem::SaveNotes() {
+    if (!keepsNotes) return;
+    // The save is read first, also for notes added before this pile's first frame: written
+    // unread, they would be read back as notes to lay again.
+    if (!notesRead) {
+        RestoreNotes();
+        return;
+    }
+    const int32_t held = HeldNotes();
+    if (held == notesSaved) return;
+    notesSaved = held;
+    scene().Prefs().SetInt(NotesKey(), held);
+}
+
+void CashGenerationSystem::RestoreNotes() {
+    if (!keepsNotes || notesRead) return;
+    notesRead = true;
+    engine::PrefsStore& prefs = scene().Prefs();
+    if (!prefs.HasKey(NotesKey())) {
+        SaveNotes();
+        return;
+    }
+    notesSaved = prefs.GetInt(NotesKey(), 0);
+    const int32_t notes = std::clamp(notesSaved, 0, kMaxRestoredNotes);
+    // Money the shop starts this launch with, as the wallet is.
+    CashLedger::Of(scene()).RestoredNotesLaid(notes);
+    AddCashInStart(notes);
+    // A clamped value is written back as what the pile now holds.
+    SaveNotes();
 }
 
 void CashGenerationSystem::IncrementProfits() {
@@ -63,10 +109,12 @@ void CashGenerationSystem::IncrementProfits() {
 void CashGenerationSystem::AddCash(int32_t amount) {
     if (amount > 0) notesToCome += amount;
     StartRoutine("SpawnCash", SpawnCash(amount));
+    SaveNotes();
 }
 
 void CashGenerationSystem::AddCashInStart(int32_t amount) {
     for (int32_t i = 0; i < amount; ++i) AddCashWithoutTween();
+    SaveNotes();
 }
 
 engine::Routine CashGenerationSystem::SpawnCash(int32_t amount) {
@@ -180,9 +228,13 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
                         // meanwhile counts.
                         if (!self) return;
                         --self->notesInFlight;
-                        if (!self->cashManager) return;
+                        if (!self->cashManager) {
+                            self->SaveNotes();
+                            return;
+                        }
                         CashLedger::Of(*s).NoteCollected(self->cashPerPickUp);
                         self->cashManager->IncrementCash(self->cashPerPickUp);
+                        self->SaveNotes();
                     });
             }
         }

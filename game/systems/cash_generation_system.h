@@ -3,6 +3,7 @@
 // when the player walks in they fly to the player one per frame, and each credits the wallet
 // with cashPerPickUp when it lands.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -43,6 +44,16 @@ public:
     // have not reached the player yet: counted so that no note goes missing unseen.
     int32_t notesToCome = 0;
     int32_t notesInFlight = 0;
+    // The notes this pile holds are saved and laid again at the next launch, so money left lying
+    // is not lost when the game closes. Off for the onboarding's starting pile, which its own
+    // count keeps: both would grant its notes twice.
+    bool keepsNotes = true;
+    // A restored pile never lays more than this, whatever an edited save says.
+    static constexpr int32_t kMaxRestoredNotes = 100000;
+
+    // The notes that are this pile's to give: on their way to it, lying in it, or on their way to
+    // the player and not yet credited. What the save keeps.
+    int32_t HeldNotes() const;
 
     void Awake() override;
     void OnEnable() override;
@@ -62,6 +73,9 @@ public:
     static void Describe(engine::TypeBuilder<CashGenerationSystem>& t);
 
 private:
+    const std::string& NotesKey();
+    void SaveNotes();
+    void RestoreNotes();
     void AddCashStack();
     void AddCashWithoutTween();
     engine::GameObject& TakeNote();
@@ -70,6 +84,10 @@ private:
     void MoveCursorBack();
     engine::Routine SpawnCash(int32_t amount);
     engine::Routine GiveCashToPlayer(engine::Ref<engine::Transform> player);
+
+    std::string notesKey;
+    int32_t notesSaved = 0;  // what the save holds for this pile (0 when it holds nothing)
+    bool notesRead = false;  // the save has been read for this pile
 };
 
 }  // namespace game

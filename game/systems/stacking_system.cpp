@@ -59,6 +59,51 @@ void StackingSystem::Awake() {
 void StackingSystem::Start() {
     audioManager = AudioManager::Instance;
     if (maxText) maxText->SetActive(false);
+    RestoreCarried();
+}
+
+void StackingSystem::RestoreCarried() {
+    if (isForAI) return;
+    engine::PrefsStore& prefs = scene().Prefs();
+    carriedKindSaved = prefs.GetInt(PrefKeys::CarriedKind, 0);
+    carriedCountSaved = prefs.GetInt(PrefKeys::CarriedCount, 0);
+    carriedRestored = true;
+    if (carriedKindSaved != static_cast<int32_t>(PlayerContents::Food) || !stackedItems.empty()) {
+        SaveCarried();
+        return;
+    }
+    const int32_t count = std::clamp(carriedCountSaved, 0, std::max(capacity, 0));
+    engine::Prefab bread = scene().FindTemplate(StackingHandler::kFoodTemplate);
+    engine::Transform& point = StackPoint();
+    for (int32_t i = 0; bread && i < count; ++i) {
+        engine::GameObject& item = scene().Instantiate(bread, point.Position(), glm::quat(1, 0, 0, 0));
+        item.transform().SetParent(&point, true);
+        item.transform().SetLocalPosition(glm::vec3(0, static_cast<float>(stackedItems.size()) * offset, 0));
+        item.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+        stackedItems.emplace_back(item);
+        TowerDisplay::ItemJoined(item, stackedItems.size() - 1, maxDrawnItems);
+    }
+    curOffsetVal = static_cast<float>(stackedItems.size()) * offset;
+    if (!stackedItems.empty()) playerContents = PlayerContents::Food;
+    ShowCount();
+    // A count cut to the capacity is written back as what the player now carries.
+    SaveCarried();
+}
+
+// Written at each change, in the same step as the station's own count.
+void StackingSystem::SaveCarried() {
+    if (isForAI || !carriedRestored) return;
+    const int32_t count = GetStackedItemsCount();
+    const int32_t kind = static_cast<int32_t>(count > 0 ? playerContents : PlayerContents::None);
+    engine::PrefsStore& prefs = scene().Prefs();
+    if (kind != carriedKindSaved) {
+        carriedKindSaved = kind;
+        prefs.SetInt(PrefKeys::CarriedKind, kind);
+    }
+    if (count != carriedCountSaved) {
+        carriedCountSaved = count;
+        prefs.SetInt(PrefKeys::CarriedCount, count);
+    }
 }
 
 void StackingSystem::OnEnable() {
@@ -154,6 +199,7 @@ engine::Routine StackingSystem::StackingCoroutine(engine::Ref<StackingHandler> s
             curOffsetVal = static_cast<float>(stackedItems.size()) * height;
             playerContents = station->contents;
             ShowCount();
+            SaveCarried();
         }
         co_await engine::Wait(coroutineDelay);
     }
@@ -190,6 +236,7 @@ engine::Routine StackingSystem::DroppingCoroutine(engine::Ref<StackingHandler> s
         if (stackedItems.empty()) playerContents = PlayerContents::None;
         if (!isForAI) PlayPickOnce();
         station->AddToStack(item);
+        SaveCarried();
         co_await engine::Wait(coroutineDelay);
     }
 }

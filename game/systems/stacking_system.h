@@ -84,6 +84,15 @@ private:
     void Pulse();
     void RaiseCapacity(bool forWorkers);
     void ShowCount();
+    // The player's carried stack is kept in the save (kind and count) and its bread laid again at
+    // the next launch, never above its capacity. Carried trays come back from the sink instead,
+    // and a worker starts each launch anew at its default post.
+    void SaveCarried();
+    void RestoreCarried();
+
+    int32_t carriedKindSaved = 0;
+    int32_t carriedCountSaved = 0;
+    bool carriedRestored = false;  // nothing is written before the save has been read
 };
 
 }  // namespace game

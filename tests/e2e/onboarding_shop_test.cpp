@@ -492,7 +492,6 @@ TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingP
         {BoardingState::CreateCounterDineIn, {{0, 0, 5.6f}}},
         {BoardingState::CreateMachine, {{5, 0, 9.0f}}},
         {BoardingState::CreateSink, {{-5.8f, 0, 9.2f}}},
-        {BoardingState::PickSoupForDine, {machineFront}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(engine::EnumToString(step.from));
@@ -510,13 +509,16 @@ TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingP
         Idle(1);
         EXPECT_EQ(wallet->totalCash, before);
     }
-    EXPECT_EQ(boarding->curState, BoardingState::DropSoupOnDineIn);
+    // The loaf picked up on the way to the sink was kept over the relaunches: the bread mission
+    // is done and the tray is next.
+    EXPECT_EQ(boarding->curState, BoardingState::PickATray);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 
-// Nothing carried, lying on a seat or waiting at the sink is kept over a relaunch. Relaunched at
-// "Clean The Table!" or at "Clean The Dishes!", a player who does what the captions say is led
-// to serve the next guest first and finishes the mission with it.
+// Trays on a seat or waiting at the sink are not kept over a relaunch (the sink lays its whole
+// set again); the bread left on the counter is. Relaunched at "Clean The Table!" or at "Clean The
+// Dishes!", a player who does what the captions say is led to serve the next guest first, with
+// the bread already there, and finishes the mission with it.
 TEST_F(OnboardingShop, RelaunchedWithNothingToCleanTheCaptionsLeadToTheNextGuest) {
     Load();
     Frame();
@@ -531,9 +533,7 @@ TEST_F(OnboardingShop, RelaunchedWithNothingToCleanTheCaptionsLeadToTheNextGuest
     EXPECT_NE(Caption(), "Clean The Table!") << "no table to clean";
     seen.clear();
     ASSERT_TRUE(FollowTheCaptions(BoardingState::PickDirtyDishes, seen)) << failure;
-    // The guest is served the moment the trays land, so "Take The Order!" has no frame of its own.
-    const std::vector<std::string> toTheTable = {"Pick A Bread!",      "Drop Bread On Counter!",
-                                                 "Pick A Tray!",       "Drop Tray On Counter!",
+    const std::vector<std::string> toTheTable = {"Pick A Tray!", "Drop Tray On Counter!", "Take The Order!",
                                                  "Let The Guest Eat!", "Clean The Table!"};
     EXPECT_EQ(seen, toTheTable);
 

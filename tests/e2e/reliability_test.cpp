@@ -13,15 +13,29 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
+#include "app/headless_run.h"
+#include "app/session.h"
 #include "app/state_log.h"
+#include "engine/app/engine_loop.h"
+#include "engine/core/scene.h"
+#include "engine/store/prefs_store.h"
 #include "engine/store/store_file.h"
+#include "game/enumerators/player_contents.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/cash_manager.h"
+#include "game/profiles/stacking_handler.h"
+#include "game/systems/cash_generation_system.h"
 
 extern char** environ;
 
@@ -29,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using StoreValues = std::vector<std::pair<std::string, engine::PrefValue>>;
 
 fs::path TempDir(const std::string& name) {
     const fs::path dir = fs::temp_directory_path() / ("breadshop-" + name + "-" + std::to_string(getpid()));
@@ -118,6 +133,61 @@ std::string FileState(const fs::path& path) {
     return app::StateLog::Format(open.rows);
 }
 
+// Opens a copy of the save as the next launch would and compares what the shop then holds with
+// what the save says: the wallet, each cash pile's notes and each bread stack's items. Returns the
+// notes and items the save kept, so a caller can tell the check saw some.
+int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir) {
+    const fs::path copy = dir / "reopened.db";
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path from = save, to = copy;
+        from += suffix;
+        to += suffix;
+        fs::remove(to);
+        if (fs::exists(from)) fs::copy_file(from, to);
+    }
+    int32_t kept = 0;
+    {
+        app::SessionOptions options;
+        options.scenePath = app::Session::DefaultScenePath();
+        options.savePath = copy;
+        app::Session session(options);
+        const StoreValues saved = session.StartValues();
+        const auto savedInt = [&](const std::string& key) -> std::optional<int32_t> {
+            for (const auto& [k, v] : saved)
+                if (k == key)
+                    if (const int32_t* i = std::get_if<int32_t>(&v)) return *i;
+            return std::nullopt;
+        };
+        app::RunHeadless(session, 1, engine::EngineLoop::kDefaultFrameTime, nullptr);
+        engine::Scene& scene = session.GetScene();
+        if (const game::CashManager* wallet = game::CashManager::Instance.Get())
+            if (std::optional<int32_t> total = savedInt(std::string(game::PrefKeys::TotalCash)))
+                EXPECT_EQ(wallet->totalCash, *total) << "the wallet";
+        for (game::CashGenerationSystem* pile : scene.FindObjectsOfType<game::CashGenerationSystem>()) {
+            if (!pile->keepsNotes) continue;
+            const std::string key =
+                game::PrefKeys::Key(game::PrefKeys::PileNotes, game::PrefKeys::PathName(pile->gameObject()));
+            const int32_t notes = savedInt(key).value_or(0);
+            EXPECT_EQ(pile->HeldNotes(), notes) << key;
+            kept += notes;
+        }
+        for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>()) {
+            if (stack->contents != game::PlayerContents::Food) continue;
+            const std::string key = game::PrefKeys::Key(game::PrefKeys::StackCount,
+                                                        game::PrefKeys::PathName(stack->gameObject()));
+            const int32_t items = savedInt(key).value_or(0);
+            EXPECT_EQ(static_cast<int32_t>(stack->soupsMade.size()), items) << key;
+            kept += items;
+        }
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        fs::path to = copy;
+        to += suffix;
+        fs::remove(to);
+    }
+    return kept;
+}
+
 bool WaitForFirstLine(const fs::path& log, pid_t pid) {
     const auto giveUp = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < giveUp) {
@@ -144,6 +214,7 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
 
     std::string fileState;   // what the save held after the previous kill
     std::string freshStart;  // the state a run on an empty save starts from
+    int runsThatKeptItems = 0;
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path log = dir / ("state-" + std::to_string(run) + ".log");
@@ -187,8 +258,13 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
         }
         EXPECT_TRUE(found) << "the save holds a state the run did not pass through in the last 0.25 s: "
                            << fileState << "\nlast logged: " << states.back().state;
+        // Reopened, the shop holds the money and bread that state says: none lost, none doubled.
+        if (ExpectReopenedHoldsTheSave(save, dir) > 0) ++runsThatKeptItems;
         if (::testing::Test::HasFailure()) break;
     }
+
+    EXPECT_GT(runsThatKeptItems, 0) << "no kill left notes in a pile or bread on a stack";
+    std::cout << runsThatKeptItems << " of 50 kills left notes or bread to restore\n";
 
     // A last run plays on from the save to its end and reports no error.
     const fs::path log = dir / "state-last.log";

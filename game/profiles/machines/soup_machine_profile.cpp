@@ -43,6 +43,9 @@ void SoupMachineProfile::Awake() {
     engine::PrefsStore& prefs = scene().Prefs();
     workingDelay = prefs.GetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
     soupMakingLimit = prefs.GetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);
+    // The output laid again from the save is this machine's bread, and no more than it may hold.
+    stackingHandler->itemPrefab = foodProfile;
+    stackingHandler->itemLimit = soupMakingLimit;
 }
 
 void SoupMachineProfile::Start() {
@@ -94,6 +97,15 @@ void SoupMachineProfile::WorkingState() {
             SetFill(workingFillerImage->FillAmount() + FrameTime().deltaTime / workingDelay);
         return;
     }
+    // The output may have been laid full from the save after this machine started working. An
+    // empty output still gets its first item, whatever the limit, as it always has.
+    if (StackIsFull() && !stackingHandler->IsEmpty()) {
+        curTimer = workingDelay;
+        SetFill(0);
+        SetState(MachineState::Free);
+        if (maxText) maxText->SetActive(true);
+        return;
+    }
     auto& tweens = engine::Tweens::Of(scene());
     if (machinePivot) {
         tweens.Kill(*machinePivot);
@@ -143,6 +155,7 @@ void SoupMachineProfile::UpgradeTheItem() {
                           ? std::numeric_limits<int32_t>::max()
                           : soupMakingLimit + 2;
     workingDelay *= 0.8f;
+    if (stackingHandler) stackingHandler->itemLimit = soupMakingLimit;
     engine::PrefsStore& prefs = scene().Prefs();
     prefs.SetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
     prefs.SetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);

@@ -254,7 +254,10 @@ TEST_F(SoupMachineProfileTest, UpgradeKeepsTheItemInProgressAndItsValuesComeBack
     Build({.workingDelay = 1.0f, .limit = 2});
     EXPECT_FLOAT_EQ(machine->workingDelay, 1.0f * 0.8f * 0.8f);
     EXPECT_EQ(machine->soupMakingLimit, 6);
-    ExpectItemTime(FramesUntil(1), 0.64f);
+    // The loaf made before the restart is laid again at once; the next one takes the new delay.
+    Frame();
+    EXPECT_EQ(Items(), 1);
+    ExpectItemTime(FramesUntil(2) + kFrame, 0.64f);
     Run(8.0);
     EXPECT_EQ(Items(), 6);
 }
