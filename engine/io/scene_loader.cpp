@@ -158,6 +158,15 @@ private:
         const json* fields;
     };
 
+    // Errors from here on name this component's file, object and type.
+    void EnterSite(const PendingComponent& p) {
+        site = Site{};
+        site.file = p.file;
+        site.templateRoot = p.templateRoot;
+        site.object = p.object;
+        site.component = p.type;
+    }
+
     std::string Where() const {
         std::string w = site.file ? site.file->label : std::string("scene");
         std::string sep = ": ";
@@ -554,11 +563,7 @@ private:
     // Requirements on what a component is (a collider that is a trigger) read its fields.
     void CheckRuledRequirements() {
         for (const PendingComponent& p : pending) {
-            site = Site{};
-            site.file = p.file;
-            site.templateRoot = p.templateRoot;
-            site.object = p.object;
-            site.component = p.type;
+            EnterSite(p);
             for (const Requirement& need : p.type->requirements)
                 if (!need.kind.empty()) CheckRequirement(p, need);
         }
@@ -575,11 +580,7 @@ private:
             if (!root->IsTemplate() && !madeHere.contains(root)) NoteOnePerScene(*root, firstInScene);
 
         for (const PendingComponent& p : pending) {
-            site = Site{};
-            site.file = p.file;
-            site.templateRoot = p.templateRoot;
-            site.object = p.object;
-            site.component = p.type;
+            EnterSite(p);
             const TypeInfo& type = *p.type;
             if (type.onePerObject && IsLaterOfItsType(p))
                 Fail("a second " + type.name + " on this object; an object holds one");
@@ -618,11 +619,7 @@ private:
 
     void LoadFields() {
         for (const PendingComponent& p : pending) {
-            site = Site{};
-            site.file = p.file;
-            site.templateRoot = p.templateRoot;
-            site.object = p.object;
-            site.component = p.type;
+            EnterSite(p);
             for (auto& [key, value] : p.fields->items()) {
                 if (key == "type" || key == "enabled") continue;
                 site.field = key;
