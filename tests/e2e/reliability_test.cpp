@@ -1,11 +1,8 @@
 // Long and rough runs of the shipped shop with the autoplay player: hours of play without an
 // error or a growing memory, and a save that survives being killed at any moment.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +26,7 @@
 #include "app/state_log.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
+#include "engine/io/child_process.h"
 #include "engine/store/prefs_store.h"
 #include "engine/store/store_file.h"
 #include "game/enumerators/player_contents.h"
@@ -36,8 +34,6 @@
 #include "game/managers/cash_manager.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,18 +49,12 @@ fs::path TempDir(const std::string& name) {
 }
 
 // Starts the executable `app` with `args`, its standard error going to `errPath`.
-pid_t Spawn(const std::string& app, std::vector<std::string> args, const fs::path& errPath) {
+engine::ChildProcess Spawn(const std::string& app, std::vector<std::string> args, const fs::path& errPath) {
     args.insert(args.begin(), app);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int rc = posix_spawn(&pid, app.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
+    engine::ChildOptions options;
+    options.output = "/dev/null";
+    options.errors = errPath;
+    return engine::ChildProcess(args, options);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -188,12 +178,11 @@ int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir) {
     return kept;
 }
 
-bool WaitForFirstLine(const fs::path& log, pid_t pid) {
+bool WaitForFirstLine(const fs::path& log, engine::ChildProcess& run) {
     const auto giveUp = Clock::now() + std::chrono::seconds(120);
     while (Clock::now() < giveUp) {
         if (ReadFile(log).find('\n') != std::string::npos) return true;
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return false;  // ended before it began
+        if (run.Wait(std::chrono::milliseconds(0))) return false;  // ended before it began
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -220,21 +209,19 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
         const fs::path log = dir / ("state-" + std::to_string(run) + ".log");
         const fs::path err = dir / ("stderr-" + std::to_string(run) + ".txt");
         const auto spawnedAt = Clock::now();
-        const pid_t pid =
+        engine::ChildProcess game =
             Spawn(BREADSHOP_APP,
                   {"sim", "--seconds", "1000000", "--bot", "--seed", std::to_string(run), "--save",
                    save.string(), "--report", "/dev/null", "--state-log", log.string()},
                   err);
-        ASSERT_GT(pid, 0);
-        ASSERT_TRUE(WaitForFirstLine(log, pid)) << ReadFile(err);
+        ASSERT_TRUE(WaitForFirstLine(log, game)) << ReadFile(err);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
         const auto killFrom = Clock::now();
-        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        ASSERT_EQ(kill(game.Pid(), SIGKILL), 0);
         const auto killTo = Clock::now();
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended on its own, status " << status << "\n"
-                                         << ReadFile(err);
+        const engine::ChildExit ended = game.Wait();
+        ASSERT_NE(ended.signal, 0) << "the run ended on its own, " << ended.Describe() << "\n"
+                                   << ReadFile(err);
         EXPECT_EQ(Complaints(err), "");
 
         std::vector<LoggedState> states = ReadStateLog(log);
@@ -270,14 +257,11 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
     const fs::path log = dir / "state-last.log";
     const fs::path report = dir / "report.json";
     const fs::path err = dir / "stderr-last.txt";
-    const pid_t pid = Spawn(BREADSHOP_APP,
-                            {"sim", "--seconds", "5", "--bot", "--save", save.string(), "--report",
-                             report.string(), "--state-log", log.string()},
-                            err);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+    engine::ChildProcess last = Spawn(BREADSHOP_APP,
+                                      {"sim", "--seconds", "5", "--bot", "--save", save.string(), "--report",
+                                       report.string(), "--state-log", log.string()},
+                                      err);
+    ASSERT_TRUE(last.Wait().Succeeded()) << ReadFile(err);
     EXPECT_EQ(Complaints(err), "");
     EXPECT_EQ(ReadStateLog(log).front().state, fileState.empty() ? freshStart : fileState);
     EXPECT_EQ(nlohmann::json::parse(ReadFile(report)).at("loggedErrors"), 0);
@@ -300,22 +284,17 @@ TEST(Reliability, FourHoursOfBotPlayLogNoErrorAndKeepMemoryFlatAfterTheFirstHour
     const fs::path err = dir / "stderr.txt";
     constexpr int kHours = 4;
     constexpr int kSamplesAnHour = 6;
-    // The optimized build when there is one: four hours of play take under half a minute there
-    // and a few minutes in the debug build.
-    std::string app = BREADSHOP_APP;
-#ifdef BREADSHOP_RELEASE_APP
-    if (fs::exists(BREADSHOP_RELEASE_APP)) app = BREADSHOP_RELEASE_APP;
-#endif
+    // This build's own executable: the test checks the code it was built with, whatever other
+    // build sits beside it (four hours of play take a few minutes in the debug build).
+    const std::string app = BREADSHOP_APP;
     std::printf("soak: playing with %s\n", app.c_str());
-    const pid_t pid = Spawn(app,
-                            {"sim", "--seconds", std::to_string(kHours * 3600), "--bot", "--seed", "15",
-                             "--save", (dir / "save.db").string(), "--report", report.string(),
-                             "--memory-every", std::to_string(3600 / kSamplesAnHour)},
-                            err);
-    ASSERT_GT(pid, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(err);
+    engine::ChildProcess soak =
+        Spawn(app,
+              {"sim", "--seconds", std::to_string(kHours * 3600), "--bot", "--seed", "15", "--save",
+               (dir / "save.db").string(), "--report", report.string(), "--memory-every",
+               std::to_string(3600 / kSamplesAnHour)},
+              err);
+    ASSERT_TRUE(soak.Wait().Succeeded()) << ReadFile(err);
     EXPECT_EQ(Complaints(err), "");
     const nlohmann::json r = nlohmann::json::parse(ReadFile(report));
     EXPECT_EQ(r.at("loggedErrors"), 0);
