@@ -114,21 +114,15 @@ int BalanceCommand::Run() {
     options.minutes = minutes;
     options.jobs = jobs;
     options.check = check;
-    options.bot = BalanceRunner::SimHasBot(options.executable);
     options.profile = profile;
-    if (!options.bot)
-        std::fprintf(
-            stderr,
-            "breadshop balance: warning: this build's sim has no --bot; the runs go unplayed and the figures "
-            "that need a player read n/a\n");
 
     std::vector<BalanceRun> runs = BalanceRunner(options).Run();
 
     BalanceSetup setup;
     setup.seeds = seeds;
     setup.minutes = minutes;
-    setup.bot = options.bot;
-    setup.profile = options.bot ? profile : "";
+    setup.bot = true;
+    setup.profile = profile;
     setup.check = check;
     setup.zonesToUnlock = BalanceReport::CountUnlockZones(sceneFile);
     setup.scene = options.scene.string();

@@ -2,11 +2,10 @@
 // `breadshop balance`: seeded headless runs of the shop, gathered into DIR/balance.json and a
 // page to read them, DIR/index.html, with the headline figures printed on standard output.
 //
-// The runs are played by the autoplay player when this build's `sim` has one (--bot);
-// otherwise they run unplayed, one warning line says so, and the figures that need a player
-// read n/a. Exits 1 when a run failed or the report cannot be written (after writing what it
-// can); with --check, 3 when a run broke one of the shop's invariants (after writing the report);
-// 0 otherwise, whether or not the figures meet their targets.
+// The runs are played by the autoplay player (`sim --bot`, the profile --profile names). Exits 1
+// when a run failed or the report cannot be written (after writing what it can); with --check,
+// 3 when a run broke one of the shop's invariants (after writing the report); 0 otherwise,
+// whether or not the figures meet their targets.
 #include <filesystem>
 #include <string>
 

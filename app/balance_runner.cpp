@@ -1,8 +1,5 @@
 #include "app/balance_runner.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,8 +9,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <thread>
-
-extern char** environ;
 
 namespace app {
 
@@ -25,25 +20,6 @@ std::string FormatSeconds(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", seconds);
     return text;
-}
-
-// Spawns `args` (no shell) reading nothing, with standard output and error going to `output`;
-// throws naming the executable when it cannot start.
-pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& output) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(error));
-    return pid;
 }
 
 std::string LastLine(const std::filesystem::path& file) {
@@ -58,25 +34,6 @@ std::string LastLine(const std::filesystem::path& file) {
 
 BalanceRunner::BalanceRunner(BalanceRunOptions options) : options(std::move(options)) {
     terminal = isatty(STDERR_FILENO) == 1;
-}
-
-bool BalanceRunner::SimHasBot(const std::filesystem::path& executable) {
-    std::filesystem::path help =
-        std::filesystem::temp_directory_path() / ("breadshop-sim-help-" + std::to_string(getpid()) + ".txt");
-    bool has = false;
-    try {
-        pid_t pid = Spawn({executable.string(), "sim", "--help"}, help);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        std::ifstream in(help);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        has = WIFEXITED(status) && WEXITSTATUS(status) == 0 && text.find("--bot") != std::string::npos;
-    } catch (const std::exception&) {
-    }
-    std::error_code ec;
-    std::filesystem::remove(help, ec);
-    return has;
 }
 
 std::filesystem::path BalanceRunner::RunFile(unsigned seed, const char* suffix) const {
@@ -97,17 +54,17 @@ void BalanceRunner::Start(Child& child) {
                                      RunFile(child.seed, ".json").string(),
                                      "--series",
                                      RunFile(child.seed, ".series.jsonl").string()};
-    if (options.bot) {
-        args.push_back("--bot");
-        // The expert's runs are called as they always were.
-        if (options.profile != "expert") args.push_back(options.profile);
-    }
+    args.push_back("--bot");
+    // The expert's runs are called as they always were.
+    if (options.profile != "expert") args.push_back(options.profile);
     if (options.check) args.push_back("--check");
     std::error_code ec;
     std::filesystem::remove(RunFile(child.seed, ".json"), ec);
     std::filesystem::remove(RunFile(child.seed, ".series.jsonl"), ec);
     try {
-        child.pid = Spawn(args, RunFile(child.seed, ".log"));
+        engine::ChildOptions output;
+        output.output = RunFile(child.seed, ".log");
+        child.process.emplace(args, output);
     } catch (const std::exception& e) {
         child.result.error = e.what();
         child.done = true;
@@ -115,17 +72,16 @@ void BalanceRunner::Start(Child& child) {
     }
 }
 
-void BalanceRunner::Finish(Child& child, int status) {
+void BalanceRunner::Finish(Child& child, const engine::ChildExit& exit) {
     child.done = true;
     ++finished;
     BalanceRun& run = child.result;
     std::filesystem::path log = RunFile(child.seed, ".log");
-    if (WIFSIGNALED(status)) {
-        run.error = std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" +
-                    strsignal(WTERMSIG(status)) + ")";
-    } else if (WEXITSTATUS(status) != 0 && !(options.check && WEXITSTATUS(status) == 3)) {
+    if (exit.signal != 0) {
+        run.error = exit.Describe();
+    } else if (exit.code != 0 && !(options.check && exit.code == 3)) {
         std::string last = LastLine(log);
-        run.error = "exit status " + std::to_string(WEXITSTATUS(status)) + (last.empty() ? "" : ": " + last);
+        run.error = exit.Describe() + (last.empty() ? "" : ": " + last);
     }
     if (run.error.empty()) {
         try {
@@ -162,7 +118,7 @@ void BalanceRunner::ShowProgress(bool force) {
             done += options.minutes * 60;
             continue;
         }
-        if (child.pid < 0) continue;
+        if (!child.process) continue;
         // Each series line is a simulated second done.
         std::ifstream in(RunFile(child.seed, ".series.jsonl"), std::ios::binary);
         if (in) {
@@ -193,7 +149,8 @@ void BalanceRunner::ShowProgress(bool force) {
 }
 
 std::vector<BalanceRun> BalanceRunner::Run() {
-    children.assign(static_cast<size_t>(options.seeds), Child{});
+    children.clear();
+    children.resize(static_cast<size_t>(options.seeds));
     for (size_t i = 0; i < children.size(); ++i) {
         children[i].seed = static_cast<unsigned>(i + 1);
         children[i].result.seed = children[i].seed;
@@ -209,12 +166,10 @@ std::vector<BalanceRun> BalanceRunner::Run() {
         }
         bool reaped = false;
         for (Child& child : children) {
-            if (child.done || child.pid < 0) continue;
-            int status = 0;
-            pid_t got = waitpid(child.pid, &status, WNOHANG);
-            if (got == child.pid) {
+            if (child.done || !child.process) continue;
+            if (std::optional<engine::ChildExit> exit = child.process->Wait(std::chrono::milliseconds(0))) {
                 --running;
-                Finish(child, status);
+                Finish(child, *exit);
                 reaped = true;
             }
         }

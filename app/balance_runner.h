@@ -6,15 +6,15 @@
 // Each run leaves three files in `runsDir`: seed-N.json (its report), seed-N.series.jsonl (its
 // time series) and seed-N.log (what it printed). A run that exits badly, dies of a signal or
 // stops short of its time is failed with the reason in one line; its seed is never dropped.
-#include <sys/types.h>
-
 #include <chrono>
 #include <filesystem>
 #include <ios>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/balance_report.h"
+#include "engine/io/child_process.h"
 
 namespace app {
 
@@ -25,8 +25,7 @@ struct BalanceRunOptions {
     int seeds = 1;  // seeds 1..seeds
     double minutes = 1;
     int jobs = 1;
-    bool bot = false;                // pass --bot to the runs
-    std::string profile = "expert";  // the runs' autoplay profile, with bot
+    std::string profile = "expert";  // the autoplay profile that plays the runs
     bool check = false;  // pass --check to the runs; a run that broke an invariant (exit 3) is read as usual
 };
 
@@ -37,13 +36,10 @@ public:
     // Every run, in seed order.
     std::vector<BalanceRun> Run();
 
-    // Whether `executable sim` offers the autoplay player (its help lists --bot).
-    static bool SimHasBot(const std::filesystem::path& executable);
-
 private:
     struct Child {
         unsigned seed = 0;
-        pid_t pid = -1;
+        std::optional<engine::ChildProcess> process;  // once started
         bool done = false;
         BalanceRun result;
         // How far its series file has been read, for the progress bar.
@@ -52,7 +48,7 @@ private:
     };
 
     void Start(Child& child);
-    void Finish(Child& child, int status);
+    void Finish(Child& child, const engine::ChildExit& exit);
     void ShowProgress(bool force);
     std::filesystem::path RunFile(unsigned seed, const char* suffix) const;
 

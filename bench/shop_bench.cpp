@@ -3,9 +3,6 @@
 // llvmpipe), with and without 5,000 banknotes lying in the piles; the time from starting the
 // executable to its first drawn frame; and the memory the game holds while it plays.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,12 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/io/child_process.h"
 #include "engine/io/scene_loader.h"
 #include "engine/render/window_platform.h"
 #include "engine/store/prefs_store.h"
@@ -27,8 +26,6 @@
 #include "game/registry.h"
 #include "game/systems/cash_generation_system.h"
 #include "paid_shop.h"
-
-extern char** environ;
 
 namespace {
 
@@ -131,30 +128,23 @@ void BM_ShopFrameWith5000Banknotes(benchmark::State& state) {
 bool RunApp(const std::vector<std::string>& arguments, long& peakKb) {
     std::vector<std::string> args = {BREADSHOP_APP};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) return false;
-    const std::string status = "/proc/" + std::to_string(pid) + "/status";
-    int result = 0;
+    engine::ChildOptions quiet;
+    quiet.output = "/dev/null";
+    std::optional<engine::ChildProcess> app;
+    try {
+        app.emplace(args, quiet);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    const std::string status = "/proc/" + std::to_string(app->Pid()) + "/status";
     for (;;) {
         std::ifstream in(status);
         std::string line;
         while (std::getline(in, line))
             if (line.rfind("VmHWM:", 0) == 0) peakKb = std::max(peakKb, std::atol(line.c_str() + 6));
-        const pid_t done = waitpid(pid, &result, WNOHANG);
-        if (done == pid) break;
-        if (done < 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (std::optional<engine::ChildExit> exit = app->Wait(std::chrono::milliseconds(2)))
+            return exit->Succeeded();
     }
-    return WIFEXITED(result) && WEXITSTATUS(result) == 0;
 }
 
 // From starting the executable to its first frame on screen: `--screenshot FILE --frames 1`

@@ -1,9 +1,8 @@
 // The executable's command line, run as a player or a script would run it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,14 +16,21 @@
 
 namespace {
 
+using testing::Joined;
 using testing::Outcome;
 using testing::RunApp;
+using testing::Words;
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 class AppCli : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("breadshop-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("breadshop cli " + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -39,12 +45,12 @@ protected:
 };
 
 TEST_F(AppCli, HelpListsEveryCommandAndFlag) {
-    Outcome top = RunApp("--help");
+    Outcome top = RunApp({"--help"});
     EXPECT_EQ(top.status, 0);
     for (const char* flag : {"sim", "balance", "--save", "--memory", "--scene", "--fresh", "--version",
                              "--seconds", "--report", "--screenshot", "--frames"})
         EXPECT_NE(top.output.find(flag), std::string::npos) << flag;
-    Outcome sim = RunApp("sim --help");
+    Outcome sim = RunApp({"sim", "--help"});
     EXPECT_EQ(sim.status, 0);
     for (const char* flag : {"--seconds", "--seed", "--report", "--series"})
         EXPECT_NE(sim.output.find(flag), std::string::npos) << flag;
@@ -55,7 +61,7 @@ TEST_F(AppCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
                              "sim --seconds 1 --memory --save x.db", "--seconds 0", "--seconds soon",
                              "--screenshot x.png --frames 0", "--screenshot x.png --frames 2.5", "--frames 5",
                              "--screenshot x.png --seconds 3"}) {
-        Outcome o = RunApp(args);
+        Outcome o = RunApp(Words(args));
         EXPECT_EQ(o.status, 2) << args;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
     }
@@ -76,21 +82,23 @@ TEST_F(AppCli, EmptyValuesAreBadValues) {
                         {"--report", "--seconds 1"},
                         {"--seed", "--seconds 1"},
                         {"--seconds", ""}};
-    auto check = [&](const std::string& args) {
-        Outcome o = RunApp(args);
+    auto check = [&](const std::vector<std::string>& arguments) {
+        std::string args;
+        for (const std::string& a : arguments) args += "[" + a + "]";
+        Outcome o = RunApp(arguments);
         EXPECT_EQ(o.status, 2) << args << ": " << o.output;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << args << ": " << o.output;
         EXPECT_NE(o.output.find("empty"), std::string::npos) << args << ": " << o.output;
     };
-    for (const Case& c : top) check(std::string(c.option) + " '' " + c.rest);
-    for (const Case& c : sim) check("sim " + std::string(c.option) + " '' " + c.rest);
+    for (const Case& c : top) check(Joined({c.option, ""}, Words(c.rest)));
+    for (const Case& c : sim) check(Joined({"sim", c.option, ""}, Words(c.rest)));
     // A seed is a whole 32-bit number.
     for (const char* seed : {"-1", "4294967296", "7x", "1.5"}) {
-        Outcome o = RunApp("sim --seconds 1 --memory --scene " + mini + " --seed " + seed);
+        Outcome o = RunApp({"sim", "--seconds", "1", "--memory", "--scene", mini, "--seed", seed});
         EXPECT_EQ(o.status, 2) << seed << ": " << o.output;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << seed << ": " << o.output;
     }
-    Outcome highest = RunApp("sim --seconds 1 --memory --scene " + mini + " --seed 4294967295");
+    Outcome highest = RunApp({"sim", "--seconds", "1", "--memory", "--scene", mini, "--seed", "4294967295"});
     EXPECT_EQ(highest.status, 0) << highest.output;
     EXPECT_NE(highest.output.find("\"seed\": 4294967295"), std::string::npos) << highest.output;
 }
@@ -98,42 +106,55 @@ TEST_F(AppCli, EmptyValuesAreBadValues) {
 // A report that cannot be written in full, to a file or to standard output, is one line naming
 // where and why, and exit 1; so is help text that cannot be written.
 TEST_F(AppCli, ReportThatCannotBeWrittenFailsTheRun) {
-    const std::string sim = "sim --seconds 1 --memory --scene " + scene.string();
+    const std::vector<std::string> sim = {"sim", "--seconds", "1", "--memory", "--scene", scene.string()};
     struct Case {
-        std::string arguments, redirect, where;
+        std::vector<std::string> arguments;
+        bool fullStdout;  // standard output on a full disk, standard error read apart
+        std::string where;
     };
     const Case cases[] = {
-        {sim + " --report /dev/full", "2>&1", "/dev/full"},
-        {sim, "2>&1 >/dev/full", "standard output"},
-        {sim + " --report " + (dir / "no-folder" / "r.json").string(), "2>&1", "no-folder/r.json"},
-        {"--help", "2>&1 >/dev/full", "standard output"},
+        {Joined(sim, {"--report", "/dev/full"}), false, "/dev/full"},
+        {sim, true, "standard output"},
+        {Joined(sim, {"--report", (dir / "no-folder" / "r.json").string()}), false, "no-folder/r.json"},
+        {{"--help"}, true, "standard output"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments + " " + c.redirect);
-        Outcome o = RunApp(c.arguments, c.redirect);
+        SCOPED_TRACE(c.arguments.back() + (c.fullStdout ? " >/dev/full" : ""));
+        engine::ChildOptions full;
+        if (c.fullStdout) {
+            full.output = "/dev/full";
+            full.errors = dir / "errors.txt";
+        }
+        Outcome o = RunApp(c.arguments, full);
+        if (c.fullStdout) o.output = ReadText(dir / "errors.txt");
         EXPECT_EQ(o.status, 1) << o.output;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
         EXPECT_NE(o.output.find(c.where), std::string::npos) << o.output;
     }
-    EXPECT_NE(RunApp(sim + " --report /dev/full").output.find("No space left on device"), std::string::npos);
+    EXPECT_NE(RunApp(Joined(sim, {"--report", "/dev/full"})).output.find("No space left on device"),
+              std::string::npos);
 }
 
 // Without a display the game says so in one line and ends, instead of playing where nobody sees.
 TEST_F(AppCli, NoDisplaySaysSoAndExitsOne) {
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 ";
-    auto run = [&](const std::string& arguments) {
-        return testing::RunCommand(noDisplay + BREADSHOP_APP + " " + arguments + " 2>&1");
+    engine::ChildOptions noDisplay;
+    noDisplay.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    auto run = [&](const std::vector<std::string>& arguments) {
+        return RunApp(arguments, noDisplay, std::chrono::seconds(20));
     };
     const std::string shot = (dir / "shot.png").string();
-    if (run("--memory --screenshot " + shot).output.find("needs a build with a window") != std::string::npos)
+    if (run({"--memory", "--screenshot", shot}).output.find("needs a build with a window") !=
+        std::string::npos)
         GTEST_SKIP() << "a build without a window plays headless";
-    for (const std::string& arguments :
-         {std::string("--memory"), "--memory --seconds 5 --report " + (dir / "r.json").string(),
-          "--memory --screenshot " + shot, "--memory --record " + (dir / "run.rec").string()}) {
-        Outcome o = run(arguments + " --scene " + scene.string());
-        EXPECT_EQ(o.status, 1) << arguments << ": " << o.output;
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--memory"},
+             {"--memory", "--seconds", "5", "--report", (dir / "r.json").string()},
+             {"--memory", "--screenshot", shot},
+             {"--memory", "--record", (dir / "run.rec").string()}}) {
+        Outcome o = run(Joined(arguments, {"--scene", scene.string()}));
+        EXPECT_EQ(o.status, 1) << arguments.back() << ": " << o.output;
         EXPECT_EQ(o.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n")
-            << arguments;
+            << arguments.back();
     }
     EXPECT_FALSE(std::filesystem::exists(shot));
     EXPECT_FALSE(std::filesystem::exists(dir / "run.rec"));
@@ -142,8 +163,8 @@ TEST_F(AppCli, NoDisplaySaysSoAndExitsOne) {
 TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     std::filesystem::path save = dir / "save.db";
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 2 --seed 7 --scene " + scene.string() + " --save " + save.string() +
-                       " --report " + report.string());
+    Outcome o = RunApp({"sim", "--seconds", "2", "--seed", "7", "--scene", scene.string(), "--save",
+                        save.string(), "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["frames"], 120);
@@ -157,13 +178,13 @@ TEST_F(AppCli, SimWritesTheReportAndSavesProgress) {
     EXPECT_EQ(r["jobsDone"], 0);
     EXPECT_TRUE(r.contains("wallSeconds"));
     // The grant came once: a second run loads the saved total.
-    o = RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + save.string() + " --report " +
-               report.string());
+    o = RunApp({"sim", "--seconds", "1", "--scene", scene.string(), "--save", save.string(), "--report",
+                report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(report))["cash"], 25);
     // A fresh start keeps the old save beside the new one.
-    o = RunApp("sim --seconds 1 --fresh --scene " + scene.string() + " --save " + save.string() +
-               " --report " + report.string());
+    o = RunApp({"sim", "--seconds", "1", "--fresh", "--scene", scene.string(), "--save", save.string(),
+                "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     int kept = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir))
@@ -182,8 +203,8 @@ TEST_F(AppCli, SimCheckListsTheBrokenInvariantsAndExitsThree) {
             { "type": "CounterHandlerProfile", "counterType": "TrayCounter", "pivotPos": "Shelf",
               "stackingHandler": "Shelf", "isMarkedByAi": true } ] } ] })";
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 3 --check --memory --scene " + claimed.string() + " --report " +
-                       report.string());
+    Outcome o = RunApp({"sim", "--seconds", "3", "--check", "--memory", "--scene", claimed.string(),
+                        "--report", report.string()});
     EXPECT_EQ(o.status, 3) << o.output;
     EXPECT_NE(o.output.find("invariant worker-claim broken at frame 61: Shelf: claimed by no worker"),
               std::string::npos)
@@ -194,11 +215,13 @@ TEST_F(AppCli, SimCheckListsTheBrokenInvariantsAndExitsThree) {
     EXPECT_EQ(r["invariants"][0]["object"], "Shelf");
     EXPECT_EQ(r["invariants"][0]["frame"], 61);
 
-    o = RunApp("sim --seconds 2 --check --memory --scene " + scene.string() + " --report " + report.string());
+    o = RunApp({"sim", "--seconds", "2", "--check", "--memory", "--scene", scene.string(), "--report",
+                report.string()});
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(nlohmann::json::parse(std::ifstream(report))["invariants"], nlohmann::json::array());
 
-    o = RunApp("sim --seconds 3 --memory --scene " + claimed.string() + " --report " + report.string());
+    o = RunApp(
+        {"sim", "--seconds", "3", "--memory", "--scene", claimed.string(), "--report", report.string()});
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_FALSE(nlohmann::json::parse(std::ifstream(report)).contains("invariants"));
 }
@@ -208,7 +231,8 @@ TEST_F(AppCli, SimCheckListsTheBrokenInvariantsAndExitsThree) {
 // workers. Every note and every unit of cash is accounted for, and no other rule breaks.
 TEST_F(AppCli, TheBotsTwentyMinutesKeepEveryInvariant) {
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 1200 --bot --check --memory --seed 3 --report " + report.string());
+    Outcome o = RunApp(
+        Joined(Words("sim --seconds 1200 --bot --check --memory --seed 3"), {"--report", report.string()}));
     EXPECT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["invariants"], nlohmann::json::array()) << r["invariants"].dump();
@@ -224,8 +248,9 @@ TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {
     std::filesystem::path save = dir / "save.db";
     engine::PrefsStore::OpenFile(save)->SetInt("HasCounterDineIn", 1);
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 10 --scene " + std::string(BREADSHOP_TEST_DATA) +
-                       "/scenes/fixture_shop.json --save " + save.string() + " --report " + report.string());
+    Outcome o = RunApp({"sim", "--seconds", "10", "--scene",
+                        std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json", "--save",
+                        save.string(), "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["customersServed"], 0);
@@ -238,7 +263,8 @@ TEST_F(AppCli, SimOnTheFixtureShopQueuesCustomersAndServesNone) {
 TEST_F(AppCli, ReportsTheOnboarding) {
     std::filesystem::path report = dir / "report.json";
     const std::string onboarding = std::string(BREADSHOP_TEST_DATA) + "/scenes/onboarding.json";
-    Outcome o = RunApp("sim --seconds 1 --memory --scene " + onboarding + " --report " + report.string());
+    Outcome o =
+        RunApp({"sim", "--seconds", "1", "--memory", "--scene", onboarding, "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["onboarding"], nlohmann::json::parse(
@@ -248,15 +274,15 @@ TEST_F(AppCli, ReportsTheOnboarding) {
     // A store that ran past the end finishes the script in the first frame.
     std::filesystem::path save = dir / "save.db";
     engine::PrefsStore::OpenFile(save)->SetInt("TutIndex", 40);
-    o = RunApp("sim --seconds 1 --save " + save.string() + " --scene " + onboarding + " --report " +
-               report.string());
+    o = RunApp({"sim", "--seconds", "1", "--save", save.string(), "--scene", onboarding, "--report",
+                report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_EQ(r["onboarding"]["complete"], true);
     EXPECT_EQ(r["onboarding"]["index"], 15);
     EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TutDone", 0), 1);
 
-    o = RunApp("sim --seconds 1 --memory --scene " + scene.string() + " --report " + report.string());
+    o = RunApp({"sim", "--seconds", "1", "--memory", "--scene", scene.string(), "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_TRUE(nlohmann::json::parse(std::ifstream(report))["onboarding"].is_null());
 }
@@ -264,12 +290,13 @@ TEST_F(AppCli, ReportsTheOnboarding) {
 // The report names the built zones in the order they were paid, on this run and after a
 // restart, with the upgrade levels and what the run spent.
 TEST_F(AppCli, SimReportsTheZonesInTheOrderPaidAndWhatWasSpent) {
-    const std::string args = "--scene " + std::string(BREADSHOP_TEST_DATA) +
-                             "/scenes/zones_shop.json --save " + (dir / "save.db").string() + " --report " +
-                             (dir / "report.json").string();
+    const std::vector<std::string> args = {
+        "--scene",  std::string(BREADSHOP_TEST_DATA) + "/scenes/zones_shop.json",
+        "--save",   (dir / "save.db").string(),
+        "--report", (dir / "report.json").string()};
     const nlohmann::json paidOrder =
         nlohmann::json::parse(R"([{"type": "Sink", "id": 9}, {"type": "Table", "id": 2}])");
-    Outcome o = RunApp("sim --seconds 3 " + args);
+    Outcome o = RunApp(Joined({"sim", "--seconds", "3"}, args));
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
     EXPECT_EQ(r["unlocked"], paidOrder);
@@ -278,7 +305,7 @@ TEST_F(AppCli, SimReportsTheZonesInTheOrderPaidAndWhatWasSpent) {
     EXPECT_EQ(r["upgrades"]["rows"]["AddProfits"], 0);
     EXPECT_EQ(r["loggedErrors"], 0) << o.output;
 
-    o = RunApp("sim --seconds 1 " + args);
+    o = RunApp(Joined({"sim", "--seconds", "1"}, args));
     ASSERT_EQ(o.status, 0) << o.output;
     r = nlohmann::json::parse(std::ifstream(dir / "report.json"));
     EXPECT_EQ(r["unlocked"], paidOrder) << "the file lists the slower zone first";
@@ -296,8 +323,9 @@ TEST_F(AppCli, SimCountsTheDriveThruCarsServed) {
         store->SetInt("HasHelperDriveThru", 1);
     }
     std::filesystem::path report = dir / "report.json";
-    Outcome o = RunApp("sim --seconds 20 --scene " + std::string(BREADSHOP_TEST_DATA) +
-                       "/scenes/drive_thru.json --save " + save.string() + " --report " + report.string());
+    Outcome o = RunApp({"sim", "--seconds", "20", "--scene",
+                        std::string(BREADSHOP_TEST_DATA) + "/scenes/drive_thru.json", "--save", save.string(),
+                        "--report", report.string()});
     ASSERT_EQ(o.status, 0) << o.output;
     nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
     EXPECT_GE(r["carsServed"].get<int>(), 5);
@@ -308,8 +336,8 @@ TEST_F(AppCli, SimCountsTheDriveThruCarsServed) {
 TEST_F(AppCli, SaveFileThatCannotBeCreatedNamesThePath) {
     std::filesystem::path blocker = dir / "file";
     std::ofstream(blocker) << "x";
-    Outcome o =
-        RunApp("sim --seconds 1 --scene " + scene.string() + " --save " + (blocker / "save.db").string());
+    Outcome o = RunApp(
+        {"sim", "--seconds", "1", "--scene", scene.string(), "--save", (blocker / "save.db").string()});
     EXPECT_NE(o.status, 0);
     EXPECT_NE(o.output.find((blocker / "save.db").string()), std::string::npos) << o.output;
 }
@@ -325,7 +353,7 @@ std::vector<std::string> FilesUnder(const std::filesystem::path& folder) {
 // With --memory the shop (its start-up reports to the publisher SDK) leaves nothing on disk,
 // whichever folder it would use; a run without it logs the SDK's events in the data folder.
 TEST_F(AppCli, AMemoryRunWritesNoFile) {
-    std::string env = "env";
+    engine::ChildOptions home;
     for (const char* name : {"home", "data", "config", "cache", "state"})
         std::filesystem::create_directories(dir / "user" / name);
     for (const auto& [variable, name] : {std::pair{"HOME", "home"},
@@ -333,13 +361,12 @@ TEST_F(AppCli, AMemoryRunWritesNoFile) {
                                          {"XDG_CONFIG_HOME", "config"},
                                          {"XDG_CACHE_HOME", "cache"},
                                          {"XDG_STATE_HOME", "state"}})
-        env += std::string(" ") + variable + "=" + (dir / "user" / name).string();
-    const std::string app = env + " timeout 300 " + BREADSHOP_APP;
-    Outcome o = testing::RunCommand(app + " sim --memory --seconds 2 --report /dev/null 2>&1");
+        home.environment.emplace_back(variable, (dir / "user" / name).string());
+    Outcome o = RunApp(Words("sim --memory --seconds 2 --report /dev/null"), home);
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_EQ(FilesUnder(dir / "user"), std::vector<std::string>{});
 
-    o = testing::RunCommand(app + " sim --seconds 2 --report /dev/null 2>&1");
+    o = RunApp(Words("sim --seconds 2 --report /dev/null"), home);
     ASSERT_EQ(o.status, 0) << o.output;
     const std::vector<std::string> written = FilesUnder(dir / "user");
     EXPECT_NE(std::find(written.begin(), written.end(), "data/breadshop/sdk-events.log"), written.end());
@@ -348,7 +375,7 @@ TEST_F(AppCli, AMemoryRunWritesNoFile) {
 TEST_F(AppCli, BrokenSceneNamesTheFileAndField) {
     std::ofstream(scene)
         << R"({ "objects": [ { "name": "Wallet", "components": [ { "type": "CashManager", "totalCash": "lots" } ] } ] })";
-    Outcome o = RunApp("sim --seconds 1 --memory --scene " + scene.string());
+    Outcome o = RunApp({"sim", "--seconds", "1", "--memory", "--scene", scene.string()});
     EXPECT_EQ(o.status, 2) << "a scene is input, like a flag";
     EXPECT_NE(o.output.find("mini.json"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("totalCash"), std::string::npos) << o.output;

@@ -1,35 +1,47 @@
 #pragma once
-// Runs the real executable (or any command line) from a test and keeps what it printed.
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
+// Runs the real executable (or any program) from a test and keeps what it printed. Arguments go
+// to the program as they are, with no shell between: a path with a space in it stays one.
+#include <chrono>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "engine/io/child_process.h"
 
 namespace testing {
 
 struct Outcome {
-    int status = -1;
-    std::string output;  // what reached the pipe: standard output and error together by default
+    int status = -1;     // the exit code, or -1 when it did not exit (a signal, the time limit)
+    std::string output;  // what it printed: standard output and error together by default
 };
 
-// Runs `command` through the shell; the status is the exit code, or -1 when it did not exit.
-inline Outcome RunCommand(const std::string& command) {
-    Outcome out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+// The words of a command line written out in a test, split at spaces; every value that comes
+// from a variable goes in as an argument of its own instead.
+inline std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
 }
 
-// Runs the game with `arguments`; `redirect` says where the two outputs go. A run that does not
-// end within five minutes is stopped (status 124) rather than holding up the tests.
-inline Outcome RunApp(const std::string& arguments, const std::string& redirect = "2>&1") {
-    return RunCommand(std::string("timeout 300 ") + BREADSHOP_APP + " " + arguments + " " + redirect);
+// `first` followed by `rest`.
+inline std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& rest) {
+    first.insert(first.end(), rest.begin(), rest.end());
+    return first;
+}
+
+// Runs `args` (the first a path, or a name on PATH); `options` may send its output to files and
+// change its environment. A run that does not end within `timeout` is killed.
+inline Outcome RunCommand(const std::vector<std::string>& args, const engine::ChildOptions& options = {},
+                          std::chrono::milliseconds timeout = std::chrono::minutes(5)) {
+    const engine::ChildRun run = engine::RunChild(args, options, timeout);
+    return {run.exit.code, run.output};
+}
+
+// Runs the game with `arguments`, as RunCommand does.
+inline Outcome RunApp(const std::vector<std::string>& arguments, const engine::ChildOptions& options = {},
+                      std::chrono::milliseconds timeout = std::chrono::minutes(5)) {
+    return RunCommand(Joined({BREADSHOP_APP}, arguments), options, timeout);
 }
 
 }  // namespace testing

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "app_run.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/game_object.h"
@@ -37,11 +38,6 @@
 namespace {
 
 constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
-
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
 
 // Counts what the wallet pays out and the customers served while it lives.
 class Tally {
@@ -81,7 +77,7 @@ struct Shop {
     explicit Shop(uint32_t seed) {
         game::RegisterGameTypes();
         scene = std::make_unique<engine::Scene>(*prefs, seed);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
     }
 
     engine::VirtualStick& Stick() const { return *scene->FindObjectOfType<engine::VirtualStick>(true); }
@@ -202,7 +198,8 @@ TEST(AutoplayPlayer, SameSeedSameReport) {
     std::vector<std::string> reports;
     for (const char* name : {"a.json", "b.json"}) {
         const std::filesystem::path file = dir / name;
-        const Outcome run = RunApp("sim --bot --memory --seconds 150 --seed 9 --report " + file.string());
+        const Outcome run = RunApp(
+            {"sim", "--bot", "--memory", "--seconds", "150", "--seed", "9", "--report", file.string()});
         ASSERT_EQ(run.status, 0) << run.output;
         std::ifstream in(file);
         nlohmann::json report = nlohmann::json::parse(in);

@@ -1,8 +1,5 @@
 // `breadshop balance` run as a designer runs it, and its page opened in a real browser.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,9 +15,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "engine/io/child_process.h"
 #include "xml_document.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,25 +32,17 @@ std::string ReadFile(const std::filesystem::path& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs `args` (the first found on PATH when it has no slash), no shell between.
+// Runs `args` (the first found on PATH when it has no slash), no shell between; what it printed
+// is kept in `outputFile` too.
 Outcome Spawn(const std::vector<std::string>& args, const std::filesystem::path& outputFile) {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    engine::ChildOptions options;
+    options.output = outputFile;
     Outcome out;
-    pid_t pid = -1;
-    int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) return out;
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    out.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    try {
+        out.status = engine::RunChild(args, options, std::chrono::minutes(10)).exit.code;
+    } catch (const std::runtime_error&) {
+        return out;
+    }
     out.output = ReadFile(outputFile);
     return out;
 }

@@ -2,15 +2,14 @@
 // to the store's flusher.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
+#include "engine/io/child_process.h"
 #include "engine/store/prefs_store.h"
 
 namespace {
@@ -25,20 +24,12 @@ TEST(HeadlessSave, AKilledRunKeepsWhatItsFramesWrote) {
     std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
         "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
 
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Far longer than the test waits: only the kill ends it.
-        execl(BREADSHOP_APP, BREADSHOP_APP, "sim", "--seconds", "10000000", "--scene", scene.c_str(),
-              "--save", save.c_str(), "--report", "/dev/null", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    // Far longer than the test waits: only the kill ends it.
+    engine::ChildProcess run({BREADSHOP_APP, "sim", "--seconds", "10000000", "--scene", scene.string(),
+                              "--save", save.string(), "--report", "/dev/null"});
     // The wallet writes its keys in the first frame; the store promises them within 0.25 s.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_EQ(kill(pid, SIGKILL), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended on its own, status " << status;
+    ASSERT_FALSE(run.Wait(std::chrono::seconds(2))) << "the run ended on its own: " << run.Output();
+    ASSERT_EQ(run.Kill().signal, SIGKILL);
 
     auto store = engine::PrefsStore::OpenFile(save);
     EXPECT_EQ(store->GetInt("TotalCash", -1), 25);

@@ -22,8 +22,10 @@
 
 namespace {
 
+using testing::Joined;
 using testing::Outcome;
 using testing::RunApp;
+using testing::Words;
 
 nlohmann::json ReadReport(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -80,11 +82,14 @@ TEST_F(Monkey, WithinMinutesItRelaunchesPausesAndOpensAndClosesSheets) {
 
 TEST_F(Monkey, TheSameSeedPlaysTheSameRunAndAnotherSeedAnother) {
     for (const char* run : {"a", "b"})
-        ASSERT_EQ(RunApp("sim --memory --bot monkey --seed 7 --seconds 240 --report " +
-                         P(std::string(run) + ".json"))
+        ASSERT_EQ(RunApp(Joined(Words("sim --memory --bot monkey --seed 7 --seconds 240 --report"),
+                                {P(std::string(run) + ".json")}))
                       .status,
                   0);
-    ASSERT_EQ(RunApp("sim --memory --bot monkey --seed 8 --seconds 240 --report " + P("c.json")).status, 0);
+    ASSERT_EQ(
+        RunApp(Joined(Words("sim --memory --bot monkey --seed 8 --seconds 240 --report"), {P("c.json")}))
+            .status,
+        0);
     const nlohmann::json a = ReadReport(P("a.json"));
     EXPECT_EQ(a, ReadReport(P("b.json")));
     nlohmann::json c = ReadReport(P("c.json"));
@@ -100,9 +105,11 @@ TEST_F(Monkey, ASliceOfSeedsEndsWithNothingLogged) {
         SCOPED_TRACE("breadshop sim --memory --bot monkey --check --seconds 300 --seed " +
                      std::to_string(seed));
         const std::string report = P("seed-" + std::to_string(seed) + ".json");
-        Outcome run = RunApp("sim --memory --bot monkey --check --seconds 300 --seed " +
-                                 std::to_string(seed) + " --report " + report,
-                             "2>/dev/null");
+        engine::ChildOptions quiet;
+        quiet.errors = "/dev/null";
+        Outcome run = RunApp(Joined(Words("sim --memory --bot monkey --check --seconds 300"),
+                                    {"--seed", std::to_string(seed), "--report", report}),
+                             quiet);
         ASSERT_EQ(run.status, 0) << "exit 3: an invariant broke";
         const nlohmann::json r = ReadReport(report);
         EXPECT_EQ(r["loggedErrors"], 0);
@@ -124,7 +131,7 @@ TEST_F(Monkey, ProfilesNotOffered) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        Outcome o = RunApp(c.args);
+        Outcome o = RunApp(Words(c.args));
         EXPECT_EQ(o.status, 2) << o.output;
         EXPECT_NE(o.output.find(c.says), std::string::npos) << o.output;
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;

@@ -17,8 +17,10 @@
 
 namespace {
 
+using testing::Joined;
 using testing::Outcome;
 using testing::RunApp;
+using testing::Words;
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -38,7 +40,7 @@ class ReplayCli : public ::testing::Test {
 protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
-              ("breadshop-replay-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("breadshop replay " + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -53,12 +55,13 @@ protected:
 TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
     // Some progress first, past the lessons, so the recorded run starts from a save that matters
     // and has offices whose buttons the bot taps.
-    ASSERT_EQ(
-        RunApp("sim --bot --seconds 480 --seed 3 --save " + P("save.db") + " --report " + P("warm.json"))
-            .status,
-        0);
-    Outcome recorded = RunApp("sim --bot --seconds 60 --seed 5 --save " + P("save.db") + " --record " +
-                              P("run.rec") + " --report " + P("recorded.json"));
+    ASSERT_EQ(RunApp(Joined(Words("sim --bot --seconds 480 --seed 3"),
+                            {"--save", P("save.db"), "--report", P("warm.json")}))
+                  .status,
+              0);
+    Outcome recorded =
+        RunApp(Joined(Words("sim --bot --seconds 60 --seed 5"),
+                      {"--save", P("save.db"), "--record", P("run.rec"), "--report", P("recorded.json")}));
     ASSERT_EQ(recorded.status, 0) << recorded.output;
 
     // The recording holds what the player did: steering and taps on the shop's buttons.
@@ -69,7 +72,7 @@ TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
     EXPECT_EQ(header["seed"], 5);
     EXPECT_FALSE(header["store"].empty());
 
-    Outcome replayed = RunApp("replay " + P("run.rec") + " --report " + P("replayed.json"));
+    Outcome replayed = RunApp({"replay", P("run.rec"), "--report", P("replayed.json")});
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     const std::string expected = Comparable(P("recorded.json"));
     EXPECT_EQ(Comparable(P("replayed.json")), expected);
@@ -82,16 +85,16 @@ TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
     bare["store"] = nlohmann::json::array();
     noStore.replace(0, recording.find('\n'), bare.dump());
     std::ofstream(P("bare.rec"), std::ios::binary) << noStore;
-    ASSERT_EQ(RunApp("replay " + P("bare.rec") + " --report " + P("bare.json")).status, 0);
+    ASSERT_EQ(RunApp({"replay", P("bare.rec"), "--report", P("bare.json")}).status, 0);
     EXPECT_NE(Comparable(P("bare.json")), expected);
 }
 
 TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
-    ASSERT_EQ(RunApp("sim --bot --memory --seconds 30 --seed 9 --record " + P("run.rec") + " --report " +
-                     P("recorded.json"))
+    ASSERT_EQ(RunApp(Joined(Words("sim --bot --memory --seconds 30 --seed 9"),
+                            {"--record", P("run.rec"), "--report", P("recorded.json")}))
                   .status,
               0);
-    ASSERT_EQ(RunApp("replay " + P("run.rec") + " --report " + P("replayed.json")).status, 0);
+    ASSERT_EQ(RunApp({"replay", P("run.rec"), "--report", P("replayed.json")}).status, 0);
     EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 
     // A recording of the first version (headless runs only, no source) still plays.
@@ -100,24 +103,30 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     first["version"] = 1;
     first.erase("source");
     std::ofstream(P("first.rec"), std::ios::binary) << first.dump() << recording.substr(recording.find('\n'));
-    ASSERT_EQ(RunApp("replay " + P("first.rec") + " --report " + P("first.json")).status, 0);
+    ASSERT_EQ(RunApp({"replay", P("first.rec"), "--report", P("first.json")}).status, 0);
     EXPECT_EQ(Comparable(P("first.json")), Comparable(P("recorded.json")));
 
     // Without its end line, as a killed run leaves it: every frame captured is played.
     recording.erase(recording.rfind('\n', recording.size() - 2) + 1);
     ASSERT_EQ(recording.find("\"end\""), std::string::npos);
     std::ofstream(P("cut.rec"), std::ios::binary) << recording;
-    ASSERT_EQ(RunApp("replay " + P("cut.rec") + " --report " + P("cut.json")).status, 0);
+    ASSERT_EQ(RunApp({"replay", P("cut.rec"), "--report", P("cut.json")}).status, 0);
     nlohmann::json cut = nlohmann::json::parse(ReadFile(P("cut.json")));
     EXPECT_EQ(cut["frames"], 30 * 60);
     EXPECT_FALSE(cut.contains("bot"));
 
     // A run killed at any moment leaves whole lines: every frame captured until then is played.
-    testing::RunCommand("timeout -s KILL 2 " + std::string(BREADSHOP_APP) +
-                        " sim --bot --memory --seconds 100000 --record " + P("killed.rec") +
-                        " >/dev/null 2>&1");
+    {
+        engine::ChildOptions quiet;
+        quiet.output = "/dev/null";
+        engine::ChildProcess run(
+            {BREADSHOP_APP, "sim", "--bot", "--memory", "--seconds", "100000", "--record", P("killed.rec")},
+            quiet);
+        EXPECT_FALSE(run.Wait(std::chrono::seconds(2))) << "the run ended on its own";
+        run.Kill();
+    }
     const std::string killed = ReadFile(P("killed.rec"));
-    Outcome replayed = RunApp("replay " + P("killed.rec") + " --report " + P("killed.json"));
+    Outcome replayed = RunApp({"replay", P("killed.rec"), "--report", P("killed.json")});
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     EXPECT_EQ(nlohmann::json::parse(ReadFile(P("killed.json")))["frames"],
               std::count(killed.begin(), killed.end(), '\n') - 1);
@@ -129,10 +138,11 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
 TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     // From a save file: the recorded run opens it again at every relaunch, the replay keeps its
     // store in memory; both must be the same launch.
-    Outcome recorded = RunApp("sim --bot monkey --seconds 300 --seed 3 --save " + P("save.db") +
-                              " --record " + P("run.rec") + " --report " + P("recorded.json"));
+    Outcome recorded =
+        RunApp(Joined(Words("sim --bot monkey --seconds 300 --seed 3"),
+                      {"--save", P("save.db"), "--record", P("run.rec"), "--report", P("recorded.json")}));
     ASSERT_EQ(recorded.status, 0) << recorded.output;
-    Outcome replayed = RunApp("replay " + P("run.rec") + " --report " + P("replayed.json"));
+    Outcome replayed = RunApp({"replay", P("run.rec"), "--report", P("replayed.json")});
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 
@@ -158,13 +168,13 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
         dropped += l.dump() + "\n";
     }
     std::ofstream(P("dropped.rec"), std::ios::binary) << dropped;
-    ASSERT_EQ(RunApp("replay " + P("dropped.rec") + " --report " + P("dropped.json")).status, 0);
+    ASSERT_EQ(RunApp({"replay", P("dropped.rec"), "--report", P("dropped.json")}).status, 0);
     EXPECT_NE(Comparable(P("dropped.json")), Comparable(P("recorded.json")));
 }
 
 TEST_F(ReplayCli, AVersionTwoRecordingStillPlays) {
-    ASSERT_EQ(RunApp("sim --bot --memory --seconds 20 --seed 2 --record " + P("run.rec") + " --report " +
-                     P("recorded.json"))
+    ASSERT_EQ(RunApp(Joined(Words("sim --bot --memory --seconds 20 --seed 2"),
+                            {"--record", P("run.rec"), "--report", P("recorded.json")}))
                   .status,
               0);
     std::string rec = ReadFile(P("run.rec"));
@@ -172,15 +182,15 @@ TEST_F(ReplayCli, AVersionTwoRecordingStillPlays) {
     header["version"] = 2;
     header.erase("bot");
     std::ofstream(P("old.rec"), std::ios::binary) << header.dump() + rec.substr(rec.find('\n'));
-    Outcome replayed = RunApp("replay " + P("old.rec") + " --report " + P("replayed.json"));
+    Outcome replayed = RunApp({"replay", P("old.rec"), "--report", P("replayed.json")});
     ASSERT_EQ(replayed.status, 0) << replayed.output;
     EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
 }
 
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
     const std::string office = BREADSHOP_TEST_DATA "/scenes/window_office.json";
-    ASSERT_EQ(RunApp("sim --memory --seconds 2 --scene " + office + " --record " + P("run.rec") +
-                     " --report " + P("recorded.json"))
+    ASSERT_EQ(RunApp({"sim", "--memory", "--seconds", "2", "--scene", office, "--record", P("run.rec"),
+                      "--report", P("recorded.json")})
                   .status,
               0);
     // The same presses and steering, on a screen of the reference size and on one twice as big.
@@ -202,7 +212,7 @@ TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
         }
         made.close();
         const std::string report = P(scale == 1 ? "small.json" : "large.json");
-        ASSERT_EQ(RunApp("replay " + P("window.rec") + " --report " + report).status, 0);
+        ASSERT_EQ(RunApp({"replay", P("window.rec"), "--report", report}).status, 0);
     }
     const nlohmann::json small = nlohmann::json::parse(ReadFile(P("small.json")));
     EXPECT_GT(small["player"]["position"][2].get<float>(), 1.0f) << "the press closed the sheet";
@@ -214,8 +224,8 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     const std::filesystem::path scene = dir / "mini.json";
     std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
         "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
-    ASSERT_EQ(RunApp("sim --memory --seconds 1 --scene " + scene.string() + " --record " + P("good.rec") +
-                     " --report " + P("good.json"))
+    ASSERT_EQ(RunApp({"sim", "--memory", "--seconds", "1", "--scene", scene.string(), "--record",
+                      P("good.rec"), "--report", P("good.json")})
                   .status,
               0);
     const std::string good = ReadFile(P("good.rec"));
@@ -285,8 +295,7 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         const std::string file = P("bad.rec");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
         // A replay that hangs on its input is stopped well before the default limit.
-        Outcome out = testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay " +
-                                          file + " --report " + P("never.json") + " 2>&1");
+        Outcome out = RunApp({"replay", file, "--report", P("never.json")}, {}, std::chrono::seconds(20));
         EXPECT_EQ(out.status, 2);
         EXPECT_NE(out.output.find(file), std::string::npos) << out.output;
         EXPECT_NE(out.output.find(c.reason), std::string::npos) << out.output;
@@ -296,19 +305,18 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
 
     // The scene itself changed since the recording.
     std::ofstream(scene, std::ios::app) << "\n";
-    Outcome changed = RunApp("replay " + P("good.rec"));
+    Outcome changed = RunApp({"replay", P("good.rec")});
     EXPECT_EQ(changed.status, 2);
     EXPECT_NE(changed.output.find("recorded with another scene"), std::string::npos) << changed.output;
-    Outcome missing = RunApp("replay " + P("missing.rec"));
+    Outcome missing = RunApp({"replay", P("missing.rec")});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("missing.rec: cannot be read"), std::string::npos) << missing.output;
     // Devices and folders never end or are no file: refused, never read.
-    Outcome device =
-        testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay /dev/zero 2>&1");
+    Outcome device = RunApp({"replay", "/dev/zero"}, {}, std::chrono::seconds(20));
     EXPECT_EQ(device.status, 2);
     EXPECT_EQ(device.output, "breadshop: cannot replay /dev/zero: cannot be read: not a regular file\n");
-    Outcome deviceScene = testing::RunCommand("timeout -k 1 20 " + std::string(BREADSHOP_APP) + " replay " +
-                                              P("good.rec") + " --scene /dev/zero 2>&1");
+    Outcome deviceScene =
+        RunApp({"replay", P("good.rec"), "--scene", "/dev/zero"}, {}, std::chrono::seconds(20));
     EXPECT_EQ(deviceScene.status, 2);
     EXPECT_NE(deviceScene.output.find("its scene /dev/zero cannot be read: not a regular file"),
               std::string::npos)
@@ -318,30 +326,29 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     const std::filesystem::path huge = dir / "huge.json";
     std::ofstream(huge).close();
     std::filesystem::resize_file(huge, (64u << 20) + 1);
-    Outcome hugeReplay = RunApp("replay " + P("good.rec") + " --scene " + huge.string());
+    Outcome hugeReplay = RunApp({"replay", P("good.rec"), "--scene", huge.string()});
     EXPECT_EQ(hugeReplay.status, 2);
     EXPECT_NE(hugeReplay.output.find("huge.json cannot be read: larger than 64 MiB"), std::string::npos)
         << hugeReplay.output;
     EXPECT_EQ(std::count(hugeReplay.output.begin(), hugeReplay.output.end(), '\n'), 1) << hugeReplay.output;
-    Outcome hugeSim = RunApp("sim --memory --seconds 1 --scene " + huge.string());
+    Outcome hugeSim = RunApp({"sim", "--memory", "--seconds", "1", "--scene", huge.string()});
     EXPECT_NE(hugeSim.status, 0);
     EXPECT_NE(hugeSim.output.find("huge.json: cannot read the file: larger than 64 MiB"), std::string::npos)
         << hugeSim.output;
 
     // In a window too, a refused file is refused before anything opens; a good one without a
     // display gets the window game's own line.
-    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
-    Outcome refused =
-        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("good.rec") + " 2>&1");
+    engine::ChildOptions noDisplay;
+    noDisplay.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    Outcome refused = RunApp({"replay", "--window", P("good.rec")}, noDisplay);
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(std::count(refused.output.begin(), refused.output.end(), '\n'), 1) << refused.output;
     EXPECT_NE(refused.output.find("recorded with another scene"), std::string::npos) << refused.output;
-    ASSERT_EQ(RunApp("sim --memory --seconds 1 --scene " + scene.string() + " --record " + P("again.rec") +
-                     " --report " + P("again.json"))
+    ASSERT_EQ(RunApp({"sim", "--memory", "--seconds", "1", "--scene", scene.string(), "--record",
+                      P("again.rec"), "--report", P("again.json")})
                   .status,
               0);
-    Outcome noWindow =
-        testing::RunCommand(noDisplay + BREADSHOP_APP + " replay --window " + P("again.rec") + " 2>&1");
+    Outcome noWindow = RunApp({"replay", "--window", P("again.rec")}, noDisplay);
     if (noWindow.output.find("needs a build with a window") == std::string::npos) {
         EXPECT_EQ(noWindow.status, 1);
         EXPECT_EQ(noWindow.output, "breadshop: cannot open a window: no display; try `breadshop sim`\n");

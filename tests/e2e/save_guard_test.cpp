@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/session.h"
+#include "engine/io/child_process.h"
 #include "engine/store/prefs_store.h"
 #include "engine/store/store_test_files.h"
 
@@ -29,40 +31,40 @@ using store_test::TempFolder;
 constexpr const char* kWalletScene = R"({ "objects": [ { "name": "Wallet",
     "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
 
-struct Child {
-    pid_t pid = -1;
-    int outputFd = -1;  // standard output and error of the child
+struct Limits {
+    std::optional<rlim_t> fileSizeLimit;
+    std::optional<uid_t> user;
 };
 
-// Starts the game with `arguments`; `fileSizeLimit` runs it on a "disk" that takes no file past
-// that many bytes, the way a full disk refuses them (SIGXFSZ ignored, so writes fail with an error).
-// `user` runs it as that account (the test runs as root).
-Child Start(const std::vector<std::string>& arguments, const std::filesystem::path& dataHome,
-            std::optional<rlim_t> fileSizeLimit = std::nullopt, std::optional<uid_t> user = std::nullopt) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dataHome.c_str(), 1);
-        if (fileSizeLimit) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
-        }
-        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(125);
-        std::vector<char*> argv{const_cast<char*>(BREADSHOP_APP)};
-        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(BREADSHOP_APP, argv.data());
-        _exit(127);
+bool Limit(const void* context) {
+    const Limits& limits = *static_cast<const Limits*>(context);
+    if (limits.fileSizeLimit) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{*limits.fileSizeLimit, *limits.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
     }
-    close(pipeFds[1]);
-    return {pid, pipeFds[0]};
+    return !limits.user ||
+           (setgroups(0, nullptr) == 0 && setgid(*limits.user) == 0 && setuid(*limits.user) == 0);
+}
+
+// Starts the game with `arguments`, its standard output and error captured; `fileSizeLimit` runs
+// it on a "disk" that takes no file past that many bytes, the way a full disk refuses them
+// (SIGXFSZ ignored, so writes fail with an error). `user` runs it as that account (the test runs
+// as root).
+engine::ChildProcess Start(const std::vector<std::string>& arguments, const std::filesystem::path& dataHome,
+                           std::optional<rlim_t> fileSizeLimit = std::nullopt,
+                           std::optional<uid_t> user = std::nullopt) {
+    std::vector<std::string> argv{BREADSHOP_APP};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    engine::ChildOptions options;
+    options.environment = {{"XDG_DATA_HOME", dataHome.string()}, {"XDG_CONFIG_HOME", dataHome.string()}};
+    // Read by the child before the constructor returns.
+    const Limits limits{fileSizeLimit, user};
+    if (fileSizeLimit || user) {
+        options.prepare = &Limit;
+        options.prepareContext = &limits;
+    }
+    return engine::ChildProcess(argv, options);
 }
 
 struct Ended {
@@ -70,16 +72,9 @@ struct Ended {
     std::string output;
 };
 
-Ended Wait(const Child& child) {
-    Ended ended;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(child.outputFd, buffer, sizeof buffer)) > 0) ended.output.append(buffer, n);
-    close(child.outputFd);
-    int raw = 0;
-    waitpid(child.pid, &raw, 0);
-    ended.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return ended;
+Ended Wait(engine::ChildProcess&& child) {
+    const engine::ChildExit exit = child.Wait();
+    return {exit.code, child.Output()};
 }
 
 int CountLines(const std::string& text, const std::string& part) {
@@ -93,7 +88,7 @@ protected:
     void SetUp() override {
         std::ofstream(folder / "wallet.json") << kWalletScene;
         // A shop that earns: the wallet alone writes nothing after its first frame.
-        scene = (std::filesystem::path(BREADSHOP_ASSETS_DIR) / "scenes" / "shop.json").string();
+        scene = app::Session::DefaultScenePath().string();
     }
 
     std::vector<std::string> Sim(const std::string& seconds, const std::string& sceneFile) const {
@@ -108,8 +103,7 @@ protected:
 
 TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
     // Far longer than the test waits: only the signal ends it.
-    const Child first = Start(Sim("10000000", scene), folder.Path());
-    ASSERT_GT(first.pid, 0);
+    engine::ChildProcess first = Start(Sim("10000000", scene), folder.Path());
     std::this_thread::sleep_for(2s);
 
     for (const std::vector<std::string>& second :
@@ -127,8 +121,8 @@ TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
         Wait(Start({"sim", "--seconds", "2", "--memory", "--report", "/dev/null"}, folder.Path()));
     EXPECT_EQ(memory.status, 0) << memory.output;
 
-    ASSERT_EQ(kill(first.pid, SIGTERM), 0);
-    const Ended firstEnded = Wait(first);
+    ASSERT_EQ(kill(first.Pid(), SIGTERM), 0);
+    const Ended firstEnded = Wait(std::move(first));
     EXPECT_EQ(firstEnded.status, 0) << firstEnded.output;
     // Nothing was moved aside or started afresh: the first game's progress is all there.
     for (const std::string& name : folder.Names()) {
@@ -142,11 +136,10 @@ TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
 }
 
 TEST_F(SaveGuard, AKilledGameLeavesNoLockBehind) {
-    const Child holder = Start(Sim("10000000", folder.Path() / "wallet.json"), folder.Path());
-    ASSERT_GT(holder.pid, 0);
+    engine::ChildProcess holder = Start(Sim("10000000", folder.Path() / "wallet.json"), folder.Path());
     std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(kill(holder.pid, SIGKILL), 0);
-    const Ended killed = Wait(holder);
+    ASSERT_EQ(kill(holder.Pid(), SIGKILL), 0);
+    const Ended killed = Wait(std::move(holder));
     ASSERT_EQ(killed.status, -1) << "the holder ended on its own: " << killed.output;
 
     const Ended next = Wait(Start(Sim("1", (folder.Path() / "wallet.json").string()), folder.Path()));
