@@ -6,9 +6,7 @@
 #include <memory>
 
 #include "app/input_replay.h"
-#include "app/progress_report.h"
 #include "app/run_report.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/screen_fit.h"
 
@@ -19,15 +17,17 @@ public:
     // Loads the session the run started with; throws std::runtime_error as Session does.
     explicit HeadlessReplay(const InputReplay& recording);
 
-    // Plays the recorded frames, fewer when `stop` turns true.
+    // Plays the recorded frames, fewer when `stop` turns true, through the loop `sim` plays.
     RunResult Run(const std::atomic<bool>* stop);
     Session& GetSession() { return *session; }
 
 private:
+    // Before frame `next`: the reset or relaunch recorded there, the window's size and the
+    // input. True when the shop was loaded anew.
+    bool BeforeFrame(long next);
+
     const InputReplay& recording;
     std::unique_ptr<Session> session;
-    ServeCounter serves;  // outlives a reset: it counts the whole run
-    SpendCounter spends;  // likewise
     engine::ScreenFit screen;
 };
 

@@ -14,17 +14,16 @@
 
 namespace app {
 
-RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
-                      const std::function<void(const RunResult&)>& afterFrame,
-                      const std::function<void(long next)>& beforeFrame, bool checkInvariants) {
+RunResult RunHeadless(const HeadlessSteps& steps, const std::atomic<bool>* stop) {
     RunResult result;
     // One checker a scene: a relaunch starts the shop's books anew.
     std::optional<game::ShopInvariants> invariants;
     std::vector<game::BrokenRule> broken;
     auto watchScene = [&] {
-        if (!checkInvariants) return;
+        if (!steps.checkInvariants) return;
         if (invariants) broken.insert(broken.end(), invariants->Broken().begin(), invariants->Broken().end());
-        invariants.emplace(session.GetScene());
+        invariants.reset();
+        invariants.emplace(steps.session().GetScene());
     };
     watchScene();
     ServeCounter serves;
@@ -32,35 +31,29 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
     const auto start = std::chrono::steady_clock::now();
     auto sofar = [&](long run) {
         result.frames = run;
-        // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0
-        // to the last digit.
-        result.simulatedSeconds = std::round(static_cast<double>(run) * frameTime * 1e6) / 1e6;
+        result.simulatedSeconds = steps.simulatedSeconds(run);
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.customersServed = serves.Count();
         result.cashSpent = spends.Spent();
         result.carsServed = serves.CarCount();
         return result;
     };
-    int launches = session.Launches();
-    // A relaunch gives the run a new wallet to follow.
+    // A new scene gives the run a new wallet to follow.
     auto input = [&](long next) {
-        if (!beforeFrame) return;
-        beforeFrame(next);
-        if (session.Launches() == launches) return;
-        launches = session.Launches();
+        if (!steps.beforeFrame || !steps.beforeFrame(next)) return;
         spends.Track();
         watchScene();
     };
     input(0);
     long run = 0;
-    while (run < frames) {
+    while (run < steps.frames) {
         if (stop != nullptr && stop->load()) break;
-        engine::Scene& scene = session.GetScene();
-        scene.Frame(frameTime);
+        engine::Scene& scene = steps.session().GetScene();
+        scene.Frame(steps.deltaTime(run));
         engine::EngineLoop::EndFrame(scene);
         ++run;
         if (invariants) invariants->Check();
-        if (afterFrame) afterFrame(sofar(run));
+        if (steps.afterFrame) steps.afterFrame(sofar(run));
         input(run);
     }
     RunResult done = sofar(run);
@@ -70,6 +63,31 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
                                invariants->Broken().end());
     }
     return done;
+}
+
+RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,
+                      const std::function<void(const RunResult&)>& afterFrame,
+                      const std::function<void(long next)>& beforeFrame, bool checkInvariants) {
+    HeadlessSteps steps;
+    steps.frames = frames;
+    steps.session = [&session]() -> Session& { return session; };
+    steps.deltaTime = [frameTime](long) { return frameTime; };
+    // Rounded to the microsecond: the frame time is a float, and 120 frames of it are not 2.0 to
+    // the last digit.
+    steps.simulatedSeconds = [frameTime](long run) {
+        return std::round(static_cast<double>(run) * frameTime * 1e6) / 1e6;
+    };
+    if (beforeFrame) {
+        steps.beforeFrame = [&session, &beforeFrame, launches = session.Launches()](long next) mutable {
+            beforeFrame(next);
+            if (session.Launches() == launches) return false;
+            launches = session.Launches();
+            return true;
+        };
+    }
+    steps.afterFrame = afterFrame;
+    steps.checkInvariants = checkInvariants;
+    return RunHeadless(steps, stop);
 }
 
 std::function<void(long next)> BotHands(RunBot* bot) {
