@@ -44,10 +44,13 @@ void MoveAside(const std::filesystem::path& save) {
 }
 }  // namespace
 
+std::filesystem::path Session::AssetsDir() {
+    if (const char* assets = std::getenv("BREADSHOP_ASSETS"); assets && *assets) return assets;
+    return BREADSHOP_ASSETS_DIR;
+}
+
 std::filesystem::path Session::DefaultScenePath() {
-    if (const char* assets = std::getenv("BREADSHOP_ASSETS"); assets && *assets)
-        return std::filesystem::path(assets) / "scenes" / "shop.json";
-    return std::filesystem::path(BREADSHOP_ASSETS_DIR) / "scenes" / "shop.json";
+    return AssetsDir() / "scenes" / "shop.json";
 }
 
 Session::Session(const SessionOptions& options) : scenePath(options.scenePath), seed(options.seed) {

@@ -54,6 +54,9 @@ public:
     // The store's keys and values as the session found them, before the scene loaded.
     const std::vector<std::pair<std::string, engine::PrefValue>>& StartValues() const { return startValues; }
 
+    // The game's assets: $BREADSHOP_ASSETS when set, else the folder this build was made from.
+    static std::filesystem::path AssetsDir();
+    // The shipped shop, assets/scenes/shop.json.
     static std::filesystem::path DefaultScenePath();
 
 private:

@@ -1,9 +1,9 @@
 #include "paid_shop.h"
 
-#include <cstdlib>
 #include <glm/glm.hpp>
 #include <stdexcept>
 
+#include "app/session.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/store/prefs_store.h"
@@ -18,8 +18,7 @@ constexpr int kZones = 12;
 }  // namespace
 
 std::string PaidShop::ScenePath() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return std::string(assets && *assets ? assets : BREADSHOP_ASSETS_DIR) + "/scenes/shop.json";
+    return app::Session::DefaultScenePath().string();
 }
 
 PaidShop::Save PaidShop::EveryZonePaid(bool cars) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
@@ -30,11 +31,6 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
 
 class CarsServed {
 public:
@@ -60,7 +56,7 @@ protected:
         prefs->SetInt(game::PrefKeys::HasCounterDriveThru, 1);
         scene = std::make_unique<engine::Scene>(*prefs);
         errorsBefore = engine::Log::ErrorCount();
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         player = scene->Find("Player")->GetComponent<game::PlayerMovement>();
         carry = scene->Find("Player")->GetComponent<game::StackingSystem>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);

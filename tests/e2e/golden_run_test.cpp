@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -44,11 +45,6 @@ constexpr uint32_t kSeed = 20261224;
 constexpr long kFramesPerStop = 300;
 
 const std::filesystem::path kGoldenFolder = std::filesystem::path(BREADSHOP_TEST_DATA) / "golden";
-
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,7 +90,7 @@ protected:
         game::RegisterGameTypes();
         prefs = engine::PrefsStore::InMemory();
         scene = std::make_unique<engine::Scene>(*prefs, kSeed);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         player = scene->FindObjectOfType<game::PlayerMovement>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
         ASSERT_NE(player, nullptr);

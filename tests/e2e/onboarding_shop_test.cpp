@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/input/virtual_stick.h"
@@ -40,11 +41,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 using game::BoardingState;
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 class OnboardingShop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,7 +59,7 @@ protected:
     void Load() {
         scene.reset();
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         boarding = game::BoardingManager::Instance.Get();
         ASSERT_NE(boarding, nullptr);
         player = &Find("Player");

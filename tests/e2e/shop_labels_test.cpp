@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
 #include "engine/io/scene_loader.h"
@@ -29,11 +30,6 @@ namespace {
 // " → " in UTF-8.
 const std::string kTo = " \xE2\x86\x92 ";
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 class ShopLabels : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -45,7 +41,7 @@ protected:
     void Load() {
         scene.reset();
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         engine::EngineLoop::RunFrames(*scene, 1, 1.0f / 60.0f);
     }
 

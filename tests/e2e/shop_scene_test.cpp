@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "engine/camera/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -50,11 +51,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
-
 class ShopScene : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +66,7 @@ protected:
     void Load() {
         scene.reset();
         scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         player = Get<game::PlayerMovement>("Player");
         carry = Get<game::StackingSystem>("Player");
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
@@ -136,7 +132,8 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     EXPECT_TRUE(game::ParticleManager::Instance->unlockVfx && game::ParticleManager::Instance->upgradeVfx);
 
     // Every sound the game asks for has a row, a source and a recipe behind its clip.
-    engine::AudioRecipes recipes = engine::AudioRecipes::LoadFile(AssetsDir() + "/sounds/recipes.json");
+    engine::AudioRecipes recipes =
+        engine::AudioRecipes::LoadFile((app::Session::AssetsDir() / "sounds" / "recipes.json").string());
     const auto& rows = game::AudioManager::Instance->sounds;
     for (const char* name : {"Pick", "AddCoins", "RemoveCoins", "Unlock", "Upgrade", "Order", "Btn"}) {
         auto row =

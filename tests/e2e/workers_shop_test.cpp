@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/session.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
@@ -33,11 +34,6 @@ constexpr long kTenMinutes = 10 * 60 * 60;
 constexpr float kAwayMetres = 3.0f;
 // ... and must end within this long.
 constexpr double kReleaseSeconds = 1.0;
-
-std::string AssetsDir() {
-    const char* assets = std::getenv("BREADSHOP_ASSETS");
-    return assets && *assets ? assets : BREADSHOP_ASSETS_DIR;
-}
 
 class ServeCount {
 public:
@@ -67,7 +63,7 @@ protected:
         }
         scene = std::make_unique<engine::Scene>(*prefs, 11);
         errorsBefore = engine::Log::ErrorCount();
-        engine::SceneLoader::LoadFile(*scene, AssetsDir() + "/scenes/shop.json");
+        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
         scene->Frame(kFrame);
         roster = game::WorkersManager::Instance.Get();
         ASSERT_NE(roster, nullptr);
