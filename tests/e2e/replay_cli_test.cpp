@@ -220,6 +220,27 @@ TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
     EXPECT_EQ(Comparable(P("large.json")), Comparable(P("small.json")));
 }
 
+// A recording may hold a line for the frame after its last, as a window run that quit leaves it:
+// what it says was never played, and the replay reports the shop its last frame left.
+TEST_F(ReplayCli, NothingRecordedAfterTheLastFrameIsPlayed) {
+    const std::filesystem::path scene = dir / "mini.json";
+    std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
+        "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
+    ASSERT_EQ(RunApp({"sim", "--memory", "--seconds", "0.05", "--scene", scene.string(), "--record",
+                      P("run.rec"), "--report", P("recorded.json")})
+                  .status,
+              0);
+    std::string recording = ReadFile(P("run.rec"));
+    const size_t endLine = recording.rfind("{\"end\"");
+    ASSERT_NE(endLine, std::string::npos);
+    ASSERT_EQ(recording.substr(endLine), "{\"end\":true,\"frames\":3}\n");
+    const std::string after = R"({"frame":3,"reset":{"store":[{"key":"TotalCash","int":700}]}})";
+    std::ofstream(P("after.rec"), std::ios::binary) << recording.substr(0, endLine) << after << "\n"
+                                                    << recording.substr(endLine);
+    ASSERT_EQ(RunApp({"replay", P("after.rec"), "--report", P("after.json")}).status, 0);
+    EXPECT_EQ(Comparable(P("after.json")), Comparable(P("recorded.json")));
+}
+
 TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
     const std::filesystem::path scene = dir / "mini.json";
     std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
