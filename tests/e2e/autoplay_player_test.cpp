@@ -34,6 +34,7 @@
 #include "game/registry.h"
 #include "game/systems/counter_upgrade_base.h"
 #include "game/systems/player/player_movement.h"
+#include "shipped_shop.h"
 
 namespace {
 
@@ -71,14 +72,11 @@ private:
 
 // The shipped shop, seeded, on a fresh in-memory store.
 struct Shop {
-    std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
-    std::unique_ptr<engine::Scene> scene;
+    app::Session session;
+    engine::PrefsStore* prefs = &session.Store();
+    engine::Scene* scene = &session.GetScene();
 
-    explicit Shop(uint32_t seed) {
-        game::RegisterGameTypes();
-        scene = std::make_unique<engine::Scene>(*prefs, seed);
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
-    }
+    explicit Shop(uint32_t seed) : session(testing::ShippedShop(seed)) {}
 
     engine::VirtualStick& Stick() const { return *scene->FindObjectOfType<engine::VirtualStick>(true); }
     glm::vec3 PlayerAt() const {

@@ -26,6 +26,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "shipped_shop.h"
 #include "stick_walk.h"
 
 namespace {
@@ -47,16 +48,15 @@ private:
 class ShopDriveThru : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameTypes();
-        prefs = engine::PrefsStore::InMemory();
-        prefs->SetInt(game::PrefKeys::TutDone, 1);  // a shop past its onboarding
+        std::vector<std::pair<std::string, engine::PrefValue>> save;
+        save.emplace_back(game::PrefKeys::TutDone, 1);  // a shop past its onboarding
         // What the paid-off zones store: every zone of the shop, the drive-thru counter's too.
-        for (int id = 0; id < 12; ++id) prefs->SetInt(game::PrefKeys::Key("Unlock", id), 1);
-        prefs->SetInt(game::PrefKeys::HasCounterDineIn, 1);
-        prefs->SetInt(game::PrefKeys::HasCounterDriveThru, 1);
-        scene = std::make_unique<engine::Scene>(*prefs);
+        for (int id = 0; id < 12; ++id) save.emplace_back(game::PrefKeys::Key("Unlock", id), 1);
+        save.emplace_back(game::PrefKeys::HasCounterDineIn, 1);
+        save.emplace_back(game::PrefKeys::HasCounterDriveThru, 1);
         errorsBefore = engine::Log::ErrorCount();
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        session = std::make_unique<app::Session>(testing::ShippedShop(1, save));
+        scene = &session->GetScene();
         player = scene->Find("Player")->GetComponent<game::PlayerMovement>();
         carry = scene->Find("Player")->GetComponent<game::StackingSystem>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
@@ -76,8 +76,8 @@ protected:
     }
     glm::vec3 Spot(const char* path) { return scene->Find(path)->transform().Position(); }
 
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::Scene* scene = nullptr;  // the session's
     int errorsBefore = 0;
     game::PlayerMovement* player = nullptr;
     game::StackingSystem* carry = nullptr;

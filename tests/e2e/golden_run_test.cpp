@@ -35,6 +35,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "shipped_shop.h"
 #include "stick_walk.h"
 
 namespace {
@@ -87,10 +88,9 @@ void WriteObject(std::ostream& out, const engine::GameObject& object, const std:
 class GoldenRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameTypes();
-        prefs = engine::PrefsStore::InMemory();
-        scene = std::make_unique<engine::Scene>(*prefs, kSeed);
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        session = std::make_unique<app::Session>(testing::ShippedShop(kSeed));
+        scene = &session->GetScene();
+        prefs = &session->Store();
         player = scene->FindObjectOfType<game::PlayerMovement>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
         ASSERT_NE(player, nullptr);
@@ -146,8 +146,9 @@ protected:
         return out.str();
     }
 
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::Scene* scene = nullptr;  // the session's
+    engine::PrefsStore* prefs = nullptr;
     game::PlayerMovement* player = nullptr;
     engine::VirtualStick* stick = nullptr;
 };

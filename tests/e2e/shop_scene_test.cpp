@@ -45,6 +45,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "shipped_shop.h"
 #include "stick_walk.h"
 
 namespace {
@@ -54,19 +55,22 @@ constexpr float kFrame = 1.0f / 60.0f;
 class ShopScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::RegisterGameTypes();
-        prefs = engine::PrefsStore::InMemory();
-        // The shop itself, not its onboarding, which would hide all but one zone at a time.
-        prefs->SetInt(game::PrefKeys::TutDone, 1);
         errorsBefore = engine::Log::ErrorCount();
-        Load();
+        // The shop itself, not its onboarding, which would hide all but one zone at a time.
+        session = std::make_unique<app::Session>(
+            testing::ShippedShop(1, {{std::string(game::PrefKeys::TutDone), int32_t{1}}}));
+        prefs = &session->Store();
+        Loaded();
     }
 
-    // The shop on the current store: the first start, or a restart.
+    // A restart of the shop on the current store.
     void Load() {
-        scene.reset();
-        scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        session->Relaunch();
+        Loaded();
+    }
+
+    void Loaded() {
+        scene = &session->GetScene();
         player = Get<game::PlayerMovement>("Player");
         carry = Get<game::StackingSystem>("Player");
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
@@ -109,8 +113,9 @@ protected:
         return testing::WaitFrames(done, seconds, kFrame, [this] { Frame(); });
     }
 
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::PrefsStore* prefs = nullptr;  // the session's
+    engine::Scene* scene = nullptr;       // its scene of the moment
     int errorsBefore = 0;
     float elapsed = 0;
     game::PlayerMovement* player = nullptr;

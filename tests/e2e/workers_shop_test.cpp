@@ -24,6 +24,7 @@
 #include "game/profiles/stacking_handler.h"
 #include "game/registry.h"
 #include "game/systems/worker/worker_system.h"
+#include "shipped_shop.h"
 
 namespace {
 
@@ -50,20 +51,20 @@ protected:
     // `helpers`: the counter's cashier and the sink's washer are hired; without the washer no tray
     // is washed while nobody stands at the sink.
     void Load(int workers, bool helpers) {
-        game::RegisterGameTypes();
-        prefs = engine::PrefsStore::InMemory();
-        prefs->SetInt("TutDone", 1);  // a shop past its onboarding
-        prefs->SetInt("WorkersCount", workers);
+        std::vector<std::pair<std::string, engine::PrefValue>> save;
+        save.emplace_back("TutDone", 1);  // a shop past its onboarding
+        save.emplace_back("WorkersCount", workers);
         // Every zone of the shop paid, as paying them stores it.
-        for (int id = 0; id < 12; ++id) prefs->SetInt("Unlock" + std::to_string(id), 1);
-        prefs->SetInt("HasCounterDineIn", 1);
+        for (int id = 0; id < 12; ++id) save.emplace_back("Unlock" + std::to_string(id), 1);
+        save.emplace_back("HasCounterDineIn", 1);
         if (helpers) {
-            prefs->SetInt("HasHelperDineIn", 1);
-            prefs->SetInt("HasHelper0", 1);
+            save.emplace_back("HasHelperDineIn", 1);
+            save.emplace_back("HasHelper0", 1);
         }
-        scene = std::make_unique<engine::Scene>(*prefs, 11);
         errorsBefore = engine::Log::ErrorCount();
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        session.reset();
+        session = std::make_unique<app::Session>(testing::ShippedShop(11, save));
+        scene = &session->GetScene();
         scene->Frame(kFrame);
         roster = game::WorkersManager::Instance.Get();
         ASSERT_NE(roster, nullptr);
@@ -74,8 +75,8 @@ protected:
 
     int ErrorsLogged() const { return engine::Log::ErrorCount() - errorsBefore; }
 
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::Scene* scene = nullptr;  // the session's
     game::WorkersManager* roster = nullptr;
     int errorsBefore = 0;
 };
