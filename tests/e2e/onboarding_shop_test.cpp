@@ -33,6 +33,7 @@
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "shipped_shop.h"
 #include "stick_walk.h"
 
 namespace {
@@ -48,18 +49,21 @@ protected:
         // The shop starts the SDK; keep its events out of the user's data folder.
         sdk.DisableLogFile();
         engine::PublisherSdk::Use(&sdk);
-        prefs = engine::PrefsStore::InMemory();
         errorsBefore = engine::Log::ErrorCount();
     }
     void TearDown() override {
-        scene.reset();
+        session.reset();
         engine::PublisherSdk::Use(nullptr);
     }
 
+    // The shop on a fresh store at the first start, then restarted on the same store.
     void Load() {
-        scene.reset();
-        scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        if (session)
+            session->Relaunch();
+        else
+            session = std::make_unique<app::Session>(testing::ShippedShop());
+        prefs = &session->Store();
+        scene = &session->GetScene();
         boarding = game::BoardingManager::Instance.Get();
         ASSERT_NE(boarding, nullptr);
         player = &Find("Player");
@@ -293,8 +297,9 @@ protected:
     }
 
     engine::SdkApp sdk;
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::PrefsStore* prefs = nullptr;  // the session's
+    engine::Scene* scene = nullptr;       // its scene of the moment
     int errorsBefore = 0;
     double seconds = 0;
     game::BoardingManager* boarding = nullptr;

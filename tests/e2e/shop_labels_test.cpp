@@ -24,6 +24,7 @@
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
 #include "game/systems/worker/worker_system.h"
+#include "shipped_shop.h"
 
 namespace {
 
@@ -32,16 +33,15 @@ const std::string kTo = " \xE2\x86\x92 ";
 
 class ShopLabels : public ::testing::Test {
 protected:
-    void SetUp() override {
-        game::RegisterGameTypes();
-        prefs = engine::PrefsStore::InMemory();
-        prefs->SetInt(game::PrefKeys::TutDone, 1);
-    }
-
+    // The shop past its onboarding: the first start, or a restart on the same store.
     void Load() {
-        scene.reset();
-        scene = std::make_unique<engine::Scene>(*prefs);
-        engine::SceneLoader::LoadFile(*scene, app::Session::DefaultScenePath());
+        if (session)
+            session->Relaunch();
+        else
+            session = std::make_unique<app::Session>(
+                testing::ShippedShop(1, {{std::string(game::PrefKeys::TutDone), int32_t{1}}}));
+        prefs = &session->Store();
+        scene = &session->GetScene();
         engine::EngineLoop::RunFrames(*scene, 1, 1.0f / 60.0f);
     }
 
@@ -55,8 +55,9 @@ protected:
         return label ? label->Text() : "(none)";
     }
 
-    std::unique_ptr<engine::PrefsStore> prefs;
-    std::unique_ptr<engine::Scene> scene;
+    std::unique_ptr<app::Session> session;
+    engine::PrefsStore* prefs = nullptr;  // the session's
+    engine::Scene* scene = nullptr;       // its scene of the moment
 };
 
 TEST_F(ShopLabels, EveryPayZoneNamesWhatItBuysAndAHelperZoneSaysSoUntilTheHelperCame) {
