@@ -10,7 +10,7 @@ nlohmann::json FinishedRun::Report() const {
     AddProgressFields(report, scene);
     if (!bot.is_null()) report["bot"] = bot;
     if (!memory.is_null()) report["memory"] = memory;
-    if (invariants) report["invariants"] = InvariantsReport(result.invariants);
+    if (listInvariants) report["invariants"] = InvariantsReport(result.invariants);
     return report;
 }
 

@@ -26,9 +26,9 @@ struct FinishedRun {
     // the report of a window's run, or of a replay of one.
     bool playFields = false;
     std::vector<float> frameMs;
-    nlohmann::json bot;       // what the autoplay player did; null when none played
-    nlohmann::json memory;    // resident memory samples; null when not asked for
-    bool invariants = false;  // list the invariants the run broke (`sim --check`)
+    nlohmann::json bot;           // what the autoplay player did; null when none played
+    nlohmann::json memory;        // resident memory samples; null when not asked for
+    bool listInvariants = false;  // list the invariants the run broke (`sim --check`)
 
     // The run's JSON report.
     nlohmann::json Report() const;

@@ -112,7 +112,7 @@ int SimCommand::Run(const std::atomic<bool>& stop) {
     if (recorder) recorder->Finish(run.frames, player ? player->Report() : nlohmann::json());
     FinishedRun done = finished(run);
     if (memory) done.memory = memory->Report();
-    done.invariants = check;
+    done.listInvariants = check;
     // Progress that could not be saved outranks a broken invariant: it is the player's loss.
     const int status =
         WriteReport(done.Report(), reportPath) ? (check && !run.invariants.empty() ? 3 : 0) : 1;

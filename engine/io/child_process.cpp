@@ -261,12 +261,14 @@ std::optional<ChildExit> ChildProcess::Wait(std::chrono::milliseconds timeout) {
             if (got < 0 && errno == ECHILD) exit = ChildExit{};
         }
         if (exit) {
-            // What it wrote before it ended is all in the pipe by now.
+            // What it wrote before it ended is all in the pipe by now; a process it left behind
+            // holding the pipe and writing on is not waited for.
             size_t before = 0;
+            int reads = 0;
             do {
                 before = output.size();
                 if (pipe >= 0) ReadOutput(0);
-            } while (pipe >= 0 && output.size() != before);
+            } while (pipe >= 0 && output.size() != before && ++reads < 4096);
             return exit;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
