@@ -17,7 +17,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/ref.h"
-#include "engine/render/window_event.h"
+#include "engine/input/window_event.h"
 
 namespace engine {
 class Scene;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/app/platform.h"
-#include "engine/render/window_event.h"
+#include "engine/input/window_event.h"
 
 namespace engine {
 

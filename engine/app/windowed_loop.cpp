@@ -6,7 +6,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/render/window_event.h"
+#include "engine/input/window_event.h"
 
 namespace engine {
 

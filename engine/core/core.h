@@ -7,7 +7,8 @@
 //   Transform      local and world pose, parenting
 //   Component      base of behaviours: lifecycle callbacks, routines
 //   Ref<T>         weak handle that reads empty once its object is destroyed
-//   Prefab         a template of the scene, copied by Scene::Instantiate
+//   Prefab         a template of the scene, copied by Scene::Instantiate (prefab.h)
+//   RoutineScheduler  resumes the routines of a scene's components each frame
 //   TypeRegistry   field lists and bindable operations of component types (type_registry.h)
 //   EnumNames      member names of enumerations (enum_names.h)
 //   Time, Random, Log, LayerMask, math helpers (math_util.h)
@@ -18,8 +19,10 @@
 #include "engine/core/layer_mask.h"
 #include "engine/core/log.h"
 #include "engine/core/math_util.h"
+#include "engine/core/prefab.h"
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine_scheduler.h"
 #include "engine/core/scene.h"
 #include "engine/core/scene_system.h"
 #include "engine/core/time.h"

@@ -1,32 +1,28 @@
 #pragma once
 // How each kind of field value is read from a scene file and copied with a template.
 // FieldTraits<T> offers Name(), Load(T&, json, context) and Copy(T&, const T&, map).
-#include <cmath>
+// The JSON value is only named here: what reads it lives in field_traits.cpp, so a component's
+// header does not compile the JSON library.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/game_object.h"
 #include "engine/core/layer_mask.h"
-#include "engine/core/math_util.h"
+#include "engine/core/prefab.h"
 #include "engine/core/ref.h"
-#include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
 
-template <class T, class = void>
-struct FieldTraits;
-
-inline std::string JsonKind(const nlohmann::json& j) {
-    return j.type_name();
-}
+// The kind of a JSON value for messages: "string", "number", "null".
+std::string JsonKind(const nlohmann::json& j);
 
 template <class T>
 T* Remapped(T* object, const ObjectMap& map) {
@@ -38,101 +34,50 @@ T* Remapped(T* object, const ObjectMap& map) {
 template <>
 struct FieldTraits<bool> {
     static std::string Name() { return "true or false"; }
-    static void Load(bool& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.Fail("expected true or false, got " + JsonKind(j));
-        out = j.get<bool>();
-    }
+    static void Load(bool& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(bool& dst, const bool& src, const ObjectMap&) { dst = src; }
 };
 
 template <>
 struct FieldTraits<int32_t> {
     static std::string Name() { return "a whole number"; }
-    static void Load(int32_t& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            auto v = j.get<int64_t>();
-            if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
-                ctx.Fail("value " + std::to_string(v) + " does not fit a 32-bit integer");
-            out = static_cast<int32_t>(v);
-            return;
-        }
-        if (j.is_number_unsigned()) ctx.Fail("value does not fit a 32-bit integer");
-        ctx.Fail("expected a whole number, got " + JsonKind(j));
-    }
+    static void Load(int32_t& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(int32_t& dst, const int32_t& src, const ObjectMap&) { dst = src; }
 };
 
 template <>
 struct FieldTraits<float> {
     static std::string Name() { return "a number"; }
-    static void Load(float& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, got " + JsonKind(j));
-        double v = j.get<double>();
-        if (!std::isfinite(v) || std::abs(v) > std::numeric_limits<float>::max())
-            ctx.Fail("number out of range for a float");
-        out = static_cast<float>(v);
-    }
+    static void Load(float& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(float& dst, const float& src, const ObjectMap&) { dst = src; }
 };
 
 template <>
 struct FieldTraits<std::string> {
     static std::string Name() { return "a text"; }
-    static void Load(std::string& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a text, got " + JsonKind(j));
-        out = j.get<std::string>();
-    }
+    static void Load(std::string& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(std::string& dst, const std::string& src, const ObjectMap&) { dst = src; }
 };
 
-template <int N>
-struct VecTraits {
-    using V = glm::vec<N, float, glm::defaultp>;
-    static std::string Name() { return "a list of " + std::to_string(N) + " numbers"; }
-    static void Load(V& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array() || j.size() != static_cast<size_t>(N))
-            ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-        for (int i = 0; i < N; ++i) FieldTraits<float>::Load(out[i], j[static_cast<size_t>(i)], ctx);
-    }
-    static void Copy(V& dst, const V& src, const ObjectMap&) { dst = src; }
+template <>
+struct FieldTraits<glm::vec2> {
+    static std::string Name() { return "a list of 2 numbers"; }
+    static void Load(glm::vec2& out, const nlohmann::json& j, LoadContext& ctx);
+    static void Copy(glm::vec2& dst, const glm::vec2& src, const ObjectMap&) { dst = src; }
 };
+
 template <>
-struct FieldTraits<glm::vec2> : VecTraits<2> {};
-template <>
-struct FieldTraits<glm::vec3> : VecTraits<3> {};
+struct FieldTraits<glm::vec3> {
+    static std::string Name() { return "a list of 3 numbers"; }
+    static void Load(glm::vec3& out, const nlohmann::json& j, LoadContext& ctx);
+    static void Copy(glm::vec3& dst, const glm::vec3& src, const ObjectMap&) { dst = src; }
+};
 
 // Colours and other 4-vectors: [r, g, b] (alpha 1), [r, g, b, a], or "#rrggbb" / "#rrggbbaa".
 template <>
 struct FieldTraits<glm::vec4> {
     static std::string Name() { return "a list of 3 or 4 numbers or a \"#rrggbb\" colour"; }
-    static void Load(glm::vec4& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_string()) {
-            std::string s = j.get<std::string>();
-            if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-                ctx.Fail("expected a colour like \"#ffcc00\"");
-            glm::vec4 c(1);
-            for (size_t i = 0; i + 1 < s.size(); i += 2) {
-                int v = 0;
-                for (size_t k = 1; k <= 2; ++k) {
-                    char ch = s[i + k];
-                    int d = ch >= '0' && ch <= '9'   ? ch - '0'
-                            : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                            : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
-                                                     : -1;
-                    if (d < 0) ctx.Fail("expected a colour like \"#ffcc00\"");
-                    v = v * 16 + d;
-                }
-                c[static_cast<int>(i / 2)] = static_cast<float>(v) / 255.0f;
-            }
-            out = c;
-            return;
-        }
-        if (!j.is_array() || (j.size() != 3 && j.size() != 4))
-            ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-        glm::vec4 v(1);
-        for (size_t i = 0; i < j.size(); ++i) FieldTraits<float>::Load(v[static_cast<int>(i)], j[i], ctx);
-        out = v;
-    }
+    static void Load(glm::vec4& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(glm::vec4& dst, const glm::vec4& src, const ObjectMap&) { dst = src; }
 };
 
@@ -140,13 +85,14 @@ struct FieldTraits<glm::vec4> {
 template <>
 struct FieldTraits<glm::quat> {
     static std::string Name() { return "a list of 3 angles in degrees"; }
-    static void Load(glm::quat& out, const nlohmann::json& j, LoadContext& ctx) {
-        glm::vec3 e;
-        FieldTraits<glm::vec3>::Load(e, j, ctx);
-        out = EulerDegrees(e);
-    }
+    static void Load(glm::quat& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(glm::quat& dst, const glm::quat& src, const ObjectMap&) { dst = src; }
 };
+
+// A member's name or its number; `expected` names the members for messages, asked for only
+// when the value is wrong.
+int32_t LoadEnumValue(const nlohmann::json& j, LoadContext& ctx, const std::string_view* names, size_t count,
+                      std::string (*expected)());
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<NamedEnum<E>>> {
@@ -159,19 +105,8 @@ struct FieldTraits<E, std::enable_if_t<NamedEnum<E>>> {
         return s;
     }
     static void Load(E& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_string()) {
-            auto v = EnumFromString<E>(j.get<std::string>());
-            if (!v) ctx.Fail("unknown value \"" + j.get<std::string>() + "\", expected " + Name());
-            out = *v;
-            return;
-        }
-        if (j.is_number_integer()) {
-            int32_t v;
-            FieldTraits<int32_t>::Load(v, j, ctx);
-            out = static_cast<E>(v);
-            return;
-        }
-        ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+        out = static_cast<E>(
+            LoadEnumValue(j, ctx, std::data(EnumNames<E>::names), std::size(EnumNames<E>::names), &Name));
     }
     static void Copy(E& dst, const E& src, const ObjectMap&) { dst = src; }
 };
@@ -179,38 +114,19 @@ struct FieldTraits<E, std::enable_if_t<NamedEnum<E>>> {
 template <>
 struct FieldTraits<LayerMask> {
     static std::string Name() { return "a layer mask (a number or a list of layer names)"; }
-    static void Load(LayerMask& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            auto v = j.get<int64_t>();
-            if (v < 0 || v > 0xffffffffLL) ctx.Fail("layer mask out of range");
-            out.bits = static_cast<uint32_t>(v);
-            return;
-        }
-        if (!j.is_array()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-        out.bits = 0;
-        for (auto& n : j) {
-            if (!n.is_string()) ctx.Fail("expected layer names in the list");
-            int layer = ctx.LayerIndex(n.get<std::string>());
-            if (layer < 0 || layer > 31) ctx.Fail("unknown layer \"" + n.get<std::string>() + "\"");
-            out.bits |= 1u << layer;
-        }
-    }
+    static void Load(LayerMask& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(LayerMask& dst, const LayerMask& src, const ObjectMap&) { dst = src; }
 };
 
-inline GameObject& LoadObjectPath(const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_string()) ctx.Fail("expected an object path, got " + JsonKind(j));
-    GameObject* o = ctx.FindObject(j.get<std::string>());
-    if (!o) ctx.Fail("no object at path \"" + j.get<std::string>() + "\"");
-    return *o;
-}
+// The object a path names; fails when the value is no path or names nothing.
+GameObject& LoadObjectPath(const nlohmann::json& j, LoadContext& ctx);
+// The same, or null for a JSON null; `path` receives the path as written.
+GameObject* LoadOptionalObjectPath(const nlohmann::json& j, LoadContext& ctx, std::string& path);
 
 template <>
 struct FieldTraits<Ref<GameObject>> {
     static std::string Name() { return "an object path"; }
-    static void Load(Ref<GameObject>& out, const nlohmann::json& j, LoadContext& ctx) {
-        out = j.is_null() ? Ref<GameObject>() : Ref<GameObject>(LoadObjectPath(j, ctx));
-    }
+    static void Load(Ref<GameObject>& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(Ref<GameObject>& dst, const Ref<GameObject>& src, const ObjectMap& map) {
         dst = Remapped(src.Get(), map);
     }
@@ -219,9 +135,7 @@ struct FieldTraits<Ref<GameObject>> {
 template <>
 struct FieldTraits<Ref<Transform>> {
     static std::string Name() { return "an object path"; }
-    static void Load(Ref<Transform>& out, const nlohmann::json& j, LoadContext& ctx) {
-        out = j.is_null() ? Ref<Transform>() : Ref<Transform>(LoadObjectPath(j, ctx).transform());
-    }
+    static void Load(Ref<Transform>& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(Ref<Transform>& dst, const Ref<Transform>& src, const ObjectMap& map) {
         dst = Remapped(src.Get(), map);
     }
@@ -236,13 +150,14 @@ struct FieldTraits<Ref<C>,
     }
     static std::string Name() { return "a path to an object with a " + TypeLabel(); }
     static void Load(Ref<C>& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
+        std::string path;
+        GameObject* o = LoadOptionalObjectPath(j, ctx, path);
+        if (!o) {
             out = Ref<C>();
             return;
         }
-        GameObject& o = LoadObjectPath(j, ctx);
-        C* c = o.GetComponent<C>();
-        if (!c) ctx.Fail("object \"" + j.get<std::string>() + "\" has no " + TypeLabel());
+        C* c = o->GetComponent<C>();
+        if (!c) ctx.Fail("object \"" + path + "\" has no " + TypeLabel());
         out = Ref<C>(c);
     }
     static void Copy(Ref<C>& dst, const Ref<C>& src, const ObjectMap& map) { dst = Remapped(src.Get(), map); }
@@ -251,28 +166,24 @@ struct FieldTraits<Ref<C>,
 template <>
 struct FieldTraits<Prefab> {
     static std::string Name() { return "a template name"; }
-    static void Load(Prefab& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
-            out = Prefab{};
-            return;
-        }
-        if (!j.is_string()) ctx.Fail("expected a template name, got " + JsonKind(j));
-        out = ctx.FindTemplate(j.get<std::string>());
-        if (!out) ctx.Fail("no template named \"" + j.get<std::string>() + "\"");
-    }
+    static void Load(Prefab& out, const nlohmann::json& j, LoadContext& ctx);
     // A template naming itself (a spawner that spawns more of its kind) keeps naming the
     // template: a copy of the copy would pick up whatever happened to the copy at run time.
     static void Copy(Prefab& dst, const Prefab& src, const ObjectMap&) { dst = src; }
 };
 
+// A list's length, failing with `expected` when the value is no list; ListItem reads its items.
+size_t LoadListSize(const nlohmann::json& j, LoadContext& ctx, std::string (*expected)());
+const nlohmann::json& ListItem(const nlohmann::json& j, size_t index);
+
 template <class T>
 struct FieldTraits<std::vector<T>> {
     static std::string Name() { return "a list of " + FieldTraits<T>::Name(); }
     static void Load(std::vector<T>& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
+        size_t n = LoadListSize(j, ctx, &Name);
         out.clear();
-        out.resize(j.size());
-        for (size_t i = 0; i < j.size(); ++i) FieldTraits<T>::Load(out[i], j[i], ctx);
+        out.resize(n);
+        for (size_t i = 0; i < n; ++i) FieldTraits<T>::Load(out[i], ListItem(j, i), ctx);
     }
     static void Copy(std::vector<T>& dst, const std::vector<T>& src, const ObjectMap& map) {
         dst.resize(src.size());
@@ -290,21 +201,15 @@ concept Record = std::is_class_v<R> && !std::is_base_of_v<Component, R> && requi
 template <class R>
 const std::vector<FieldInfo>& RecordFields();
 
+// Loads the fields of the record at `out` from a JSON object by name.
+void LoadFieldsByName(void* out, const std::vector<FieldInfo>& fields, const nlohmann::json& j,
+                      LoadContext& ctx);
+
 // Loads a record's fields from a JSON object by name; record types with a FieldTraits of their
 // own (to check more after loading) start from this.
 template <class R>
 void LoadRecordFields(R& out, const nlohmann::json& j, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected an object with fields, got " + JsonKind(j));
-    const auto& fields = RecordFields<R>();
-    for (auto& [key, value] : j.items()) {
-        const FieldInfo* f = nullptr;
-        for (auto& candidate : fields)
-            if (candidate.name == key) f = &candidate;
-        if (!f) ctx.Fail("unknown field \"" + key + "\"");
-        f->load(&out, value, ctx);
-    }
-    for (auto& f : fields)
-        if (f.required && !j.contains(f.name)) ctx.Fail("missing required field \"" + f.name + "\"");
+    LoadFieldsByName(&out, RecordFields<R>(), j, ctx);
 }
 
 template <class R>

@@ -41,22 +41,16 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/prefab.h"
 #include "engine/core/random.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine_scheduler.h"
 #include "engine/core/scene_system.h"
 #include "engine/core/time.h"
-#include "engine/routines/routine_scheduler.h"
 
 namespace engine {
 
 class PrefsStore;
-
-// A template object of the scene, copied with Scene::Instantiate.
-struct Prefab {
-    Ref<GameObject> root;
-    explicit operator bool() const { return static_cast<bool>(root); }
-    GameObject* Get() const { return root.Get(); }
-};
 
 class Scene {
 public:

@@ -1,8 +1,12 @@
 #pragma once
 // Declares the fields and bindable operations of a component type or a record type.
-#include <nlohmann/json.hpp>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/field_traits.h"

@@ -96,6 +96,10 @@ public:
 template <class T>
 class TypeBuilder;
 
+// How a field value is read and copied: specialised per kind of value in field_traits.h.
+template <class T, class = void>
+struct FieldTraits;
+
 class TypeRegistry {
 public:
     static TypeRegistry& Get();

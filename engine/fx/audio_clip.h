@@ -19,14 +19,7 @@ struct AudioClip {
 template <>
 struct FieldTraits<AudioClip> {
     static std::string Name() { return "a sound recipe name"; }
-    static void Load(AudioClip& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (j.is_null()) {
-            out = AudioClip{};
-            return;
-        }
-        if (!j.is_string()) ctx.Fail("expected " + Name() + ", got " + JsonKind(j));
-        out.name = j.get<std::string>();
-    }
+    static void Load(AudioClip& out, const nlohmann::json& j, LoadContext& ctx);
     static void Copy(AudioClip& dst, const AudioClip& src, const ObjectMap&) { dst = src; }
 };
 

@@ -2,7 +2,6 @@
 // The window and drawing (window builds only; SDL and GL stay inside the .cpp files).
 //
 //   Window          SDL2 window with its OpenGL 3.3 core context; events in engine terms
-//   WindowEvent     quit, resize, focus, background, keys, mouse, touch, gamepad
 //   Renderer        draws a DrawList: instanced batches, blob shadows, particles; PNG screenshots
 //   SceneRenderer   draws a scene's live mesh renderers and particles through its main camera
 //   UiPass          Dear ImGui over the frame: text, fills, panels with opacity, buttons
@@ -13,5 +12,4 @@
 #include "engine/render/ui_model_drawer.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window.h"
-#include "engine/render/window_event.h"
 #include "engine/render/window_platform.h"

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/window_event.h"
+#include "engine/input/window_event.h"
 
 struct ImGuiContext;
 struct ImFont;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/render/window_event.h"
+#include "engine/input/window_event.h"
 #include "engine/render/window_placement.h"
 
 namespace engine {

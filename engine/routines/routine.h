@@ -6,30 +6,31 @@
 //       for (;;) { Toggle(); co_await engine::Wait(delay); }
 //   }
 //   StartRoutine("Blink", Blink(0.5f));
-#include <coroutine>
 #include <exception>
 #include <utility>
 
-namespace engine {
+#include "engine/routines/coroutine.h"
 
-class RoutineScheduler;
+namespace engine {
 
 class Routine {
 public:
     struct promise_type {
-        RoutineScheduler* scheduler = nullptr;
+        // What the last wait asked for; the scheduler that resumed the routine turns it into a
+        // wake time when the step returns.
+        float waitSeconds = 0;
+        bool unscaled = false;
         double wakeTime = 0;
         long wakeFrame = 0;
-        bool unscaled = false;
         std::exception_ptr error;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     Routine(Routine&& other) noexcept : handle(std::exchange(other.handle, {})) {}
@@ -55,7 +56,10 @@ private:
 struct Wait {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().waitSeconds = seconds;
+        h.promise().unscaled = false;
+    }
     void await_resume() const noexcept {}
 };
 
@@ -63,14 +67,20 @@ struct Wait {
 struct WaitUnscaled {
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().waitSeconds = seconds;
+        h.promise().unscaled = true;
+    }
     void await_resume() const noexcept {}
 };
 
 // Resume on the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept;
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().waitSeconds = 0;
+        h.promise().unscaled = false;
+    }
     void await_resume() const noexcept {}
 };
 

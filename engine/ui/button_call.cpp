@@ -1,10 +1,21 @@
 #include "engine/ui/button_call.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_registry.h"
 
 namespace engine {
+
+const nlohmann::json& OperationArgument::Get() const {
+    static const nlohmann::json none;
+    return value ? *value : none;
+}
+
+void FieldTraits<OperationArgument>::Load(OperationArgument& out, const nlohmann::json& j, LoadContext&) {
+    out.value = j.is_null() ? nullptr : std::make_shared<const nlohmann::json>(j);
+}
 
 void ButtonCall::Describe(TypeBuilder<ButtonCall>& t) {
     t.Field("target", &ButtonCall::target, Required);
@@ -55,7 +66,7 @@ bool ButtonCall::Invoke(const GameObject& button, std::string_view callerKind) {
         }
     if (!receiver) return fail("object '" + object->Path() + "' has no " + component);
     const OperationInfo& op = *operationInfo;
-    const nlohmann::json& value = argument.value;
+    const nlohmann::json& value = argument.Get();
     // An operation that throws (a bad argument, a switch rejecting a value) is logged with its
     // name and play goes on, as for the lifecycle callbacks.
     Scene::Invoke(*receiver, op.name.c_str(), [&] { op.call(*receiver, value); });

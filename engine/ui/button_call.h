@@ -10,7 +10,8 @@
 // the type, the operation and the argument against the registry, so a typo fails at load with
 // the file, object and field; a target that has gone or lacks the component is logged at the
 // click.
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,18 @@
 
 namespace engine {
 
-// The value handed to a bound operation, kept as written until the call converts it.
+// The value handed to a bound operation, kept as written until the call converts it. Copies
+// share it: it never changes after loading.
 struct OperationArgument {
-    nlohmann::json value;  // null: none
-    bool IsSet() const { return !value.is_null(); }
+    std::shared_ptr<const nlohmann::json> value;  // null: none
+    bool IsSet() const { return value != nullptr; }
+    const nlohmann::json& Get() const;  // a JSON null when none is set
 };
 
 template <>
 struct FieldTraits<OperationArgument> {
     static std::string Name() { return "the operation's argument"; }
-    static void Load(OperationArgument& out, const nlohmann::json& j, LoadContext&) { out.value = j; }
+    static void Load(OperationArgument& out, const nlohmann::json& j, LoadContext&);
     static void Copy(OperationArgument& dst, const OperationArgument& src, const ObjectMap&) { dst = src; }
 };
 

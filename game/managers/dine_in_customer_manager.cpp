@@ -1,6 +1,7 @@
 #include "game/managers/dine_in_customer_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"

@@ -8,8 +8,8 @@
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
+#include "engine/core/prefab.h"
 #include "engine/core/ref.h"
-#include "engine/core/scene.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"

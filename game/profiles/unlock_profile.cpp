@@ -7,6 +7,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/fx/haptics.h"
 #include "engine/nav/nav_system.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/scene.h"
 #include "engine/physics/collider.h"
 #include "engine/pool/object_pool.h"
 #include "engine/store/prefs_store.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/prefab.h"
 #include "engine/core/ref.h"
-#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 
 namespace game {

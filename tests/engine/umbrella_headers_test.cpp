@@ -32,18 +32,19 @@ constexpr bool Complete = ((sizeof(T) > 0) && ...);
 static_assert(Complete<Animator, IkSolver>);
 static_assert(Complete<EngineLoop, NullPlatform, Platform, WindowedLoop>);
 static_assert(Complete<Camera, CameraBrain, CameraPose, VirtualCamera, VirtualCameraRegistry>);
-static_assert(Complete<Component, GameObject, Scene, SceneSystem, Transform, Ref<GameObject>>);
+static_assert(Complete<Component, GameObject, Prefab, RoutineScheduler, Scene, SceneSystem, Transform,
+                       Ref<GameObject>>);
 static_assert(Complete<Event<int>>);
 static_assert(Complete<Audio, AudioClip, AudioMixer, AudioRecipes, AudioSource, Haptics, NullAudioDevice,
                        ParticleEffect, ParticleEffectSystem>);
-static_assert(Complete<VirtualStick>);
+static_assert(Complete<VirtualStick, WindowEvent>);
 static_assert(Complete<SceneError, SceneLoader>);
 static_assert(Complete<DrawList, Material, MeshData, MeshRenderer, MeshRendererSystem>);
 static_assert(Complete<NavAgent, NavSurface, NavSystem, NavWorld>);
 static_assert(Complete<Collider, Physics, PhysicsSystem, PhysicsWorld, RigidBody>);
 static_assert(Complete<ObjectPool>);
-static_assert(Complete<Renderer, SceneRenderer, UiModelDrawer, UiPass, Window, WindowEvent, WindowPlatform>);
-static_assert(Complete<Routine, RoutineScheduler>);
+static_assert(Complete<Renderer, SceneRenderer, UiModelDrawer, UiPass, Window, WindowPlatform>);
+static_assert(Complete<Routine, Wait, WaitUnscaled, NextFrame>);
 static_assert(Complete<PublisherSdk, SdkApp, SdkPump>);
 static_assert(Complete<PrefsStore, SettingsFile, StoreError>);
 static_assert(Complete<TweenHandle, Tweens>);

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/ik_solver.h"
 #include "engine/core/field_rules.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/fx/particle_effect.h"
 #include "engine/nav/nav_agent.h"

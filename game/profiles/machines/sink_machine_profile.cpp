@@ -1,5 +1,6 @@
 #include "game/profiles/machines/sink_machine_profile.h"
 
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"

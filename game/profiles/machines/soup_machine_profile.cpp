@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"

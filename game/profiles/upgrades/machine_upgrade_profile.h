@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/describe.h"
+#include "engine/core/prefab.h"
 #include "engine/core/ref.h"
-#include "engine/core/scene.h"
 #include "game/enumerators/player_contents.h"
 #include "game/systems/counter_upgrade_base.h"
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "game/helpers/pref_keys.h"
 #include "game/profiles/counters/reception_profile.h"

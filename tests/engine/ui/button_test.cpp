@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,7 +143,7 @@ TEST_F(ButtonTest, BindingsMadeInCodeResolveAtTheClickAndUnsetTargetsAreLogged) 
     typo.operation = "Png";
     ButtonCall good = typo;
     good.operation = "Add";
-    good.argument.value = 7;
+    good.argument.value = std::make_shared<const nlohmann::json>(7);
     button->onClick = {unset, typo, good};
 
     Log::Capture log;
@@ -158,7 +160,7 @@ TEST_F(ButtonTest, AThrowingOperationOrABadArgumentIsLoggedAndPlayGoesOn) {
     fail.operation = "Fail";
     ButtonCall badArgument = fail;
     badArgument.operation = "Add";
-    badArgument.argument.value = "three";
+    badArgument.argument.value = std::make_shared<const nlohmann::json>("three");
     ButtonCall ping = fail;
     ping.operation = "Ping";
     button->onClick = {fail, badArgument, ping};

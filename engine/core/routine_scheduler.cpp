@@ -1,4 +1,4 @@
-#include "engine/routines/routine_scheduler.h"
+#include "engine/core/routine_scheduler.h"
 
 #include <algorithm>
 
@@ -13,23 +13,7 @@ namespace {
 // rounding of summed frame times (six frames of 1/60 s are a hair short of 0.1 s).
 constexpr double kTimeSlack = 1e-5;
 
-void Schedule(Routine::Handle h, float seconds, bool unscaled) {
-    auto& p = h.promise();
-    p.unscaled = unscaled;
-    p.wakeTime = p.scheduler->Now(unscaled) + (seconds > 0 ? seconds : 0);
-    p.wakeFrame = p.scheduler->Frame() + 1;
-}
 }  // namespace
-
-void Wait::await_suspend(Routine::Handle h) const noexcept {
-    Schedule(h, seconds, false);
-}
-void WaitUnscaled::await_suspend(Routine::Handle h) const noexcept {
-    Schedule(h, seconds, true);
-}
-void NextFrame::await_suspend(Routine::Handle h) const noexcept {
-    Schedule(h, 0, false);
-}
 
 RoutineScheduler::~RoutineScheduler() {
     for (auto& e : entries)
@@ -46,7 +30,6 @@ long RoutineScheduler::Frame() const {
 void RoutineScheduler::Start(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return;
-    h.promise().scheduler = this;
     entries.push_back(
         std::make_unique<Entry>(Entry{Ref<Component>(owner), owner.Id(), std::string(name), h}));
     Step(*entries.back());
@@ -71,7 +54,14 @@ void RoutineScheduler::Step(Entry& entry) {
         entry.dead = true;
     }
     if (entry.handle.done()) entry.dead = true;
-    if (entry.dead) Finish(entry);
+    if (entry.dead) {
+        Finish(entry);
+    } else {
+        // The step ended at a wait: time stands still within a step, so this is the time the
+        // wait was asked at.
+        p.wakeTime = Now(p.unscaled) + (p.waitSeconds > 0 ? p.waitSeconds : 0);
+        p.wakeFrame = Frame() + 1;
+    }
     Compact();
 }
 
