@@ -11,7 +11,10 @@
 namespace app {
 
 HeadlessReplay::HeadlessReplay(const InputReplay& recording)
-    : recording(recording), session(std::make_unique<Session>(recording.StartOptions())) {}
+    : recording(recording),
+      session(std::make_unique<Session>(recording.StartOptions())),
+      serves(session->GetScene()),
+      spends(session->GetScene()) {}
 
 RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
     const auto start = std::chrono::steady_clock::now();
@@ -26,14 +29,16 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
             session.reset();
             session = std::make_unique<Session>(*fresh);
             if (kCheckEveryRun) invariants.emplace(session->GetScene());
-            spends.Track();
+            serves.Track(session->GetScene());
+            spends.Track(session->GetScene());
             screen.Forget();
         }
         if (recording.RelaunchBefore(run)) {
             invariants.reset();
             session->Relaunch();
             if (kCheckEveryRun) invariants.emplace(session->GetScene());
-            spends.Track();
+            serves.Track(session->GetScene());
+            spends.Track(session->GetScene());
             screen.Forget();
         }
         engine::Scene& scene = session->GetScene();

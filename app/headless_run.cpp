@@ -27,8 +27,8 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         invariants.emplace(session.GetScene());
     };
     watchScene();
-    ServeCounter serves;
-    SpendCounter spends;
+    ServeCounter serves(session.GetScene());
+    SpendCounter spends(session.GetScene());
     const auto start = std::chrono::steady_clock::now();
     auto sofar = [&](long run) {
         result.frames = run;
@@ -42,13 +42,14 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         return result;
     };
     int launches = session.Launches();
-    // A relaunch gives the run a new wallet to follow.
+    // A relaunch gives the run a new scene to follow.
     auto input = [&](long next) {
         if (!beforeFrame) return;
         beforeFrame(next);
         if (session.Launches() == launches) return;
         launches = session.Launches();
-        spends.Track();
+        serves.Track(session.GetScene());
+        spends.Track(session.GetScene());
         watchScene();
     };
     input(0);

@@ -81,8 +81,8 @@ void CounterUpgradeBase::LoadPrices() {
 }
 
 void CounterUpgradeBase::Start() {
-    CashManager = game::CashManager::Instance;
-    AudioManager = game::AudioManager::Instance;
+    CashManager = game::CashManager::Instance(scene());
+    AudioManager = game::AudioManager::Instance(scene());
     SetNameText();
 }
 
@@ -96,7 +96,7 @@ void CounterUpgradeBase::Update() {
 }
 
 game::CashManager* CounterUpgradeBase::Wallet() const {
-    return CashManager ? CashManager.Get() : game::CashManager::Instance.Get();
+    return CashManager ? CashManager.Get() : game::CashManager::Instance(scene());
 }
 
 void CounterUpgradeBase::SetFill() {
@@ -185,7 +185,7 @@ void CounterUpgradeBase::SendBanknote(const engine::Ref<engine::Transform>& play
 }
 
 void CounterUpgradeBase::PlayUpgradeFeedback() {
-    if (ParticleManager* effects = ParticleManager::Instance.Get())
+    if (ParticleManager* effects = ParticleManager::Instance(scene()))
         effects->PlayUpgradeVfxAt(transform().Position());
     engine::Haptics::Of(scene()).RigidImpact();
 }

@@ -57,7 +57,7 @@ inline void WriteObject(std::ostream& out, const engine::GameObject& object, con
 inline std::string ShopState(engine::Scene& scene, engine::PrefsStore& prefs) {
     std::ostringstream out;
     for (const engine::GameObject* root : scene.Roots()) WriteObject(out, *root, "");
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(scene);
     out << "wallet " << (wallet ? std::to_string(wallet->totalCash) : "none") << "\n";
     // The store does not say a key's kind: reading an int key as an int logs nothing, a
     // float key logs a kind mismatch, which is how the two are told apart here.
