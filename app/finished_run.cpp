@@ -5,7 +5,7 @@
 namespace app {
 
 nlohmann::json FinishedRun::Report() const {
-    nlohmann::json report = MakeReport(options, result, errorsBefore);
+    nlohmann::json report = MakeReport(scene, options, result, errorsBefore);
     if (playFields) AddPlayFields(report, scene, frameMs);
     AddProgressFields(report, scene);
     if (!bot.is_null()) report["bot"] = bot;

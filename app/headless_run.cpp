@@ -26,8 +26,8 @@ RunResult RunHeadless(const HeadlessSteps& steps, const std::atomic<bool>* stop)
         invariants.emplace(steps.session().GetScene());
     };
     watchScene();
-    ServeCounter serves;
-    SpendCounter spends;
+    ServeCounter serves(steps.session().GetScene());
+    SpendCounter spends(steps.session().GetScene());
     const auto start = std::chrono::steady_clock::now();
     auto sofar = [&](long run) {
         result.frames = run;
@@ -41,7 +41,8 @@ RunResult RunHeadless(const HeadlessSteps& steps, const std::atomic<bool>* stop)
     // A new scene gives the run a new wallet to follow.
     auto input = [&](long next) {
         if (!steps.beforeFrame || !steps.beforeFrame(next)) return;
-        spends.Track();
+        serves.Track(steps.session().GetScene());
+        spends.Track(steps.session().GetScene());
         watchScene();
     };
     input(0);

@@ -6,33 +6,45 @@
 #include "engine/core/enum_names.h"
 #include "engine/core/scene.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/unlock_profile.h"
 #include "game/systems/counter_upgrade_base.h"
 
 namespace app {
 
-SpendCounter::SpendCounter() {
-    Track();
-    game::EventsManager::OnCashUpdated.Subscribe(this, &SpendCounter::OnCashUpdated);
+SpendCounter::SpendCounter(engine::Scene& scene) {
+    Track(scene);
 }
 
 SpendCounter::~SpendCounter() {
-    game::EventsManager::OnCashUpdated.Unsubscribe(this, &SpendCounter::OnCashUpdated);
+    Leave();
 }
 
-void SpendCounter::Track() {
-    wallet = game::CashManager::Instance;
+void SpendCounter::Track(engine::Scene& followed) {
+    Leave();
+    scene = &followed;
+    events = &game::ShopEvents::Of(followed);
+    alive = events->Lifetime();
+    events->OnCashUpdated.Subscribe(this, &SpendCounter::OnCashUpdated);
+    wallet = game::CashManager::Instance(followed);
     if (wallet) lastTotal = wallet->totalCash;
 }
 
+void SpendCounter::Leave() {
+    // A scene that has gone took its events, and this counter's place in them, with it.
+    if (events && !alive.expired()) events->OnCashUpdated.Unsubscribe(this, &SpendCounter::OnCashUpdated);
+    events = nullptr;
+    scene = nullptr;
+}
+
 void SpendCounter::OnCashUpdated() {
-    game::CashManager* current = game::CashManager::Instance.Get();
+    // Called only by the followed scene's events, which live no longer than that scene.
+    game::CashManager* current = game::CashManager::Instance(*scene);
     if (!current) return;
     if (current == wallet.Get() && current->totalCash < lastTotal)
         spent += int64_t{lastTotal} - current->totalCash;
-    wallet = game::CashManager::Instance;
+    wallet = current;
     lastTotal = current->totalCash;
 }
 

@@ -29,8 +29,8 @@ float Percentile(const std::vector<float>& sorted, double share) {
 }
 }  // namespace
 
-nlohmann::json OnboardingReport() {
-    const game::BoardingManager* script = game::BoardingManager::Instance.Get();
+nlohmann::json OnboardingReport(const engine::Scene& scene) {
+    const game::BoardingManager* script = game::BoardingManager::Instance(scene);
     if (!script) return nullptr;
     nlohmann::json missions = nlohmann::json::array();
     for (const auto& reached : script->ReachedMissions())
@@ -41,22 +41,23 @@ nlohmann::json OnboardingReport() {
             {"missions", std::move(missions)}};
 }
 
-nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore) {
+nlohmann::json MakeReport(const engine::Scene& scene, const SessionOptions& options, const RunResult& run,
+                          int errorsBefore) {
     nlohmann::json report;
     report["simulatedSeconds"] = run.simulatedSeconds;
     report["frames"] = run.frames;
     report["wallSeconds"] = run.wallSeconds;
     report["seed"] = options.seed;
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(scene);
     report["cash"] = wallet ? wallet->totalCash : 0;
     report["customersServed"] = run.customersServed;
     report["cashSpent"] = run.cashSpent;
     report["carsServed"] = run.carsServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
-    auto* roster = game::WorkersManager::Instance.Get();
+    auto* roster = game::WorkersManager::Instance(scene);
     report["workers"] = roster ? static_cast<long>(roster->curWorkers.size()) : 0L;
     report["jobsDone"] = roster ? roster->JobsDone() : 0L;
-    report["onboarding"] = OnboardingReport();
+    report["onboarding"] = OnboardingReport(scene);
     return report;
 }
 

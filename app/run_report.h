@@ -29,14 +29,16 @@ struct RunResult {
     std::vector<game::BrokenRule> invariants;
 };
 
-// simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, cashSpent,
-// loggedErrors (errors logged since the count `errorsBefore` was taken), workers (hired),
-// jobsDone (loading and dropping runs the workers completed) and onboarding.
-nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
+// The report of the run `run` that ended in `scene`: simulatedSeconds, frames, wallSeconds, seed,
+// cash, customersServed, carsServed, cashSpent, loggedErrors (errors logged since the count
+// `errorsBefore` was taken), workers (hired), jobsDone (loading and dropping runs the workers
+// completed) and onboarding.
+nlohmann::json MakeReport(const engine::Scene& scene, const SessionOptions& options, const RunResult& run,
+                          int errorsBefore);
 
 // The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions
 // being those reached in this run in order; null when the scene has no script.
-nlohmann::json OnboardingReport();
+nlohmann::json OnboardingReport(const engine::Scene& scene);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
 // and p95 of `frameMs`, null when no frame was timed).

@@ -23,8 +23,8 @@ SeriesRecorder::SeriesRecorder(const std::filesystem::path& path) : path(path), 
     if (!out) throw std::runtime_error("cannot write the series " + path.string());
 }
 
-void SeriesRecorder::WatchWallet() {
-    game::CashManager* current = game::CashManager::Instance.Get();
+void SeriesRecorder::WatchWallet(const engine::Scene& scene) {
+    game::CashManager* current = game::CashManager::Instance(scene);
     if (!current) return;
     int64_t total = current->totalCash;
     // A new wallet (progress reset) is taken as it comes, not as a rise or a fall.
@@ -32,7 +32,7 @@ void SeriesRecorder::WatchWallet() {
         if (total > lastCash) earned += total - lastCash;
         if (total < lastCash) spent += lastCash - total;
     }
-    wallet = game::CashManager::Instance;
+    wallet = current;
     lastCash = total;
 }
 
@@ -46,24 +46,24 @@ void SeriesRecorder::WatchPlayer(engine::Scene& scene, float deltaTime) {
 
 void SeriesRecorder::AfterFrame(engine::Scene& scene, float deltaTime, double simulatedSeconds,
                                 const std::function<nlohmann::json()>& report) {
-    WatchWallet();
+    WatchWallet(scene);
     WatchPlayer(scene, deltaTime);
     // A small tolerance: 60 frames of a float frame time sum to a hair under a second.
     long second = static_cast<long>(std::floor(simulatedSeconds + 1e-6));
     if (second <= lines) return;
-    out << Line(second, report()).dump() << '\n';
+    out << Line(scene, second, report()).dump() << '\n';
     out.flush();
     lines = second;
     if (!out) throw std::runtime_error("cannot write the series " + path.string());
 }
 
-nlohmann::json SeriesRecorder::Line(long second, nlohmann::json report) const {
+nlohmann::json SeriesRecorder::Line(const engine::Scene& scene, long second, nlohmann::json report) const {
     nlohmann::json line;
     line["t"] = second;
     line["cashEarned"] = earned;
     line["cashSpent"] = spent;
     if (playerSeen) line["idleSeconds"] = std::round(idleSeconds * 1000) / 1000;
-    if (const game::BoardingManager* boarding = game::BoardingManager::Instance.Get()) {
+    if (const game::BoardingManager* boarding = game::BoardingManager::Instance(scene)) {
         line["mission"] = std::string(engine::EnumToString(boarding->curState));
         line["onboardingComplete"] =
             boarding->tutorialShown || boarding->curState == game::BoardingState::Complete;

@@ -43,9 +43,9 @@ public:
     long Lines() const { return lines; }
 
 private:
-    void WatchWallet();
+    void WatchWallet(const engine::Scene& scene);
     void WatchPlayer(engine::Scene& scene, float deltaTime);
-    nlohmann::json Line(long second, nlohmann::json report) const;
+    nlohmann::json Line(const engine::Scene& scene, long second, nlohmann::json report) const;
 
     std::filesystem::path path;
     std::ofstream out;

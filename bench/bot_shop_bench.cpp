@@ -86,7 +86,8 @@ void BM_BotPlaysFullShop(benchmark::State& state) {
     state.counters["seatsInUse"] = static_cast<double>(seatsInUse) / static_cast<double>(seatSamples);
     state.counters["customersServed"] = static_cast<double>(customers);
     state.counters["carsServed"] = static_cast<double>(cars);
-    state.counters["workers"] = static_cast<double>(game::WorkersManager::Instance->curWorkers.size());
+    state.counters["workers"] =
+        static_cast<double>(game::WorkersManager::Instance(shop.session.GetScene())->curWorkers.size());
 }
 BENCHMARK(BM_BotPlaysFullShop)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 

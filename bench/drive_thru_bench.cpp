@@ -37,7 +37,7 @@ struct BusyRoad {
         bench::PaidShop::Pay(*prefs, true);
         scene = std::make_unique<engine::Scene>(*prefs);
         engine::SceneLoader::LoadFile(*scene, bench::PaidShop::ScenePath());
-        auto& road = *game::DriveThruCustomerManager::Instance;
+        auto& road = *game::DriveThruCustomerManager::Instance(*scene);
         // Until the queue has closed up behind the window.
         for (int i = 0; i < 60 * 40; ++i) {
             engine::EngineLoop::RunFrames(*scene, 1);

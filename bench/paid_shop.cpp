@@ -35,7 +35,7 @@ void PaidShop::Pay(engine::PrefsStore& prefs, bool cars) {
 }
 
 void PaidShop::MakeRoomForWorkers(engine::Scene& scene, int workers) {
-    game::WorkersManager* roster = game::WorkersManager::Instance.Get();
+    game::WorkersManager* roster = game::WorkersManager::Instance(scene);
     if (!roster) throw std::logic_error("the shop has no WorkersManager");
     // Pairs of spots 1.5 m apart in rows 2 m apart: nobody starts inside anybody.
     for (int i = 0; static_cast<int>(roster->spawnPositions.size()) < workers; ++i) {

@@ -72,10 +72,12 @@ void BM_ShopFrameLogicTenWorkersFullShop(benchmark::State& state) {
     std::sort(frameMs.begin(), frameMs.end());
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["p95_ms"] = frameMs[frameMs.size() * 95 / 100];
-    state.counters["workers"] = static_cast<double>(game::WorkersManager::Instance->curWorkers.size());
-    state.counters["queue"] = static_cast<double>(game::DineInCustomerManager::Instance->customers.size());
+    state.counters["workers"] =
+        static_cast<double>(game::WorkersManager::Instance(*shop.scene)->curWorkers.size());
+    state.counters["queue"] =
+        static_cast<double>(game::DineInCustomerManager::Instance(*shop.scene)->customers.size());
     state.counters["seatsInUse"] = shop.SeatsInUse();
-    state.counters["jobsDone"] = static_cast<double>(game::WorkersManager::Instance->JobsDone());
+    state.counters["jobsDone"] = static_cast<double>(game::WorkersManager::Instance(*shop.scene)->JobsDone());
 }
 BENCHMARK(BM_ShopFrameLogicTenWorkersFullShop)->Iterations(60 * 60)->Unit(benchmark::kMicrosecond);
 

@@ -42,7 +42,8 @@ std::filesystem::path SoundRecipesPath() {
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
     : sessionOptions(sessionOptions), options(options) {
     session = std::make_unique<Session>(sessionOptions);
-    spends.Track();
+    serves.Track(GetScene());
+    spends.Track(GetScene());
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
@@ -333,7 +334,8 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
         again.fresh = false;
         session = std::make_unique<Session>(again);
     }
-    spends.Track();
+    serves.Track(GetScene());
+    spends.Track(GetScene());
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (recorder) recorder->ProgressReset(session->StartValues());
     SceneReplaced(loop);
@@ -352,7 +354,8 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
         session = std::make_unique<Session>(*fresh);
     }
     if (relaunch) session->Relaunch();
-    spends.Track();
+    serves.Track(GetScene());
+    spends.Track(GetScene());
     SceneReplaced(loop);
 }
 

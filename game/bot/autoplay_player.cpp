@@ -168,14 +168,14 @@ struct ShopView {
     std::optional<BoardingState> mission;
 
     template <class Lists>
-    ShopView(const ShopCatalog& catalog, Lists& lists)
+    ShopView(const engine::Scene& scene, const ShopCatalog& catalog, Lists& lists)
         : machines(lists.machines), dirtySeats(lists.dirtySeats), piles(lists.piles) {
         machines.clear();
         dirtySeats.clear();
         piles.clear();
         player = catalog.First<PlayerMovement>();
         carrier = player ? player->GetComponent<StackingSystem>() : nullptr;
-        if (const CashManager* wallet = CashManager::Instance.Get()) cash = wallet->totalCash;
+        if (const CashManager* wallet = CashManager::Instance(scene)) cash = wallet->totalCash;
         for (const ReceptionProfile* r : catalog.EachLive<ReceptionProfile>()) {
             if (r->GetComponent<DineInCounterProfile>()) {
                 if (!counter) counter = r;
@@ -184,7 +184,7 @@ struct ShopView {
             }
         }
         if (counter) counterDrop = &counter->gameObject();
-        if (const DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get())
+        if (const DriveThruCustomerManager* road = DriveThruCustomerManager::Instance(scene))
             if (const CarProfile* car = road->FrontCar())
                 carWaiting = car->curState == CustomerState::IsWaitingToBeServed && !car->isServed;
         if (!counterDrop)
@@ -202,13 +202,13 @@ struct ShopView {
             if (Count(s->stackingHandler) > 0) dirtySeats.push_back(s);
         for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>())
             if (!p->cashMade.empty()) piles.push_back(p);
-        if (const DineInCustomerManager* queue = DineInCustomerManager::Instance.Get()) {
+        if (const DineInCustomerManager* queue = DineInCustomerManager::Instance(scene)) {
             seatFree = queue->IsPlaceAvailableAtTable();
             if (!queue->customers.empty())
                 if (const CustomerProfile* front = queue->customers.front().Get())
                     customerWaiting = !front->isServed;
         }
-        if (const BoardingManager* script = BoardingManager::Instance.Get())
+        if (const BoardingManager* script = BoardingManager::Instance(scene))
             if (!script->tutorialShown && script->IsActiveAndEnabled()) mission = script->curState;
     }
 
@@ -250,7 +250,7 @@ struct Offer {
 };
 
 const engine::PanelGroup* PanelOf(const ItemUpgradeProfile& row) {
-    const UIManager* ui = UIManager::Instance.Get();
+    const UIManager* ui = UIManager::Instance(row.scene());
     if (!ui) return nullptr;
     for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
         if (panel && IsUnder(row.gameObject(), panel->gameObject())) return panel;
@@ -259,7 +259,7 @@ const engine::PanelGroup* PanelOf(const ItemUpgradeProfile& row) {
 
 // The office area whose panel holds the row.
 const ResourceSystem* OfficeOf(const ShopCatalog& catalog, const ItemUpgradeProfile& row) {
-    const UIManager* ui = UIManager::Instance.Get();
+    const UIManager* ui = UIManager::Instance(row.scene());
     const engine::PanelGroup* panel = PanelOf(row);
     if (!ui || !panel) return nullptr;
     const ResourceType type =
@@ -595,7 +595,7 @@ bool AutoplayPlayer::Done(const ShopView& shop) {
 }
 
 bool AutoplayPlayer::HandlePanel(BotInput& input) {
-    const UIManager* ui = UIManager::Instance.Get();
+    const UIManager* ui = UIManager::Instance(scene);
     if (!ui) return false;
     const engine::PanelGroup* open = nullptr;
     for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
@@ -648,7 +648,7 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
     }
     decideIn -= dt;
     // One look at the shop a frame: the bot only reads, so it stands until the next frame.
-    const ShopView shop(catalog, seen);
+    const ShopView shop(scene, catalog, seen);
     if (Done(shop)) {
         Decide(shop);
         decideIn = kDecideSeconds;

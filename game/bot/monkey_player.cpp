@@ -90,8 +90,8 @@ bool IsUnder(const engine::GameObject& object, const engine::GameObject& ancesto
     return false;
 }
 
-const engine::PanelGroup* OpenSheet() {
-    const UIManager* ui = UIManager::Instance.Get();
+const engine::PanelGroup* OpenSheet(const engine::Scene& scene) {
+    const UIManager* ui = UIManager::Instance(scene);
     if (!ui) return nullptr;
     for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
         if (panel && panel->Visible() && panel->EffectiveInteractable()) return panel;
@@ -272,7 +272,7 @@ void MonkeyPlayer::Step(BotInput& input, float dt) {
         input.Steer(glm::vec2(0));
         return;
     }
-    if (const engine::PanelGroup* sheet = OpenSheet()) {
+    if (const engine::PanelGroup* sheet = OpenSheet(*scene)) {
         HandleSheet(input, *sheet, dt);
         return;
     }

@@ -15,7 +15,7 @@ void BtnAnimator::Describe(engine::TypeBuilder<BtnAnimator>& t) {
 }
 
 void BtnAnimator::Start() {
-    audioManager = AudioManager::Instance;
+    audioManager = AudioManager::Instance(scene());
 }
 
 void BtnAnimator::LateUpdate() {

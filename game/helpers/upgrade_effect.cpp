@@ -56,19 +56,19 @@ std::string UpgradeEffect::NextLevelText(engine::Scene& scene, ItemUpgradeType t
                         std::to_string(stack->CapacityAfterUpgrade()), maxed);
         }
         case ItemUpgradeType::WorkerSpeed: {
-            const WorkersManager* roster = WorkersManager::Instance.Get();
+            const WorkersManager* roster = WorkersManager::Instance(scene);
             if (!roster) return {};
             return Line("Speed", Number(roster->WorkerSpeed()), Number(roster->WorkerSpeedAfterUpgrade()),
                         maxed);
         }
         case ItemUpgradeType::WorkerLimit: {
-            const WorkersManager* roster = WorkersManager::Instance.Get();
+            const WorkersManager* roster = WorkersManager::Instance(scene);
             if (!roster) return {};
             return Line("Carry", std::to_string(roster->WorkerCapacity()),
                         std::to_string(roster->WorkerCapacityAfterUpgrade()), maxed);
         }
         case ItemUpgradeType::AddWorker: {
-            const WorkersManager* roster = WorkersManager::Instance.Get();
+            const WorkersManager* roster = WorkersManager::Instance(scene);
             if (!roster) return {};
             const int32_t now = roster->WorkerCount();
             // A hire with every place taken brings nobody: say so rather than promise one.

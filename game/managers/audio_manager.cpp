@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/type_builder.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 
 namespace game {
 
@@ -12,18 +13,22 @@ void AudioManager::Describe(engine::TypeBuilder<AudioManager>& t) {
     t.Field("sounds", &AudioManager::sounds);
 }
 
+AudioManager* AudioManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<AudioManager>::Of(scene);
+}
+
 void AudioManager::Awake() {
-    Instance = this;
+    SceneInstance<AudioManager>::Publish(*this);
 }
 
 void AudioManager::OnEnable() {
-    EventsManager::OnDineInCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
-    EventsManager::OnDriveThurCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
+    ShopEvents::Of(scene()).OnDriveThurCustomerServed.Subscribe(this, &AudioManager::PlayOrderSfx);
 }
 
 void AudioManager::OnDisable() {
-    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
-    EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
+    ShopEvents::Of(scene()).OnDriveThurCustomerServed.Unsubscribe(this, &AudioManager::PlayOrderSfx);
 }
 
 void AudioManager::PlaySound(std::string_view sound) {

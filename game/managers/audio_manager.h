@@ -13,7 +13,8 @@ namespace game {
 
 class AudioManager : public engine::Component {
 public:
-    static inline engine::Ref<AudioManager> Instance;
+    // The scene's sound player, published when it wakes; nullptr when the scene has none.
+    static AudioManager* Instance(const engine::Scene& scene);
 
     std::vector<Sounds> sounds;
 

@@ -19,7 +19,8 @@
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/camera_changer.h"
 #include "game/managers/dine_in_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
@@ -74,6 +75,10 @@ void BoardingManager::Describe(engine::TypeBuilder<BoardingManager>& t) {
     t.Field("allDropped", &BoardingManager::allDropped);
 }
 
+BoardingManager* BoardingManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<BoardingManager>::Of(scene);
+}
+
 BoardingManager::Mission BoardingManager::MissionOf(BoardingState state) {
     using B = BoardingManager;
     switch (state) {
@@ -116,7 +121,7 @@ BoardingManager::Mission BoardingManager::MissionOf(BoardingState state) {
 }
 
 void BoardingManager::Awake() {
-    Instance = this;
+    SceneInstance<BoardingManager>::Publish(*this);
     if (WaypointMarker* marker = waypointMarker.Get())
         playerMovement = marker->gameObject().GetComponentInParent<PlayerMovement>();
     engine::PrefsStore& prefs = scene().Prefs();
@@ -158,11 +163,11 @@ void BoardingManager::Awake() {
 }
 
 void BoardingManager::OnEnable() {
-    EventsManager::OnDineInCustomerServed.Subscribe(this, &BoardingManager::CustomerServed);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Subscribe(this, &BoardingManager::CustomerServed);
 }
 
 void BoardingManager::OnDisable() {
-    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &BoardingManager::CustomerServed);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Unsubscribe(this, &BoardingManager::CustomerServed);
 }
 
 void BoardingManager::Start() {
@@ -259,7 +264,7 @@ BoardingManager::Mission BoardingManager::GuideFor(BoardingState state) const {
 BoardingManager::Mission BoardingManager::GuideToClearing() const {
     if (Holding(PlayerContents::Food)) return MissionOf(BoardingState::DropSoupOnDineIn);
     if (Holding(PlayerContents::Tray)) return MissionOf(BoardingState::DropTrayOnDineIn);
-    const DineInCustomerManager* manager = DineInCustomerManager::Instance.Get();
+    const DineInCustomerManager* manager = DineInCustomerManager::Instance(scene());
     if (!manager || !playerStack) return MissionOf(BoardingState::CleanTheTable);
     bool eating = false;
     for (const auto& table : manager->availableTables) {

@@ -39,7 +39,8 @@ public:
     // How long the highlight camera holds the new mission's place, in real seconds.
     static constexpr float kHighlightSeconds = 1.0f;
 
-    static inline engine::Ref<BoardingManager> Instance;
+    // The scene's onboarding script, published when it wakes; nullptr when the scene has none.
+    static BoardingManager* Instance(const engine::Scene& scene);
 
     std::vector<BoardingState> requiredStates;
     BoardingState curState = BoardingState::CreateTable;

@@ -11,7 +11,8 @@
 #include "engine/ui/label.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 
 namespace game {
 
@@ -43,8 +44,12 @@ void CashManager::Describe(engine::TypeBuilder<CashManager>& t) {
     t.Field("cashText", &CashManager::cashText);
 }
 
+CashManager* CashManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<CashManager>::Of(scene);
+}
+
 void CashManager::Awake() {
-    Instance = this;
+    SceneInstance<CashManager>::Publish(*this);
     engine::PrefsStore& prefs = scene().Prefs();
     if (prefs.HasKey(PrefKeys::TotalCash)) {
         totalCash = prefs.GetInt(PrefKeys::TotalCash, totalCash);
@@ -67,7 +72,7 @@ void CashManager::Awake() {
 void CashManager::IncrementCash(int32_t amount) {
     totalCash = Saturate(static_cast<int64_t>(totalCash) + amount);
     CheckForFloatingErrorForCurCash();
-    EventsManager::CashUpdated();
+    ShopEvents::Of(scene()).CashUpdated();
     SaveTotal();
 }
 
@@ -75,7 +80,7 @@ void CashManager::DecrementCashAmount(int32_t amount) {
     int64_t left = static_cast<int64_t>(totalCash) - amount;
     totalCash = left < 0 ? 0 : Saturate(left);
     CheckForFloatingErrorForCurCash();
-    EventsManager::CashUpdated();
+    ShopEvents::Of(scene()).CashUpdated();
     SaveTotal();
 }
 

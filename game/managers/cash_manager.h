@@ -16,7 +16,8 @@ namespace game {
 
 class CashManager : public engine::Component {
 public:
-    static inline engine::Ref<CashManager> Instance;
+    // The scene's wallet, published when it wakes; nullptr when the scene has none.
+    static CashManager* Instance(const engine::Scene& scene);
 
     int32_t totalCash = 0;
     int32_t startingCash = 0;

@@ -6,7 +6,8 @@
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/dining_table_profile.h"
 
@@ -26,17 +27,22 @@ void DineInCustomerManager::Describe(engine::TypeBuilder<DineInCustomerManager>&
     t.Field("startZOffset", &DineInCustomerManager::startZOffset);
 }
 
+DineInCustomerManager* DineInCustomerManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<DineInCustomerManager>::Of(scene);
+}
+
 void DineInCustomerManager::Awake() {
-    Instance = this;
+    SceneInstance<DineInCustomerManager>::Publish(*this);
     startSystem = scene().Prefs().GetInt(PrefKeys::HasCounterDineIn, 0) != 0;
 }
 
 void DineInCustomerManager::OnEnable() {
-    EventsManager::OnDineInCustomerServed.Subscribe(this, &DineInCustomerManager::SpawnNextCustomer);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Subscribe(this, &DineInCustomerManager::SpawnNextCustomer);
 }
 
 void DineInCustomerManager::OnDisable() {
-    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &DineInCustomerManager::SpawnNextCustomer);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Unsubscribe(this,
+                                                               &DineInCustomerManager::SpawnNextCustomer);
 }
 
 void DineInCustomerManager::Start() {

@@ -18,7 +18,8 @@ class DiningTableProfile;
 
 class DineInCustomerManager : public engine::Component {
 public:
-    static inline engine::Ref<DineInCustomerManager> Instance;
+    // The scene's dine-in queue and tables, published when it wakes; nullptr when the scene has none.
+    static DineInCustomerManager* Instance(const engine::Scene& scene);
 
     std::vector<engine::Ref<CustomerProfile>> customers;
     std::vector<engine::Ref<DiningTableProfile>> availableTables;

@@ -7,7 +7,8 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/customers/car_profile.h"
 
 namespace game {
@@ -21,8 +22,12 @@ void DriveThruCustomerManager::Describe(engine::TypeBuilder<DriveThruCustomerMan
     t.Field("carSpawningDelay", &DriveThruCustomerManager::carSpawningDelay);
 }
 
+DriveThruCustomerManager* DriveThruCustomerManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<DriveThruCustomerManager>::Of(scene);
+}
+
 void DriveThruCustomerManager::Awake() {
-    Instance = this;
+    SceneInstance<DriveThruCustomerManager>::Publish(*this);
     startSystem = scene().Prefs().GetInt(PrefKeys::HasCounterDriveThru, 0) != 0;
     // Copies without a car would never join the road and never leave: refuse the template once.
     if (carPrefab && !carPrefab.Get()->GetComponent<CarProfile>()) {
@@ -33,11 +38,13 @@ void DriveThruCustomerManager::Awake() {
 }
 
 void DriveThruCustomerManager::OnEnable() {
-    EventsManager::OnDriveThurCustomerServed.Subscribe(this, &DriveThruCustomerManager::SpawnNextCar);
+    ShopEvents::Of(scene()).OnDriveThurCustomerServed.Subscribe(this,
+                                                                &DriveThruCustomerManager::SpawnNextCar);
 }
 
 void DriveThruCustomerManager::OnDisable() {
-    EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &DriveThruCustomerManager::SpawnNextCar);
+    ShopEvents::Of(scene()).OnDriveThurCustomerServed.Unsubscribe(this,
+                                                                  &DriveThruCustomerManager::SpawnNextCar);
 }
 
 void DriveThruCustomerManager::LateUpdate() {

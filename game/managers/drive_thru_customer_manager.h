@@ -16,7 +16,8 @@ class CarProfile;
 
 class DriveThruCustomerManager : public engine::Component {
 public:
-    static inline engine::Ref<DriveThruCustomerManager> Instance;
+    // The scene's drive-thru road, published when it wakes; nullptr when the scene has none.
+    static DriveThruCustomerManager* Instance(const engine::Scene& scene);
 
     // Element 0 is the front car; released cars are no longer listed.
     std::vector<engine::Ref<CarProfile>> cars;

@@ -2,6 +2,7 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/tween/tweens.h"
+#include "game/managers/scene_instance.h"
 
 namespace game {
 
@@ -11,8 +12,12 @@ void ParticleManager::Describe(engine::TypeBuilder<ParticleManager>& t) {
     t.Field("upgradeVfx", &ParticleManager::upgradeVfx);
 }
 
+ParticleManager* ParticleManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<ParticleManager>::Of(scene);
+}
+
 void ParticleManager::Awake() {
-    Instance = this;
+    SceneInstance<ParticleManager>::Publish(*this);
 }
 
 void ParticleManager::PlayUnlockVfxAt(glm::vec3 position) {

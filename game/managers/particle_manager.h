@@ -12,7 +12,8 @@ namespace game {
 
 class ParticleManager : public engine::Component {
 public:
-    static inline engine::Ref<ParticleManager> Instance;
+    // The scene's effect player, published when it wakes; nullptr when the scene has none.
+    static ParticleManager* Instance(const engine::Scene& scene);
 
     engine::Ref<engine::ParticleEffect> unlockVfx;
     engine::Ref<engine::ParticleEffect> upgradeVfx;

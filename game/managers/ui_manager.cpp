@@ -6,7 +6,8 @@
 #include "engine/core/type_builder.h"
 #include "engine/ui/panel_group.h"
 #include "game/helpers/extension_methods.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 
 namespace game {
 
@@ -16,20 +17,24 @@ void UIManager::Describe(engine::TypeBuilder<UIManager>& t) {
     t.Field("playerUpgradePanel", &UIManager::playerUpgradePanel);
 }
 
+UIManager* UIManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<UIManager>::Of(scene);
+}
+
 void UIManager::Awake() {
-    Instance = this;
+    SceneInstance<UIManager>::Publish(*this);
     // The one place the game sets its frame rate.
     scene().GetTime().targetFrameRate = 60;
 }
 
 void UIManager::OnEnable() {
-    EventsManager::OnEnterResourceArea.Subscribe(this, &UIManager::EnableUpgradePanelFor);
-    EventsManager::OnCloseUpgradePanel.Subscribe(this, &UIManager::CloseUpgradesPanel);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Subscribe(this, &UIManager::EnableUpgradePanelFor);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Subscribe(this, &UIManager::CloseUpgradesPanel);
 }
 
 void UIManager::OnDisable() {
-    EventsManager::OnEnterResourceArea.Unsubscribe(this, &UIManager::EnableUpgradePanelFor);
-    EventsManager::OnCloseUpgradePanel.Unsubscribe(this, &UIManager::CloseUpgradesPanel);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Unsubscribe(this, &UIManager::EnableUpgradePanelFor);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Unsubscribe(this, &UIManager::CloseUpgradesPanel);
 }
 
 void UIManager::EnableUpgradePanelFor(ResourceType obj) {

@@ -13,7 +13,8 @@ namespace game {
 
 class UIManager : public engine::Component {
 public:
-    static inline engine::Ref<UIManager> Instance;
+    // The scene's upgrade panels, published when it wakes; nullptr when the scene has none.
+    static UIManager* Instance(const engine::Scene& scene);
 
     engine::Ref<engine::PanelGroup> workerUpgradePanel;
     engine::Ref<engine::PanelGroup> playerUpgradePanel;

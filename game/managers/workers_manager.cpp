@@ -10,7 +10,8 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/scene_instance.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/stacking_system.h"
@@ -30,8 +31,12 @@ void WorkersManager::Describe(engine::TypeBuilder<WorkersManager>& t) {
     t.Field("spawnPositions", &WorkersManager::spawnPositions);
 }
 
+WorkersManager* WorkersManager::Instance(const engine::Scene& scene) {
+    return SceneInstance<WorkersManager>::Of(scene);
+}
+
 void WorkersManager::Awake() {
-    Instance = this;
+    SceneInstance<WorkersManager>::Publish(*this);
     workersInTheScene = scene().Prefs().GetInt(PrefKeys::WorkersCount, 0);
     if (static_cast<int64_t>(spawnPositions.size()) < maxWorkerAllowed) {
         engine::Log::Error(gameObject().Path() + ": WorkersManager has " +
@@ -42,15 +47,17 @@ void WorkersManager::Awake() {
 }
 
 void WorkersManager::OnEnable() {
-    EventsManager::OnAddWorker.Subscribe(this, &WorkersManager::AddWorker);
-    EventsManager::OnIncrementSpeedWorker.Subscribe(this, &WorkersManager::StoreWorkerSpeedUpgrade);
-    EventsManager::OnIncrementLimitWorker.Subscribe(this, &WorkersManager::StoreWorkerLimitUpgrade);
+    ShopEvents::Of(scene()).OnAddWorker.Subscribe(this, &WorkersManager::AddWorker);
+    ShopEvents::Of(scene()).OnIncrementSpeedWorker.Subscribe(this, &WorkersManager::StoreWorkerSpeedUpgrade);
+    ShopEvents::Of(scene()).OnIncrementLimitWorker.Subscribe(this, &WorkersManager::StoreWorkerLimitUpgrade);
 }
 
 void WorkersManager::OnDisable() {
-    EventsManager::OnAddWorker.Unsubscribe(this, &WorkersManager::AddWorker);
-    EventsManager::OnIncrementSpeedWorker.Unsubscribe(this, &WorkersManager::StoreWorkerSpeedUpgrade);
-    EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &WorkersManager::StoreWorkerLimitUpgrade);
+    ShopEvents::Of(scene()).OnAddWorker.Unsubscribe(this, &WorkersManager::AddWorker);
+    ShopEvents::Of(scene()).OnIncrementSpeedWorker.Unsubscribe(this,
+                                                               &WorkersManager::StoreWorkerSpeedUpgrade);
+    ShopEvents::Of(scene()).OnIncrementLimitWorker.Unsubscribe(this,
+                                                               &WorkersManager::StoreWorkerLimitUpgrade);
 }
 
 void WorkersManager::Start() {

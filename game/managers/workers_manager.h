@@ -19,7 +19,8 @@ class WorkerSystem;
 
 class WorkersManager : public engine::Component {
 public:
-    static inline engine::Ref<WorkersManager> Instance;
+    // The scene's worker roster, published when it wakes; nullptr when the scene has none.
+    static WorkersManager* Instance(const engine::Scene& scene);
 
     std::vector<engine::Ref<CounterHandlerProfile>> allCounters;
     std::vector<engine::Ref<WorkerSystem>> curWorkers;

@@ -16,7 +16,7 @@ void DiningTableProfile::Start() {
     if (sittingPoints.empty())
         engine::Log::Error(gameObject().Path() +
                            ": DiningTableProfile has no sittingPoints; nobody is ever seated here");
-    customerManager = DineInCustomerManager::Instance;
+    customerManager = DineInCustomerManager::Instance(scene());
     if (customerManager) customerManager->AddTableToTheCounter(*this);
 }
 

@@ -17,7 +17,7 @@
 #include "game/helpers/upgrade_tick.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 
 namespace game {
 
@@ -61,18 +61,18 @@ void ItemUpgradeProfile::Awake() {
 }
 
 void ItemUpgradeProfile::OnEnable() {
-    EventsManager::OnCashUpdated.Subscribe(this, &ItemUpgradeProfile::CheckAffordability);
-    EventsManager::OnEnterResourceArea.Subscribe(this, &ItemUpgradeProfile::OfficeOpened);
+    ShopEvents::Of(scene()).OnCashUpdated.Subscribe(this, &ItemUpgradeProfile::CheckAffordability);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Subscribe(this, &ItemUpgradeProfile::OfficeOpened);
 }
 
 void ItemUpgradeProfile::OnDisable() {
-    EventsManager::OnCashUpdated.Unsubscribe(this, &ItemUpgradeProfile::CheckAffordability);
-    EventsManager::OnEnterResourceArea.Unsubscribe(this, &ItemUpgradeProfile::OfficeOpened);
+    ShopEvents::Of(scene()).OnCashUpdated.Unsubscribe(this, &ItemUpgradeProfile::CheckAffordability);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Unsubscribe(this, &ItemUpgradeProfile::OfficeOpened);
 }
 
 void ItemUpgradeProfile::Start() {
-    cashManager = CashManager::Instance;
-    audioManager = AudioManager::Instance;
+    cashManager = CashManager::Instance(scene());
+    audioManager = AudioManager::Instance(scene());
     TestAffordability();
     ShowMaxIfDone();
     // After every Awake: the player's speed and the stored worker upgrades are read by then.
@@ -91,7 +91,7 @@ void ItemUpgradeProfile::SetEffect() {
 }
 
 CashManager* ItemUpgradeProfile::Wallet() const {
-    return cashManager ? cashManager.Get() : CashManager::Instance.Get();
+    return cashManager ? cashManager.Get() : CashManager::Instance(scene());
 }
 
 void ItemUpgradeProfile::ShowBlocker(bool show) {
@@ -128,25 +128,25 @@ void ItemUpgradeProfile::PurchaseUpgrade() {
     CashLedger::Of(scene()).PaidIn(itemPrice);
     wallet->DecrementCashAmount(itemPrice);
     ++level;
-    EventsManager::CashUpdated();
+    ShopEvents::Of(scene()).CashUpdated();
     switch (upgradeType) {
         case ItemUpgradeType::PlayerSpeed:
-            EventsManager::IncrementSpeedPlayer();
+            ShopEvents::Of(scene()).IncrementSpeedPlayer();
             break;
         case ItemUpgradeType::WorkerSpeed:
-            EventsManager::IncrementSpeedWorker();
+            ShopEvents::Of(scene()).IncrementSpeedWorker();
             break;
         case ItemUpgradeType::PlayerLimit:
-            EventsManager::IncrementLimitPlayer();
+            ShopEvents::Of(scene()).IncrementLimitPlayer();
             break;
         case ItemUpgradeType::WorkerLimit:
-            EventsManager::IncrementLimitWorker();
+            ShopEvents::Of(scene()).IncrementLimitWorker();
             break;
         case ItemUpgradeType::AddWorker:
-            EventsManager::AddWorkerEvent();
+            ShopEvents::Of(scene()).AddWorkerEvent();
             break;
         case ItemUpgradeType::AddProfits:
-            EventsManager::IncrementProfits();
+            ShopEvents::Of(scene()).IncrementProfits();
             break;
         default:
             throw std::out_of_range("upgradeType");

@@ -93,8 +93,8 @@ void UnlockProfile::Awake() {
 }
 
 void UnlockProfile::Start() {
-    cashManager = CashManager::Instance;
-    audioManager = AudioManager::Instance;
+    cashManager = CashManager::Instance(scene());
+    audioManager = AudioManager::Instance(scene());
     SetPriceText();
 }
 
@@ -137,7 +137,7 @@ engine::Routine UnlockProfile::StartTakingCashFromPlayer(engine::Ref<engine::Tra
             audioPlayed = false;
             co_return;
         }
-        CashManager* wallet = cashManager ? cashManager.Get() : CashManager::Instance.Get();
+        CashManager* wallet = cashManager ? cashManager.Get() : CashManager::Instance(scene());
         if (!wallet || wallet->totalCash <= 0) co_return;
         if (!audioPlayed) {
             audioPlayed = true;
@@ -203,24 +203,24 @@ void UnlockProfile::UnlockTheCounter() {
     switch (type) {
         case UnlockType::CounterDineIn:
             prefs.SetInt(PrefKeys::HasCounterDineIn, 1);
-            if (DineInCustomerManager* manager = DineInCustomerManager::Instance.Get())
+            if (DineInCustomerManager* manager = DineInCustomerManager::Instance(scene()))
                 manager->startSystem = true;
             break;
         case UnlockType::CounterDriveThru:
             prefs.SetInt(PrefKeys::HasCounterDriveThru, 1);
-            if (DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get())
+            if (DriveThruCustomerManager* road = DriveThruCustomerManager::Instance(scene()))
                 road->startSystem = true;
             break;
         default:
             break;
     }
-    if (ParticleManager* effects = ParticleManager::Instance.Get())
+    if (ParticleManager* effects = ParticleManager::Instance(scene()))
         effects->PlayUnlockVfxAt(transform().Position());
     // Last: the onboarding may reject this zone's type, and the unlock is complete by then.
-    if (BoardingManager* boarding = BoardingManager::Instance.Get()) {
+    if (BoardingManager* boarding = BoardingManager::Instance(scene())) {
         boarding->SetNextStateAs(type);
         if (type == UnlockType::Door) {
-            CashManager* wallet = cashManager ? cashManager.Get() : CashManager::Instance.Get();
+            CashManager* wallet = cashManager ? cashManager.Get() : CashManager::Instance(scene());
             if (wallet) wallet->DecrementCashAmount(0);
         }
     }

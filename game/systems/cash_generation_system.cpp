@@ -13,7 +13,7 @@
 #include "game/helpers/pref_keys.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/systems/player/player_movement.h"
 
 namespace game {
@@ -45,16 +45,16 @@ void CashGenerationSystem::Awake() {
 }
 
 void CashGenerationSystem::OnEnable() {
-    EventsManager::OnIncrementProfits.Subscribe(this, &CashGenerationSystem::IncrementProfits);
+    ShopEvents::Of(scene()).OnIncrementProfits.Subscribe(this, &CashGenerationSystem::IncrementProfits);
 }
 
 void CashGenerationSystem::OnDisable() {
-    EventsManager::OnIncrementProfits.Unsubscribe(this, &CashGenerationSystem::IncrementProfits);
+    ShopEvents::Of(scene()).OnIncrementProfits.Unsubscribe(this, &CashGenerationSystem::IncrementProfits);
 }
 
 void CashGenerationSystem::Start() {
-    cashManager = CashManager::Instance;
-    audioManager = AudioManager::Instance;
+    cashManager = CashManager::Instance(scene());
+    audioManager = AudioManager::Instance(scene());
     RestoreNotes();
 }
 

@@ -29,7 +29,7 @@ void CollisionDetectionSystem::Describe(engine::TypeBuilder<CollisionDetectionSy
 }
 
 void CollisionDetectionSystem::Start() {
-    dineInCustomerManager = DineInCustomerManager::Instance;
+    dineInCustomerManager = DineInCustomerManager::Instance(scene());
     if (isForHelper) col = GetComponent<engine::Collider>();
     seatsHere.reserve(4);
 }

@@ -82,8 +82,8 @@ void CounterUpgradeBase::LoadPrices() {
 }
 
 void CounterUpgradeBase::Start() {
-    CashManager = game::CashManager::Instance;
-    AudioManager = game::AudioManager::Instance;
+    CashManager = game::CashManager::Instance(scene());
+    AudioManager = game::AudioManager::Instance(scene());
     SetNameText();
 }
 
@@ -97,7 +97,7 @@ void CounterUpgradeBase::Update() {
 }
 
 game::CashManager* CounterUpgradeBase::Wallet() const {
-    return CashManager ? CashManager.Get() : game::CashManager::Instance.Get();
+    return CashManager ? CashManager.Get() : game::CashManager::Instance(scene());
 }
 
 void CounterUpgradeBase::SetFill() {
@@ -186,7 +186,7 @@ void CounterUpgradeBase::SendBanknote(const engine::Ref<engine::Transform>& play
 }
 
 void CounterUpgradeBase::PlayUpgradeFeedback() {
-    if (ParticleManager* effects = ParticleManager::Instance.Get())
+    if (ParticleManager* effects = ParticleManager::Instance(scene()))
         effects->PlayUpgradeVfxAt(transform().Position());
     engine::Haptics::Of(scene()).RigidImpact();
 }

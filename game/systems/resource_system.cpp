@@ -4,7 +4,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
 #include "engine/tween/tweens.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/systems/player/player_movement.h"
 
 namespace game {
@@ -15,16 +15,16 @@ void ResourceSystem::Describe(engine::TypeBuilder<ResourceSystem>& t) {
 }
 
 void ResourceSystem::OnEnable() {
-    EventsManager::OnCloseUpgradePanel.Subscribe(this, &ResourceSystem::StopCollisionForAWhile);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Subscribe(this, &ResourceSystem::StopCollisionForAWhile);
 }
 
 void ResourceSystem::OnDisable() {
-    EventsManager::OnCloseUpgradePanel.Unsubscribe(this, &ResourceSystem::StopCollisionForAWhile);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Unsubscribe(this, &ResourceSystem::StopCollisionForAWhile);
 }
 
 void ResourceSystem::OnTriggerEnter(engine::Collider& other) {
     if (other.gameObject().GetComponent<PlayerMovement>() && !stopCollision)
-        EventsManager::EnterResourceArea(resourceType);
+        ShopEvents::Of(scene()).EnterResourceArea(resourceType);
 }
 
 void ResourceSystem::OnTriggerExit(engine::Collider& other) {

@@ -15,7 +15,7 @@
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/tower_display.h"
 #include "game/managers/boarding_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 
 namespace game {
 
@@ -57,7 +57,7 @@ void StackingSystem::Awake() {
 }
 
 void StackingSystem::Start() {
-    audioManager = AudioManager::Instance;
+    audioManager = AudioManager::Instance(scene());
     if (maxText) maxText->SetActive(false);
     RestoreCarried();
 }
@@ -107,15 +107,17 @@ void StackingSystem::SaveCarried() {
 }
 
 void StackingSystem::OnEnable() {
-    EventsManager::OnIncrementLimitPlayer.Subscribe(this, &StackingSystem::IncrementCapacityPlayer);
-    EventsManager::OnIncrementLimitWorker.Subscribe(this, &StackingSystem::IncrementCapacityWorker);
+    ShopEvents::Of(scene()).OnIncrementLimitPlayer.Subscribe(this, &StackingSystem::IncrementCapacityPlayer);
+    ShopEvents::Of(scene()).OnIncrementLimitWorker.Subscribe(this, &StackingSystem::IncrementCapacityWorker);
 }
 
 void StackingSystem::OnDisable() {
     // Its routines stop with it.
     loadingFrom.clear();
-    EventsManager::OnIncrementLimitPlayer.Unsubscribe(this, &StackingSystem::IncrementCapacityPlayer);
-    EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &StackingSystem::IncrementCapacityWorker);
+    ShopEvents::Of(scene()).OnIncrementLimitPlayer.Unsubscribe(this,
+                                                               &StackingSystem::IncrementCapacityPlayer);
+    ShopEvents::Of(scene()).OnIncrementLimitWorker.Unsubscribe(this,
+                                                               &StackingSystem::IncrementCapacityWorker);
 }
 
 void StackingSystem::LateUpdate() {
@@ -127,7 +129,7 @@ void StackingSystem::StartStacking(StackingHandler& stackingHandler) {
     loadingFrom.emplace_back(stackingHandler);
     StartRoutine("StackingCoroutine", StackingCoroutine(engine::Ref<StackingHandler>(stackingHandler)));
     if (isForAI) return;
-    BoardingManager* boarding = BoardingManager::Instance.Get();
+    BoardingManager* boarding = BoardingManager::Instance(scene());
     if (!boarding) return;
     if (boarding->curState == BoardingState::CleanTheTable && playerContents == PlayerContents::DirtyTray)
         boarding->SetState(BoardingState::PickDirtyDishes);
@@ -142,7 +144,7 @@ void StackingSystem::StartStacking(StackingHandler& stackingHandler) {
 void StackingSystem::StartDropping(StackingHandler& stackingHandler) {
     StartRoutine("DroppingCoroutine", DroppingCoroutine(engine::Ref<StackingHandler>(stackingHandler)));
     if (isForAI) return;
-    BoardingManager* boarding = BoardingManager::Instance.Get();
+    BoardingManager* boarding = BoardingManager::Instance(scene());
     if (!boarding) return;
     if (boarding->curState == BoardingState::PickDirtyDishes) boarding->SetState(BoardingState::CleanDishes);
     if (boarding->curState == BoardingState::DropSoupOnDineIn) boarding->SetState(BoardingState::PickATray);
@@ -282,7 +284,7 @@ void StackingSystem::HandBackToWorker() {
 void StackingSystem::PlayPickOnce() {
     if (hasPlayedAudio) return;
     // A run started in the very first physics step comes before Start has fetched it.
-    if (!audioManager) audioManager = AudioManager::Instance;
+    if (!audioManager) audioManager = AudioManager::Instance(scene());
     if (audioManager) audioManager->PlaySound("Pick");
     hasPlayedAudio = true;
 }

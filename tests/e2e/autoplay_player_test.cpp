@@ -28,7 +28,7 @@
 #include "engine/ui/event_system.h"
 #include "game/bot/bot_input.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/unlock_profile.h"
 #include "game/registry.h"
@@ -40,33 +40,36 @@ namespace {
 
 constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
 
-// Counts what the wallet pays out and the customers served while it lives.
+int64_t Cash(const engine::Scene& scene) {
+    const game::CashManager* wallet = game::CashManager::Instance(scene);
+    return wallet ? wallet->totalCash : 0;
+}
+
+// Counts what the scene's wallet pays out and the customers it serves while it lives.
 class Tally {
 public:
-    Tally() {
-        game::EventsManager::OnCashUpdated.Subscribe(this, &Tally::OnCash);
-        game::EventsManager::OnDineInCustomerServed.Subscribe(this, &Tally::OnServed);
+    explicit Tally(engine::Scene& scene) : scene(scene), events(game::ShopEvents::Of(scene)) {
+        events.OnCashUpdated.Subscribe(this, &Tally::OnCash);
+        events.OnDineInCustomerServed.Subscribe(this, &Tally::OnServed);
     }
     ~Tally() {
-        game::EventsManager::OnCashUpdated.Unsubscribe(this, &Tally::OnCash);
-        game::EventsManager::OnDineInCustomerServed.Unsubscribe(this, &Tally::OnServed);
+        events.OnCashUpdated.Unsubscribe(this, &Tally::OnCash);
+        events.OnDineInCustomerServed.Unsubscribe(this, &Tally::OnServed);
     }
     Tally(const Tally&) = delete;
     Tally& operator=(const Tally&) = delete;
-    void Start() { last = Cash(); }
-    static int64_t Cash() {
-        const game::CashManager* wallet = game::CashManager::Instance.Get();
-        return wallet ? wallet->totalCash : 0;
-    }
+    void Start() { last = Cash(scene); }
     int64_t spent = 0;
     int served = 0;
 
 private:
     void OnCash() {
-        if (Cash() < last) spent += last - Cash();
-        last = Cash();
+        if (Cash(scene) < last) spent += last - Cash(scene);
+        last = Cash(scene);
     }
     void OnServed() { ++served; }
+    const engine::Scene& scene;
+    game::ShopEvents& events;
     int64_t last = 0;
 };
 
@@ -107,9 +110,9 @@ struct Given {
 TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
     Shop shop(11);
     const int errorsBefore = engine::Log::ErrorCount();
-    Tally tally;
+    Tally tally(*shop.scene);
     tally.Start();
-    const int64_t startCash = Tally::Cash();
+    const int64_t startCash = Cash(*shop.scene);
     game::AutoplayPlayer bot(*shop.scene);
     // Past the onboarding, whose last lesson opens the upgrade office.
     const int frames = static_cast<int>(9 * 60 / kFrame);
@@ -118,7 +121,7 @@ TEST(AutoplayPlayer, EarnsAndBuysInTheShippedShopFromAFreshStore) {
         bot.Step(hands, kFrame);
         shop.scene->Frame(kFrame);
     }
-    const int64_t earned = Tally::Cash() + tally.spent - startCash;
+    const int64_t earned = Cash(*shop.scene) + tally.spent - startCash;
     RecordProperty("served", tally.served);
     RecordProperty("earned", static_cast<int>(earned));
     RecordProperty("spent", static_cast<int>(tally.spent));
@@ -165,7 +168,7 @@ TEST(AutoplayPlayer, ItsInputAloneReplaysItsRun) {
         shop.prefs->Flush();
         botStore = shop.StoreDump();
         botEnd = shop.PlayerAt();
-        botCash = Tally::Cash();
+        botCash = Cash(*shop.scene);
         ASSERT_GT(bot.PurchasesStarted(), 0) << "the run must buy something to be worth comparing";
     }
     Shop replay(5);
@@ -181,7 +184,7 @@ TEST(AutoplayPlayer, ItsInputAloneReplaysItsRun) {
     }
     replay.prefs->Flush();
     EXPECT_EQ(replay.StoreDump(), botStore);
-    EXPECT_EQ(Tally::Cash(), botCash);
+    EXPECT_EQ(Cash(*replay.scene), botCash);
     EXPECT_EQ(replay.PlayerAt(), botEnd);
 }
 

@@ -18,7 +18,7 @@
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
@@ -40,14 +40,17 @@ constexpr int kStepFrames = 20 * 60;
 
 class ServeCounter {
 public:
-    ServeCounter() { EventsManager::OnDineInCustomerServed.Subscribe(this, &ServeCounter::OnServed); }
-    ~ServeCounter() { EventsManager::OnDineInCustomerServed.Unsubscribe(this, &ServeCounter::OnServed); }
+    explicit ServeCounter(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnDineInCustomerServed.Subscribe(this, &ServeCounter::OnServed);
+    }
+    ~ServeCounter() { events.OnDineInCustomerServed.Unsubscribe(this, &ServeCounter::OnServed); }
     ServeCounter(const ServeCounter&) = delete;
     ServeCounter& operator=(const ServeCounter&) = delete;
     int count = 0;
 
 private:
     void OnServed() { ++count; }
+    ShopEvents& events;
 };
 
 class DineInLoop : public testing::GameFixture {
@@ -122,7 +125,7 @@ protected:
 };
 
 TEST_F(DineInLoop, OneSaleFromBreadToWashedTray) {
-    ServeCounter serves;
+    ServeCounter serves(*scene);
     engine::Log::Capture log;
     StackingHandler& food = *counter->foodStack;
     StackingHandler& trays = *counter->trayStack;
@@ -204,7 +207,7 @@ TEST_F(DineInLoop, StayingOnTheSeatsWhileGuestsComeAndGoNeverFreezesTheQueue) {
         counter->foodStack->AddToStack(scene->CreateObject("Loaf" + std::to_string(i)));
         counter->trayStack->AddToStack(scene->CreateObject("CleanTray" + std::to_string(i)));
     }
-    ServeCounter serves;
+    ServeCounter serves(*scene);
     const char* seatPaths[] = {"Table/Seat0", "Table/Seat1"};
     for (const char* path : seatPaths) {
         SCOPED_TRACE(path);

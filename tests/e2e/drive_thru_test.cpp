@@ -18,7 +18,7 @@
 #include "game/helpers/shop_invariants.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/car_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -35,14 +35,17 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class CarsServed {
 public:
-    CarsServed() { game::EventsManager::OnDriveThurCustomerServed.Subscribe(this, &CarsServed::Note); }
-    ~CarsServed() { game::EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &CarsServed::Note); }
+    explicit CarsServed(engine::Scene& scene) : events(game::ShopEvents::Of(scene)) {
+        events.OnDriveThurCustomerServed.Subscribe(this, &CarsServed::Note);
+    }
+    ~CarsServed() { events.OnDriveThurCustomerServed.Unsubscribe(this, &CarsServed::Note); }
     CarsServed(const CarsServed&) = delete;
     CarsServed& operator=(const CarsServed&) = delete;
     int count = 0;
 
 private:
     void Note() { ++count; }
+    game::ShopEvents& events;
 };
 
 class ShopDriveThru : public ::testing::Test {
@@ -60,7 +63,7 @@ protected:
         player = scene->Find("Player")->GetComponent<game::PlayerMovement>();
         carry = scene->Find("Player")->GetComponent<game::StackingSystem>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
-        road = game::DriveThruCustomerManager::Instance.Get();
+        road = game::DriveThruCustomerManager::Instance(*scene);
         window = scene->Find("DriveThruCounter")->GetComponent<game::ReceptionProfile>();
         windowCash = scene->Find("DriveThruCash")->GetComponent<game::CashGenerationSystem>();
         ASSERT_TRUE(player && carry && stick && road && window && windowCash);
@@ -91,7 +94,7 @@ TEST_F(ShopDriveThru, BakerServesThreeCarsThenTheCashierThreeMoreAndTheCashIsCol
     const glm::vec3 machineFront = Spot("BreadMachine") + glm::vec3(0, 0, -1.7f);
     const glm::vec3 windowSide = scene->Find("DriveThruCounter")->transform().TransformPoint({1.1f, 0, 0});
     const glm::vec3 aside = windowSide + glm::vec3(3, 0, 0);
-    CarsServed served;
+    CarsServed served(*scene);
 
     ASSERT_TRUE(WalkTo(machineFront));
     ASSERT_TRUE(WaitFor([&] { return carry->GetStackedItemsCount() == carry->capacity; }, 20)) << "no bread";
@@ -118,7 +121,7 @@ TEST_F(ShopDriveThru, BakerServesThreeCarsThenTheCashierThreeMoreAndTheCashIsCol
     // Served cars drive off down the road and are removed at its end.
     EXPECT_TRUE(WaitFor([&] { return scene->FindObjectsOfType<game::CarProfile>(true).size() <= 3; }, 10));
 
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(*scene);
     const int32_t before = wallet->totalCash;
     ASSERT_TRUE(WaitFor([&] { return windowCash->cashMade.size() >= 60; }, 5));
     ASSERT_TRUE(WalkTo(windowCash->transform().Position()));

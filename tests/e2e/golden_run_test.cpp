@@ -9,8 +9,6 @@
 // that debug, release and sanitizer builds agree.
 #include <gtest/gtest.h>
 
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,19 +21,15 @@
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/game_object.h"
-#include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/core/transform.h"
 #include "engine/input/virtual_stick.h"
 #include "engine/io/scene_loader.h"
 #include "engine/store/prefs_store.h"
-#include "game/managers/cash_manager.h"
-#include "game/profiles/stacking_handler.h"
 #include "game/registry.h"
-#include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
 #include "shipped_shop.h"
+#include "shop_state.h"
 #include "stick_walk.h"
 
 namespace {
@@ -50,39 +44,6 @@ const std::filesystem::path kGoldenFolder = std::filesystem::path(BREADSHOP_TEST
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Millimetres (or thousandths), so that a last-bit difference between builds cannot show;
-// non-finite values are written as such.
-std::string Rounded(double value, double scale = 1000.0) {
-    if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
-    const long long n = std::llround(value * scale);
-    return std::to_string(n == 0 ? 0 : n);  // no "-0"
-}
-
-uint64_t Fnv1a(const std::string& text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
-void WriteObject(std::ostream& out, const engine::GameObject& object, const std::string& parentPath) {
-    const std::string path = parentPath.empty() ? object.Name() : parentPath + "/" + object.Name();
-    const glm::vec3 p = object.transform().Position();
-    out << path << (object.ActiveSelf() ? "" : " (inactive)") << " at " << Rounded(p.x) << " " << Rounded(p.y)
-        << " " << Rounded(p.z);
-    if (auto* carry = object.GetComponent<game::StackingSystem>())
-        out << " carries " << carry->GetStackedItemsCount();
-    if (auto* stack = object.GetComponent<game::StackingHandler>())
-        out << " stacks " << stack->soupsMade.size();
-    if (auto* cash = object.GetComponent<game::CashGenerationSystem>())
-        out << " cash " << cash->cashMade.size();
-    out << "\n";
-    for (engine::Transform* child : object.transform().Children())
-        WriteObject(out, child->gameObject(), path);
 }
 
 class GoldenRun : public ::testing::Test {
@@ -123,27 +84,9 @@ protected:
             }
     }
 
-    // Every object in scene order with its position and what it holds, the wallet, and every
-    // key of the store with its value.
     std::string State() {
-        std::ostringstream out;
-        out << "frames " << kFrames << " seed " << kSeed << "\n";
-        for (const engine::GameObject* root : scene->Roots()) WriteObject(out, *root, "");
-        auto* wallet = game::CashManager::Instance.Get();
-        out << "wallet " << (wallet ? std::to_string(wallet->totalCash) : "none") << "\n";
-        // The store does not say a key's kind: reading an int key as an int logs nothing, a
-        // float key logs a kind mismatch, which is how the two are told apart here.
-        engine::Log::SetEcho(false);
-        for (const std::string& key : prefs->Keys()) {
-            const int errors = engine::Log::ErrorCount();
-            const int32_t asInt = prefs->GetInt(key, INT32_MIN);
-            if (engine::Log::ErrorCount() == errors)
-                out << "key " << key << " int " << asInt << "\n";
-            else
-                out << "key " << key << " float " << Rounded(prefs->GetFloat(key, NAN), 1e4) << "\n";
-        }
-        engine::Log::SetEcho(true);
-        return out.str();
+        return "frames " + std::to_string(kFrames) + " seed " + std::to_string(kSeed) + "\n" +
+               testing::ShopState(*scene, *prefs);
     }
 
     std::unique_ptr<app::Session> session;
@@ -157,7 +100,7 @@ TEST_F(GoldenRun, ShopPlaysTheSameMinuteAsRecorded) {
     Play();
     const std::string state = State();
     std::ostringstream hex;
-    hex << std::hex << Fnv1a(state);
+    hex << std::hex << testing::Fnv1a(state);
     const std::string hash = hex.str();
 
     const std::filesystem::path hashFile = kGoldenFolder / "shop.hash";

@@ -62,7 +62,7 @@ struct Held {
 
 Held Look(engine::Scene& scene) {
     Held held;
-    const game::BoardingManager* boarding = game::BoardingManager::Instance.Get();
+    const game::BoardingManager* boarding = game::BoardingManager::Instance(scene);
     for (game::CashGenerationSystem* pile : scene.FindObjectsOfType<game::CashGenerationSystem>()) {
         if (boarding && boarding->startingCash.Get() == pile)
             held.startPile = pile->HeldNotes();
@@ -77,7 +77,7 @@ Held Look(engine::Scene& scene) {
             held.carried = carrier->GetStackedItemsCount();
             held.carriedKind = carrier->playerContents;
         }
-    if (const game::CashManager* wallet = game::CashManager::Instance.Get()) held.wallet = wallet->totalCash;
+    if (const game::CashManager* wallet = game::CashManager::Instance(scene)) held.wallet = wallet->totalCash;
     return held;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@
 #include "game/helpers/waypoint_marker.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -64,12 +65,12 @@ protected:
             session = std::make_unique<app::Session>(testing::ShippedShop());
         prefs = &session->Store();
         scene = &session->GetScene();
-        boarding = game::BoardingManager::Instance.Get();
+        boarding = game::BoardingManager::Instance(*scene);
         ASSERT_NE(boarding, nullptr);
         player = &Find("Player");
         carry = player->GetComponent<game::StackingSystem>();
         stick = scene->FindObjectOfType<engine::VirtualStick>(true);
-        wallet = game::CashManager::Instance.Get();
+        wallet = game::CashManager::Instance(*scene);
         ASSERT_TRUE(carry && stick && wallet);
     }
 
@@ -312,19 +313,22 @@ protected:
 
 class ServeCount {
 public:
-    ServeCount() { game::EventsManager::OnDineInCustomerServed.Subscribe(this, &ServeCount::Note); }
-    ~ServeCount() { game::EventsManager::OnDineInCustomerServed.Unsubscribe(this, &ServeCount::Note); }
+    explicit ServeCount(engine::Scene& scene) : events(game::ShopEvents::Of(scene)) {
+        events.OnDineInCustomerServed.Subscribe(this, &ServeCount::Note);
+    }
+    ~ServeCount() { events.OnDineInCustomerServed.Unsubscribe(this, &ServeCount::Note); }
     ServeCount(const ServeCount&) = delete;
     ServeCount& operator=(const ServeCount&) = delete;
     int count = 0;
 
 private:
     void Note() { ++count; }
+    game::ShopEvents& events;
 };
 
 TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScript) {
-    ServeCount serves;
     Load();
+    std::optional<ServeCount> serves(std::in_place, *scene);  // this scene's; the restart has its own
     Frame();
     EXPECT_NEAR(glm::distance(At(), Find("Guide/OnBoard").transform().Position()), 0, 0.05f);
     EXPECT_EQ(Caption(), "Create A Table!");
@@ -370,7 +374,7 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
         << failure;
     ASSERT_TRUE(step(BoardingState::DropTrayOnDineIn, walk({counterBack}))) << failure;
     ASSERT_TRUE(step(BoardingState::TakeOrderDineIn, nothing)) << failure;
-    EXPECT_EQ(serves.count, 1);
+    EXPECT_EQ(serves->count, 1);
     ASSERT_TRUE(Collect("CounterCash", counterCash)) << failure;
 
     // The table, the dishes.
@@ -385,12 +389,12 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
 
     // The cashier and the two offices, each paid from what the shop earns.
     ASSERT_TRUE(Find("Zones/UpgradeCounterDineIn").ActiveSelf());
-    ASSERT_TRUE(EarnAtLeast(300, serves.count)) << failure;
+    ASSERT_TRUE(EarnAtLeast(300, serves->count)) << failure;
     ASSERT_TRUE(step(BoardingState::HireCashier, walk({eastOfCounter, {-1.2f, 0, 3.0f}, {-2.9f, 0, 4.3f}})))
         << failure;
     EXPECT_TRUE(Get<game::ReceptionProfile>("Counter").hasAHelper);
     ASSERT_TRUE(Walk({{-1.2f, 0, 3.0f}, eastOfCounter})) << failure;
-    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockHrOffice").itemPrice, serves.count))
+    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockHrOffice").itemPrice, serves->count))
         << failure;
     ASSERT_TRUE(step(BoardingState::OpenHrOffice, walk({{9.5f, 0, 3.5f}, {12.5f, 0, 3.5f}}))) << failure;
     // The new office opens its sheet under the baker: close it and walk out.
@@ -405,10 +409,10 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     Idle(1.5f);
     stick->FeedKey(engine::StickKey::S, false);
     EXPECT_NEAR(glm::distance(At(), underSheet), 0, 0.01f) << "walked away under the open sheet";
-    game::EventsManager::CloseUpgradePanel();
+    game::ShopEvents::Of(*scene).CloseUpgradePanel();
     ASSERT_TRUE(Walk({{9.5f, 0, 3.5f}, eastOfCounter})) << failure;
     engine::Log::Capture log;
-    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockUpgradeOffice").itemPrice, serves.count))
+    ASSERT_TRUE(EarnAtLeast(Get<game::UnlockProfile>("Zones/UnlockUpgradeOffice").itemPrice, serves->count))
         << failure;
     ASSERT_TRUE(
         step(BoardingState::OPenUpgradeOffice, walk({{9.5f, 0, 3.5f}, {9.5f, 0, -3.5f}, {12.5f, 0, -3.5f}})))
@@ -430,13 +434,14 @@ TEST_F(OnboardingShop, AFreshStoreIsLedThroughEveryMissionAndARestartSkipsTheScr
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
     const double total = seconds;
     RecordProperty("onboardingSeconds", std::to_string(total));
-    RecordProperty("customersServed", std::to_string(serves.count));
+    RecordProperty("customersServed", std::to_string(serves->count));
     std::printf("onboarding finished after %.1f simulated seconds, %d customers served\n", total,
-                serves.count);
+                serves->count);
     for (const auto& m : boarding->ReachedMissions())
         std::printf("  %-20s at %6.1f s\n", engine::EnumToString(m.state).c_str(), m.atSeconds);
 
     // A restart: no script, the baker at the start point, the pointers off.
+    serves.reset();
     Load();
     Frame();
     EXPECT_TRUE(boarding->tutorialShown);

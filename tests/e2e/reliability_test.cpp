@@ -150,7 +150,7 @@ int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir) {
         };
         app::RunHeadless(session, 1, engine::EngineLoop::kDefaultFrameTime, nullptr);
         engine::Scene& scene = session.GetScene();
-        if (const game::CashManager* wallet = game::CashManager::Instance.Get())
+        if (const game::CashManager* wallet = game::CashManager::Instance(scene))
             if (std::optional<int32_t> total = savedInt(std::string(game::PrefKeys::TotalCash)))
                 EXPECT_EQ(wallet->totalCash, *total) << "the wallet";
         for (game::CashGenerationSystem* pile : scene.FindObjectsOfType<game::CashGenerationSystem>()) {

@@ -8,7 +8,7 @@
 
 #include "engine/input/virtual_stick.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/support/game_fixture.h"
 #include "game/systems/player/player_movement.h"
 
@@ -94,7 +94,8 @@ TEST_F(SeriesRecorderTest, APlayerStandsIdleWithoutTheStickOrWhileHeldAtAStation
     Play(recorder, 30, [&](long) { stick->SetInput({0.02f, 0}); });  // a touch under the threshold
     Play(recorder, 30, [&](long f) {
         stick->SetInput({0, 1});
-        if (f == 150) game::EventsManager::OnEnterResourceArea.Raise(game::ResourceType{});  // held to serve
+        if (f == 150)
+            game::ShopEvents::Of(GetScene()).EnterResourceArea(game::ResourceType{});  // held to serve
     });
     std::vector<json> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);

@@ -14,7 +14,7 @@
 #include "engine/ui/label.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/cash_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/managers/workers_manager.h"
 #include "game/profiles/item_upgrade_profile.h"
 #include "game/profiles/unlock_profile.h"
@@ -102,16 +102,16 @@ TEST_F(ShopLabels, EveryPayZoneNamesWhatItBuysAndAHelperZoneSaysSoUntilTheHelper
 
 TEST_F(ShopLabels, OfficeRowsShowWhatTheNextLevelDoesAndBuyingItDoesThat) {
     Load();
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(*scene);
     ASSERT_NE(wallet, nullptr);
     auto* player = Get<game::PlayerMovement>("Player");
     auto* carry = Get<game::StackingSystem>("Player");
-    auto* roster = game::WorkersManager::Instance.Get();
+    auto* roster = game::WorkersManager::Instance(*scene);
     ASSERT_TRUE(player && carry && roster);
     auto buy = [&](const std::string& row) {
         auto* profile = Get<game::ItemUpgradeProfile>(row);
         wallet->totalCash = 1'000'000;
-        game::EventsManager::CashUpdated();
+        game::ShopEvents::Of(*scene).CashUpdated();
         profile->PurchaseUpgrade();
         return Text(profile->effectText);
     };

@@ -127,19 +127,21 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     for (int i = 0; i < 10; ++i) Frame();
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 
-    for (bool present :
-         {static_cast<bool>(game::CashManager::Instance), static_cast<bool>(game::AudioManager::Instance),
-          static_cast<bool>(game::ParticleManager::Instance), static_cast<bool>(game::UIManager::Instance),
-          static_cast<bool>(game::DineInCustomerManager::Instance)})
+    for (bool present : {static_cast<bool>(game::CashManager::Instance(*scene)),
+                         static_cast<bool>(game::AudioManager::Instance(*scene)),
+                         static_cast<bool>(game::ParticleManager::Instance(*scene)),
+                         static_cast<bool>(game::UIManager::Instance(*scene)),
+                         static_cast<bool>(game::DineInCustomerManager::Instance(*scene))})
         EXPECT_TRUE(present);
     EXPECT_NE(engine::Camera::Main(*scene), nullptr);
     EXPECT_TRUE(player->useSkewedInput);
-    EXPECT_TRUE(game::ParticleManager::Instance->unlockVfx && game::ParticleManager::Instance->upgradeVfx);
+    EXPECT_TRUE(game::ParticleManager::Instance(*scene)->unlockVfx &&
+                game::ParticleManager::Instance(*scene)->upgradeVfx);
 
     // Every sound the game asks for has a row, a source and a recipe behind its clip.
     engine::AudioRecipes recipes =
         engine::AudioRecipes::LoadFile((app::Session::AssetsDir() / "sounds" / "recipes.json").string());
-    const auto& rows = game::AudioManager::Instance->sounds;
+    const auto& rows = game::AudioManager::Instance(*scene)->sounds;
     for (const char* name : {"Pick", "AddCoins", "RemoveCoins", "Unlock", "Upgrade", "Order", "Btn"}) {
         auto row =
             std::find_if(rows.begin(), rows.end(), [&](const game::Sounds& s) { return s.name == name; });
@@ -149,7 +151,7 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     }
 
     // A fresh save holds only the zones: no station stands and no customer comes.
-    auto* customers = game::DineInCustomerManager::Instance.Get();
+    auto* customers = game::DineInCustomerManager::Instance(*scene);
     EXPECT_FALSE(customers->startSystem);
     EXPECT_TRUE(customers->customers.empty());
     for (const char* station : {"TableA", "Counter", "BreadMachine", "Sink", "HrOffice", "UpgradeOffice"})
@@ -160,7 +162,7 @@ TEST_F(ShopScene, WakesWithoutErrorsAndHoldsEveryPieceOfTheLoop) {
     // the counter.
     RestartWithPaid({0, 1, 2, 3, 4, 8, 10});
     for (int i = 0; i < 10; ++i) Frame();
-    customers = game::DineInCustomerManager::Instance.Get();
+    customers = game::DineInCustomerManager::Instance(*scene);
     EXPECT_TRUE(customers->startSystem);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::HasCounterDineIn, 0), 1);
     EXPECT_FALSE(customers->customers.empty());
@@ -193,7 +195,7 @@ TEST_F(ShopScene, AWalkingBakerMakesTheFirstSaleWithinAMinuteAndTheTrayComesBack
     auto* counter = Get<game::ReceptionProfile>("Counter");
     auto* counterCash = Get<game::CashGenerationSystem>("CounterCash");
     auto* sink = Get<game::SinkMachineProfile>("Sink");
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(*scene);
     const glm::vec3 machineFront = machine->transform().Position() + glm::vec3(0, 0, -1.9);
     const glm::vec3 counterBack = counter->transform().Position() + glm::vec3(0, 0, 1.2);
     const glm::vec3 shelfFront = scene->Find("CleanShelf")->transform().Position() + glm::vec3(0, 0, -1.0);
@@ -320,7 +322,7 @@ TEST_F(ShopScene, ZonesShowTheirPricesAndLeaveTheRoadAndTheSpawnsFree) {
 
     const int32_t firstFour = prices["UnlockTableA"] + prices["UnlockCounterDineIn"] +
                               prices["UnlockBreadMachine"] + prices["UnlockSink"];
-    EXPECT_LE(firstFour, game::CashManager::Instance->startingCash);
+    EXPECT_LE(firstFour, game::CashManager::Instance(*scene)->startingCash);
 
     const float roadEdge = -9.5f;
     std::vector<Footprint> solids;
@@ -429,7 +431,7 @@ TEST_F(ShopScene, AnOfficeOpensItsSheetAndItsCloseButtonShutsIt) {
 // level with a press on its button, then pays what is left into the HR office's zone. A restart
 // shows everything as it was left, the part payment too.
 TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
-    auto* wallet = game::CashManager::Instance.Get();
+    auto* wallet = game::CashManager::Instance(*scene);
     ASSERT_EQ(wallet->totalCash, 300) << "the first-run grant";
     auto zone = [&](const char* name) { return Get<game::UnlockProfile>(std::string("Zones/") + name); };
     // Where the baker stands in each zone: inside its trigger, clear of the station it raises.
@@ -515,7 +517,7 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     const float storedSpeed = player->speed;
     Load();
     for (int i = 0; i < 5; ++i) Frame();
-    wallet = game::CashManager::Instance.Get();
+    wallet = game::CashManager::Instance(*scene);
     EXPECT_EQ(wallet->totalCash, 0);
     for (const char* name :
          {"UnlockCounterDineIn", "UnlockBreadMachine", "UnlockSink", "UnlockTableA", "UnlockUpgradeOffice"}) {
@@ -537,7 +539,7 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
     EXPECT_TRUE(scene->Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick0/Done")->ActiveSelf());
     EXPECT_FALSE(scene->Find("Hud/PlayerPanel/Sheet/PlayerSpeed/Ticks/Tick1/Done")->ActiveSelf());
     EXPECT_FLOAT_EQ(player->speed, storedSpeed);
-    EXPECT_TRUE(game::DineInCustomerManager::Instance->startSystem);
+    EXPECT_TRUE(game::DineInCustomerManager::Instance(*scene)->startSystem);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
 }
 

@@ -18,7 +18,7 @@
 #include "engine/io/scene_loader.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/sitting_point.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/managers/workers_manager.h"
 #include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -38,12 +38,17 @@ constexpr double kReleaseSeconds = 1.0;
 
 class ServeCount {
 public:
-    ServeCount() { game::EventsManager::OnDineInCustomerServed.Subscribe(this, &ServeCount::Note); }
-    ~ServeCount() { game::EventsManager::OnDineInCustomerServed.Unsubscribe(this, &ServeCount::Note); }
+    explicit ServeCount(engine::Scene& scene) : events(game::ShopEvents::Of(scene)) {
+        events.OnDineInCustomerServed.Subscribe(this, &ServeCount::Note);
+    }
+    ~ServeCount() { events.OnDineInCustomerServed.Unsubscribe(this, &ServeCount::Note); }
+    ServeCount(const ServeCount&) = delete;
+    ServeCount& operator=(const ServeCount&) = delete;
     long count = 0;
 
 private:
     void Note() { ++count; }
+    game::ShopEvents& events;
 };
 
 class WorkersShop : public ::testing::Test {
@@ -66,7 +71,7 @@ protected:
         session = std::make_unique<app::Session>(testing::ShippedShop(11, save));
         scene = &session->GetScene();
         scene->Frame(kFrame);
-        roster = game::WorkersManager::Instance.Get();
+        roster = game::WorkersManager::Instance(*scene);
         ASSERT_NE(roster, nullptr);
         ASSERT_EQ(static_cast<int>(roster->curWorkers.size()), workers);
         ASSERT_EQ(roster->allCounters.size(), 13u)
@@ -83,7 +88,7 @@ protected:
 
 TEST_F(WorkersShop, FiveWorkersNeverShareAStationAndEndEveryClaimTheyWalkAwayFrom) {
     Load(5, true);
-    ServeCount served;
+    ServeCount served(*scene);
     long sharedFrames = 0, brokenClaims = 0;
     double longestAway = 0;
     std::map<const game::CounterHandlerProfile*, double> awaySince;
@@ -127,7 +132,7 @@ TEST_F(WorkersShop, FiveWorkersNeverShareAStationAndEndEveryClaimTheyWalkAwayFro
 
 TEST_F(WorkersShop, TwoWorkersACashierAndAWasherServeAndClearTablesWithNobodyAtTheStick) {
     Load(2, true);
-    ServeCount served;
+    ServeCount served(*scene);
     std::vector<game::StackingHandler*> seats;
     for (auto* seat : scene->FindObjectsOfType<game::SittingPoint>())
         seats.push_back(seat->stackingHandler.Get());

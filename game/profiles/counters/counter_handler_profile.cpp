@@ -16,7 +16,7 @@ void CounterHandlerProfile::Describe(engine::TypeBuilder<CounterHandlerProfile>&
 }
 
 void CounterHandlerProfile::Start() {
-    workersManager = WorkersManager::Instance;
+    workersManager = WorkersManager::Instance(scene());
     if (workersManager) workersManager->AddNewCounter(*this);
 }
 

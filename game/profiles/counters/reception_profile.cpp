@@ -12,7 +12,7 @@
 #include "game/managers/boarding_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -57,7 +57,7 @@ void ReceptionProfile::Awake() {
 }
 
 void ReceptionProfile::Start() {
-    dineInCustomerManager = DineInCustomerManager::Instance;
+    dineInCustomerManager = DineInCustomerManager::Instance(scene());
 }
 
 void ReceptionProfile::LateUpdate() {
@@ -103,7 +103,7 @@ engine::Routine ReceptionProfile::DroppingCoroutineDriveThru(engine::Ref<Stackin
 ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& food,
                                                              CashGenerationSystem& pile) {
     if (food.soupsMade.empty()) return ServeResult::OutOfStock;
-    DriveThruCustomerManager* road = DriveThruCustomerManager::Instance.Get();
+    DriveThruCustomerManager* road = DriveThruCustomerManager::Instance(scene());
     CarProfile* car = road ? road->FrontCar() : nullptr;
     if (!car || car->curState != CustomerState::IsWaitingToBeServed || car->isServed)
         return ServeResult::NotReady;
@@ -112,14 +112,14 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
     // The drive-thru manager lets this car go; the order sound plays.
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(scene()).DriveThurCustomerServed();
     return ServeResult::Served;
 }
 
 ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food, StackingHandler& tray,
                                                           CashGenerationSystem& pile) {
     DineInCustomerManager* manager =
-        dineInCustomerManager ? dineInCustomerManager.Get() : DineInCustomerManager::Instance.Get();
+        dineInCustomerManager ? dineInCustomerManager.Get() : DineInCustomerManager::Instance(scene());
     if (food.soupsMade.empty() || tray.soupsMade.empty()) {
         if (manager) ShowSign(*manager, false);
         return ServeResult::OutOfStock;
@@ -142,7 +142,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food,
     if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(scene()).DineInCustomerServed();
     return ServeResult::Served;
 }
 
@@ -156,7 +156,7 @@ void ReceptionProfile::UpgradeTheItem() {
     engine::PrefsStore& prefs = scene().Prefs();
     prefs.SetInt(PrefKeys::Key("HasHelper", receptionType), 1);
     prefs.SetFloat(PrefKeys::Key("ServeTime", receptionType), servingTime);
-    if (BoardingManager* boarding = BoardingManager::Instance.Get();
+    if (BoardingManager* boarding = BoardingManager::Instance(scene());
         boarding && boarding->curState == BoardingState::HireCashier)
         boarding->SetState(BoardingState::OpenHrOffice);
 }

@@ -12,7 +12,7 @@
 #include "engine/tween/tweens.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/sitting_point.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
@@ -55,10 +55,10 @@ void CustomerProfile::Describe(engine::TypeBuilder<CustomerProfile>& t) {
 }
 
 void CustomerProfile::OnEnable() {
-    EventsManager::OnDineInCustomerServed.Subscribe(this, &CustomerProfile::ResetAnger);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Subscribe(this, &CustomerProfile::ResetAnger);
 }
 void CustomerProfile::OnDisable() {
-    EventsManager::OnDineInCustomerServed.Unsubscribe(this, &CustomerProfile::ResetAnger);
+    ShopEvents::Of(scene()).OnDineInCustomerServed.Unsubscribe(this, &CustomerProfile::ResetAnger);
 }
 
 void CustomerProfile::Start() {

@@ -38,7 +38,7 @@ void SinkMachineProfile::Awake() {
 
 void SinkMachineProfile::Start() {
     curTimer = washingDelayPerDish;
-    tut = BoardingManager::Instance;
+    tut = BoardingManager::Instance(scene());
     SpawnCleanDishes();
 }
 

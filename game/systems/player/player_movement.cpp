@@ -16,7 +16,7 @@
 #include "engine/store/prefs_store.h"
 #include "game/helpers/helpers.h"
 #include "game/helpers/pref_keys.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/systems/player/player_animation.h"
 
 namespace game {
@@ -53,15 +53,15 @@ void PlayerMovement::Awake() {
 }
 
 void PlayerMovement::OnEnable() {
-    EventsManager::OnEnterResourceArea.Subscribe(this, &PlayerMovement::OpenSheet);
-    EventsManager::OnCloseUpgradePanel.Subscribe(this, &PlayerMovement::CloseSheet);
-    EventsManager::OnIncrementSpeedPlayer.Subscribe(this, &PlayerMovement::IncreaseSpeed);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Subscribe(this, &PlayerMovement::OpenSheet);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Subscribe(this, &PlayerMovement::CloseSheet);
+    ShopEvents::Of(scene()).OnIncrementSpeedPlayer.Subscribe(this, &PlayerMovement::IncreaseSpeed);
 }
 
 void PlayerMovement::OnDisable() {
-    EventsManager::OnEnterResourceArea.Unsubscribe(this, &PlayerMovement::OpenSheet);
-    EventsManager::OnCloseUpgradePanel.Unsubscribe(this, &PlayerMovement::CloseSheet);
-    EventsManager::OnIncrementSpeedPlayer.Unsubscribe(this, &PlayerMovement::IncreaseSpeed);
+    ShopEvents::Of(scene()).OnEnterResourceArea.Unsubscribe(this, &PlayerMovement::OpenSheet);
+    ShopEvents::Of(scene()).OnCloseUpgradePanel.Unsubscribe(this, &PlayerMovement::CloseSheet);
+    ShopEvents::Of(scene()).OnIncrementSpeedPlayer.Unsubscribe(this, &PlayerMovement::IncreaseSpeed);
 }
 
 void PlayerMovement::Start() {

@@ -15,7 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/pref_keys.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/managers/workers_manager.h"
 #include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -81,7 +81,7 @@ void WorkerSystem::Awake() {
 void WorkerSystem::Start() {
     workerCol = GetComponent<engine::Collider>();
     stackingSystem = GetComponent<StackingSystem>();
-    workersManager = WorkersManager::Instance;
+    workersManager = WorkersManager::Instance(scene());
     curState = WorkerState::Waiting;
     if (agentSettings) agentSettings->SetSpeed(moveSpeed);
     SetTrigger(false);
@@ -93,11 +93,11 @@ void WorkerSystem::Start() {
 }
 
 void WorkerSystem::OnEnable() {
-    EventsManager::OnIncrementSpeedWorker.Subscribe(this, &WorkerSystem::IncrementWorkerSpeed);
+    ShopEvents::Of(scene()).OnIncrementSpeedWorker.Subscribe(this, &WorkerSystem::IncrementWorkerSpeed);
 }
 
 void WorkerSystem::OnDisable() {
-    EventsManager::OnIncrementSpeedWorker.Unsubscribe(this, &WorkerSystem::IncrementWorkerSpeed);
+    ShopEvents::Of(scene()).OnIncrementSpeedWorker.Unsubscribe(this, &WorkerSystem::IncrementWorkerSpeed);
     // A worker that is switched off serves nobody: its claims must not outlive it.
     if (curCounterToHandle) curCounterToHandle->ReleaseBy(*this);
     if (lastCounter) lastCounter->ReleaseBy(*this);

@@ -7,7 +7,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/fx/audio.h"
 #include "engine/fx/audio_source.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/game_fixture.h"
 
 namespace game {
@@ -91,17 +91,17 @@ TEST_F(AudioManagerTest, EachServeOfEitherKindPlaysOrderOnceWhileEnabled) {
         auto plays = Plays();
         return std::count_if(plays.begin(), plays.end(), [](const auto& p) { return p.clip == "order"; });
     };
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(orders(), 1);
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(*scene).DriveThurCustomerServed();
     EXPECT_EQ(orders(), 2);
 
     // Off and on again: still once per serve, never twice.
     audio->SetEnabled(false);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(orders(), 2);
     audio->SetEnabled(true);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(orders(), 3);
 }
 

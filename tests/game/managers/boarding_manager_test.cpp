@@ -16,7 +16,7 @@
 #include "engine/ui/label.h"
 #include "game/helpers/arrow_pointer.h"
 #include "game/helpers/waypoint_marker.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/machines/sink_machine_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(BoardingManagerTest, FirstLaunchGrantsTheBanknotesAndStartsAtTheOnBoardPointOnTheTableMission) {
     Launch();
-    EXPECT_EQ(BoardingManager::Instance, boarding);
+    EXPECT_EQ(BoardingManager::Instance(*scene), boarding);
     EXPECT_EQ(Banknotes(), 12u) << "placed at creation";
     EXPECT_FALSE(boarding->tutorialShown);
     EXPECT_EQ(boarding->curState, BoardingState::CreateTable);
@@ -290,7 +290,7 @@ TEST_F(BoardingManagerTest, TheSequenceRunsInOrderWithItsCaptionsTargetsAndHighl
                 boarding->SetState(s.state);
                 break;
             case By::Served:
-                EventsManager::DineInCustomerServed();
+                ShopEvents::Of(*scene).DineInCustomerServed();
                 break;
         }
         ++index;
@@ -360,11 +360,11 @@ TEST_F(BoardingManagerTest, ServingOnlyEndsTheOrderMissionAndAnUnlockAloneDecide
     prefs->SetInt("TutIndex", 7);
     Launch();
     ASSERT_EQ(boarding->curState, BoardingState::DropTrayOnDineIn);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(boarding->curState, BoardingState::DropTrayOnDineIn);
     boarding->SetState(BoardingState::TakeOrderDineIn);
-    EventsManager::DineInCustomerServed();
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(boarding->curState, BoardingState::CleanTheTable);
     EXPECT_EQ(boarding->curStateIndex, 9) << "a second serve is no step";
 
@@ -377,7 +377,7 @@ TEST_F(BoardingManagerTest, ServingOnlyEndsTheOrderMissionAndAnUnlockAloneDecide
     // Disabled, it no longer hears the event.
     boarding->SetState(BoardingState::TakeOrderDineIn);
     boarding->SetEnabled(false);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(boarding->curState, BoardingState::TakeOrderDineIn);
 }
 
@@ -682,7 +682,7 @@ TEST_F(BoardingGuideTest, AMissionAlreadyDoneWhenItBeginsEndsAtOnce) {
 
     Launch(8);
     Hold(*player, PlayerContents::DirtyTray, 1);
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_EQ(boarding->curState, BoardingState::CleanTheTable);
     Frames();
     EXPECT_EQ(boarding->curState, BoardingState::PickDirtyDishes);

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/label.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/game_fixture.h"
 
 namespace game {
@@ -110,12 +110,12 @@ TEST_F(CashManagerTest, ChangesSaveAndRaiseWithTheNewTotal) {
     wallet.cashText = &wallet.gameObject().AddComponent<engine::Label>();
     Listener listener;
     listener.wallet = &wallet;
-    EventsManager::OnCashUpdated.Subscribe(&listener, &Listener::OnCash);
+    ShopEvents::Of(*scene).OnCashUpdated.Subscribe(&listener, &Listener::OnCash);
 
     wallet.DecrementCashAmount(50);  // more than it holds: empties it
     wallet.DecrementCashAmount(0);   // changes nothing but still raises and saves
     wallet.IncrementCash(25);
-    EventsManager::OnCashUpdated.Unsubscribe(&listener, &Listener::OnCash);
+    ShopEvents::Of(*scene).OnCashUpdated.Unsubscribe(&listener, &Listener::OnCash);
 
     EXPECT_EQ(listener.seen, (std::vector<int32_t>{0, 0, 25}));
     EXPECT_EQ(listener.labels, (std::vector<std::string>{"$0", "$0", "$25"}));

@@ -117,7 +117,7 @@ TEST_F(DineInCustomerManagerTest, CustomersComeOnlyOnceTheCounterIsUnlocked) {
 // while the dirty tray is there, and the next customer gets it only once a carrier takes it.
 TEST_F(DineInCustomerManagerTest, TwoTablesOfTwoSeatsFillInOrderAndAFifthWaitsForACollectedTray) {
     Build(2, 2, true);
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     ASSERT_TRUE(RunUntil([&] { return served.count == 4; }, 30));
     std::vector<CustomerProfile*> made = Customers();
     const SittingPoint* order[] = {&Seat(0, 0), &Seat(0, 1), &Seat(1, 0), &Seat(1, 1)};

@@ -33,7 +33,7 @@ TEST_F(DriveThruCustomerManagerTest, NoCarUntilTheUnlockThenOneOnTheNextLateFram
 TEST_F(DriveThruCustomerManagerTest, StoredKeyStartsTheRoadAtLoad) {
     Load(true);
     EXPECT_TRUE(manager->startSystem);
-    EXPECT_EQ(DriveThruCustomerManager::Instance.Get(), manager);
+    EXPECT_EQ(DriveThruCustomerManager::Instance(*scene), manager);
     engine::EngineLoop::RunFrames(*scene, 1);
     EXPECT_EQ(Cars().size(), 1u);
 }
@@ -78,7 +78,7 @@ TEST_F(DriveThruCustomerManagerTest, ReleasedCarLeavesTheNextMovesUpAndANewOneCo
     engine::Ref<CarProfile> first = manager->cars[0];
     engine::Ref<CarProfile> second = manager->cars[1];
 
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(*scene).DriveThurCustomerServed();
     EXPECT_EQ(manager->cars.size(), 2u);
     EXPECT_EQ(manager->cars[0], second);
     EXPECT_FLOAT_EQ(first->curSpeed, first->moveSpeed);
@@ -99,7 +99,7 @@ TEST_F(DriveThruCustomerManagerTest, ReleasedCarLeavesTheNextMovesUpAndANewOneCo
 TEST_F(DriveThruCustomerManagerTest, EmptyRoadReleaseDoesNothingAndARemovedCarFreesItsPlace) {
     Load(false);
     manager->SpawnNextCar();
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(*scene).DriveThurCustomerServed();
     EXPECT_TRUE(manager->cars.empty());
 
     manager->startSystem = true;
@@ -116,10 +116,10 @@ TEST_F(DriveThruCustomerManagerTest, DisabledManagerKeepsItsCars) {
     Load();
     ASSERT_TRUE(RunUntilQueued());
     manager->SetEnabled(false);
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(*scene).DriveThurCustomerServed();
     EXPECT_EQ(manager->cars.size(), 3u);
     manager->SetEnabled(true);
-    EventsManager::DriveThurCustomerServed();
+    ShopEvents::Of(*scene).DriveThurCustomerServed();
     EXPECT_EQ(manager->cars.size(), 2u);
 }
 

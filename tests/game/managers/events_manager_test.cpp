@@ -1,56 +1,54 @@
 #include "game/managers/events_manager.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/type_registry.h"
+#include "engine/store/prefs_store.h"
+#include "game/managers/shop_events.h"
 #include "support/game_fixture.h"
 
 namespace game {
 namespace {
 
-using ::testing::ElementsAre;
-
-std::vector<std::string> heard;
-
-// Subscribes while enabled, as every listener of the game does.
-class OfficeListener : public engine::Component {
+// Counts a scene's OnCloseUpgradePanel for as long as it lives.
+class Closes {
 public:
-    std::string label;
-    void OnEnable() override { EventsManager::OnEnterResourceArea.Subscribe(this, &OfficeListener::Entered); }
-    void OnDisable() override {
-        EventsManager::OnEnterResourceArea.Unsubscribe(this, &OfficeListener::Entered);
+    explicit Closes(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnCloseUpgradePanel.Subscribe(this, &Closes::Note);
     }
-    void Entered(ResourceType type) { heard.push_back(label + ":" + engine::EnumToString(type)); }
+    ~Closes() { events.OnCloseUpgradePanel.Unsubscribe(this, &Closes::Note); }
+    Closes(const Closes&) = delete;
+    Closes& operator=(const Closes&) = delete;
+    int count = 0;
+
+private:
+    void Note() { ++count; }
+    ShopEvents& events;
 };
 
-class EventsManagerTest : public testing::GameFixture {
-protected:
-    void SetUp() override { heard.clear(); }
-};
+class EventsManagerTest : public testing::GameFixture {};
 
-TEST_F(EventsManagerTest, RaisingWithNobodyListeningDoesNothing) {
-    EventsManager::DineInCustomerServed();
-    EventsManager::DriveThurCustomerServed();
-    EventsManager::AddWorkerEvent();
-    EventsManager::EnterResourceArea(ResourceType::Player);
-    EXPECT_TRUE(heard.empty());
-}
+// The panels' close control calls the operation bound in the scene: it closes that shop's panels,
+// not another's.
+TEST_F(EventsManagerTest, TheBoundCloseControlRaisesOnItsOwnSceneOnly) {
+    engine::Scene& first = GetScene();
+    EventsManager& hub = first.CreateObject("Managers").AddComponent<EventsManager>();
+    auto otherPrefs = engine::PrefsStore::InMemory();
+    engine::Scene other(*otherPrefs, 2);
+    other.CreateObject("Managers").AddComponent<EventsManager>();
+    Closes closedHere(first), closedThere(other);
 
-TEST_F(EventsManagerTest, ListenersHearTheAreaOncePerRaiseInEnableOrderEvenAfterReenabling) {
-    engine::Scene& s = GetScene();
-    OfficeListener& panels = s.CreateObject("Panels").AddComponent<OfficeListener>();
-    panels.label = "panels";
-    OfficeListener& player = s.CreateObject("Player").AddComponent<OfficeListener>();
-    player.label = "player";
-    panels.SetEnabled(false);
-    panels.SetEnabled(true);
-    EventsManager::EnterResourceArea(ResourceType::Player);
-    EXPECT_THAT(heard, ElementsAre("player:Player", "panels:Player"));
-    player.gameObject().SetActive(false);
-    EventsManager::EnterResourceArea(ResourceType::Worker);
-    EXPECT_THAT(heard, ElementsAre("player:Player", "panels:Player", "panels:Worker"));
-    scene.reset();
-    EXPECT_EQ(EventsManager::OnEnterResourceArea.ListenerCount(), 0u);
+    const engine::TypeInfo* type = engine::TypeRegistry::Get().Find("EventsManager");
+    ASSERT_NE(type, nullptr);
+    const engine::OperationInfo* close = type->FindOperation("CloseUpgradePanel");
+    ASSERT_NE(close, nullptr);
+    close->call(hub, nlohmann::json());
+    EXPECT_EQ(closedHere.count, 1);
+    EXPECT_EQ(closedThere.count, 0);
 }
 
 }  // namespace

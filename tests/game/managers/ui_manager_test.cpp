@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/panel_group.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/game_fixture.h"
 
 namespace game {
@@ -31,13 +31,13 @@ TEST_F(UIManagerTest, CapsTheFrameRateAtSixty) {
 }
 
 TEST_F(UIManagerTest, EnteringAnOfficeShowsOnlyItsPanelAndClosingHidesBoth) {
-    EventsManager::EnterResourceArea(ResourceType::Player);
+    ShopEvents::Of(*scene).EnterResourceArea(ResourceType::Player);
     EXPECT_EQ(player->alpha, 1);
     EXPECT_TRUE(player->interactable && player->blocksRaycasts);
     EXPECT_EQ(worker->alpha, 0);
-    EventsManager::EnterResourceArea(ResourceType::Worker);
+    ShopEvents::Of(*scene).EnterResourceArea(ResourceType::Worker);
     EXPECT_EQ(worker->alpha, 1);
-    EventsManager::CloseUpgradePanel();
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     for (auto* panel : {worker, player}) {
         EXPECT_EQ(panel->alpha, 0);
         EXPECT_FALSE(panel->interactable);
@@ -47,7 +47,7 @@ TEST_F(UIManagerTest, EnteringAnOfficeShowsOnlyItsPanelAndClosingHidesBoth) {
 
 TEST_F(UIManagerTest, AnAreaTypeOutsideTheEnumerationIsRejected) {
     // The raise throws to its caller; inside a frame the dispatcher logs it and play goes on.
-    EXPECT_THROW(EventsManager::EnterResourceArea(static_cast<ResourceType>(7)), std::out_of_range);
+    EXPECT_THROW(ShopEvents::Of(*scene).EnterResourceArea(static_cast<ResourceType>(7)), std::out_of_range);
     EXPECT_EQ(player->alpha, 0);
     EXPECT_EQ(worker->alpha, 0);
 }

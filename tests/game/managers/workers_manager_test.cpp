@@ -7,7 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/io/scene_loader.h"
 #include "engine/store/prefs_store.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/worker_scene.h"
 
 namespace game {
@@ -174,7 +174,7 @@ TEST_F(WorkersManagerTest, StoredCountRecreatesWorkersAtTheFirstSpawnPointsAndTh
             glm::distance(Worker(*roster, k).transform().Position(), roster->spawnPositions[k]->Position()),
             0, 1e-3)
             << k;
-    EventsManager::AddWorkerEvent();
+    ShopEvents::Of(*scene).AddWorkerEvent();
     ASSERT_EQ(roster->curWorkers.size(), 4u);
     EXPECT_NEAR(
         glm::distance(Worker(*roster, 3).transform().Position(), roster->spawnPositions[3]->Position()), 0,
@@ -192,7 +192,7 @@ TEST_F(WorkersManagerTest, AFullRosterHiresNobodyAndKeepsTheStoredCount) {
     prefs->SetInt("WorkersCount", 2);
     BuildRoster(2, 4);
     Run(0.05);
-    EventsManager::AddWorkerEvent();
+    ShopEvents::Of(*scene).AddWorkerEvent();
     EXPECT_EQ(roster->curWorkers.size(), 2u);
     EXPECT_EQ(prefs->GetInt("WorkersCount", 0), 2);
 }
@@ -213,7 +213,7 @@ TEST_F(WorkersManagerTest, AHandEditedCountBringsBackOnlyTheWorkersThatFit) {
         Step();
         EXPECT_EQ(roster->curWorkers.size(), c.expected);
         // Hiring never reads past the spawn points either.
-        for (int i = 0; i < 3; ++i) EventsManager::AddWorkerEvent();
+        for (int i = 0; i < 3; ++i) ShopEvents::Of(*scene).AddWorkerEvent();
         EXPECT_EQ(static_cast<int32_t>(roster->curWorkers.size()), std::min(c.maxWorkers, c.spawnPoints));
     }
 }
@@ -245,18 +245,18 @@ TEST_F(WorkersManagerTest, WorkerUpgradesReachEveryWorkerAndTheOnesHiredLater) {
     // Bought before anyone is hired: stored for the first hire.
     BuildRoster(5, 5, {.moveSpeed = 4, .speedIncrement = 0.5f, .capacity = 3});
     Run(0.05);
-    EventsManager::IncrementSpeedWorker();
-    EventsManager::IncrementLimitWorker();
-    EventsManager::AddWorkerEvent();
+    ShopEvents::Of(*scene).IncrementSpeedWorker();
+    ShopEvents::Of(*scene).IncrementLimitWorker();
+    ShopEvents::Of(*scene).AddWorkerEvent();
     Step();
     EXPECT_FLOAT_EQ(Worker(*roster, 0).moveSpeed, 4.5f);
     EXPECT_EQ(Carry(Worker(*roster, 0)).capacity, 5);
 
     // Two speed upgrades with a worker, then a hire: the new one starts at the stored speed.
-    EventsManager::IncrementSpeedWorker();
-    EventsManager::IncrementSpeedWorker();
-    EventsManager::IncrementLimitWorker();
-    EventsManager::AddWorkerEvent();
+    ShopEvents::Of(*scene).IncrementSpeedWorker();
+    ShopEvents::Of(*scene).IncrementSpeedWorker();
+    ShopEvents::Of(*scene).IncrementLimitWorker();
+    ShopEvents::Of(*scene).AddWorkerEvent();
     Run(0.05);
     for (size_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);

@@ -11,7 +11,7 @@
 #include "engine/ui/panel_group.h"
 #include "game/helpers/extension_methods.h"
 #include "game/helpers/upgrade_tick.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/zone_scene.h"
 
 namespace game {
@@ -24,23 +24,23 @@ using ::testing::ElementsAreArray;
 // the upgrade events by name.
 class Raises {
 public:
-    explicit Raises(const ItemUpgradeProfile& row) : row(row) {
-        EventsManager::OnCashUpdated.Subscribe(this, &Raises::Cash);
-        EventsManager::OnIncrementSpeedPlayer.Subscribe(this, &Raises::Speed);
-        EventsManager::OnIncrementSpeedWorker.Subscribe(this, &Raises::WorkerSpeed);
-        EventsManager::OnIncrementLimitPlayer.Subscribe(this, &Raises::Limit);
-        EventsManager::OnIncrementLimitWorker.Subscribe(this, &Raises::WorkerLimit);
-        EventsManager::OnAddWorker.Subscribe(this, &Raises::Worker);
-        EventsManager::OnIncrementProfits.Subscribe(this, &Raises::Profits);
+    explicit Raises(const ItemUpgradeProfile& row) : row(row), events(ShopEvents::Of(row.scene())) {
+        events.OnCashUpdated.Subscribe(this, &Raises::Cash);
+        events.OnIncrementSpeedPlayer.Subscribe(this, &Raises::Speed);
+        events.OnIncrementSpeedWorker.Subscribe(this, &Raises::WorkerSpeed);
+        events.OnIncrementLimitPlayer.Subscribe(this, &Raises::Limit);
+        events.OnIncrementLimitWorker.Subscribe(this, &Raises::WorkerLimit);
+        events.OnAddWorker.Subscribe(this, &Raises::Worker);
+        events.OnIncrementProfits.Subscribe(this, &Raises::Profits);
     }
     ~Raises() {
-        EventsManager::OnCashUpdated.Unsubscribe(this, &Raises::Cash);
-        EventsManager::OnIncrementSpeedPlayer.Unsubscribe(this, &Raises::Speed);
-        EventsManager::OnIncrementSpeedWorker.Unsubscribe(this, &Raises::WorkerSpeed);
-        EventsManager::OnIncrementLimitPlayer.Unsubscribe(this, &Raises::Limit);
-        EventsManager::OnIncrementLimitWorker.Unsubscribe(this, &Raises::WorkerLimit);
-        EventsManager::OnAddWorker.Unsubscribe(this, &Raises::Worker);
-        EventsManager::OnIncrementProfits.Unsubscribe(this, &Raises::Profits);
+        events.OnCashUpdated.Unsubscribe(this, &Raises::Cash);
+        events.OnIncrementSpeedPlayer.Unsubscribe(this, &Raises::Speed);
+        events.OnIncrementSpeedWorker.Unsubscribe(this, &Raises::WorkerSpeed);
+        events.OnIncrementLimitPlayer.Unsubscribe(this, &Raises::Limit);
+        events.OnIncrementLimitWorker.Unsubscribe(this, &Raises::WorkerLimit);
+        events.OnAddWorker.Unsubscribe(this, &Raises::Worker);
+        events.OnIncrementProfits.Unsubscribe(this, &Raises::Profits);
     }
     Raises(const Raises&) = delete;
     Raises& operator=(const Raises&) = delete;
@@ -55,6 +55,7 @@ private:
     void Worker() { seen.push_back("AddWorker"); }
     void Profits() { seen.push_back("AddProfits"); }
     const ItemUpgradeProfile& row;
+    ShopEvents& events;
 };
 
 class ItemUpgradeProfileTest : public testing::ZoneScene {

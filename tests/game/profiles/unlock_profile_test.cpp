@@ -12,7 +12,7 @@
 #include "engine/ui/fill_image.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/zone_scene.h"
 
 namespace game {
@@ -26,14 +26,17 @@ const glm::vec3 kZone{0, 0, 0};
 // Counts OnCashUpdated while it lives.
 class CashUpdates {
 public:
-    CashUpdates() { EventsManager::OnCashUpdated.Subscribe(this, &CashUpdates::Note); }
-    ~CashUpdates() { EventsManager::OnCashUpdated.Unsubscribe(this, &CashUpdates::Note); }
+    explicit CashUpdates(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnCashUpdated.Subscribe(this, &CashUpdates::Note);
+    }
+    ~CashUpdates() { events.OnCashUpdated.Unsubscribe(this, &CashUpdates::Note); }
     CashUpdates(const CashUpdates&) = delete;
     CashUpdates& operator=(const CashUpdates&) = delete;
     int count = 0;
 
 private:
     void Note() { ++count; }
+    ShopEvents& events;
 };
 
 class UnlockProfileTest : public testing::ZoneScene {
@@ -262,7 +265,7 @@ TEST_F(UnlockProfileTest, AnUnlockedZoneStartsBuiltWithoutScaleUpSoundOrEffect) 
 // Opening the dine-in counter starts the customers at once and on every later run.
 TEST_F(UnlockProfileTest, TheDineInCounterZoneStartsTheCustomers) {
     Build(200, 1000, UnlockType::CounterDineIn, false, true);
-    DineInCustomerManager* manager = DineInCustomerManager::Instance.Get();
+    DineInCustomerManager* manager = DineInCustomerManager::Instance(*scene);
     ASSERT_NE(manager, nullptr);
     StepSeconds(1);
     EXPECT_FALSE(manager->startSystem);
@@ -274,7 +277,7 @@ TEST_F(UnlockProfileTest, TheDineInCounterZoneStartsTheCustomers) {
     EXPECT_EQ(manager->customers.size(), 1u);
 
     Build(200, 1000, UnlockType::CounterDineIn, false, true);
-    EXPECT_TRUE(DineInCustomerManager::Instance->startSystem);
+    EXPECT_TRUE(DineInCustomerManager::Instance(*scene)->startSystem);
 }
 
 // With an onboarding script the zone tells it what was built, after the unlock is stored; a Door
@@ -283,7 +286,7 @@ TEST_F(UnlockProfileTest, TheDineInCounterZoneStartsTheCustomers) {
 TEST_F(UnlockProfileTest, TheOnboardingHearsEveryUnlockLast) {
     Build(200, 1000, UnlockType::Table, true);
     Stay(20);
-    EXPECT_EQ(BoardingManager::Instance->curState, BoardingState::CreateCounterDineIn);
+    EXPECT_EQ(BoardingManager::Instance(*scene)->curState, BoardingState::CreateCounterDineIn);
     EXPECT_EQ(Stored("TutIndex"), 1);
 
     FreshStore();
@@ -291,11 +294,13 @@ TEST_F(UnlockProfileTest, TheOnboardingHearsEveryUnlockLast) {
     Step();
     Place(*player, kZone);
     Step(19);
-    CashUpdates updates;
-    Step();
-    ASSERT_TRUE(zone->isUnlocked);
-    EXPECT_EQ(updates.count, 2) << "the last step's and the door's own";
-    EXPECT_EQ(wallet->totalCash, 800);
+    {
+        CashUpdates updates(*scene);  // hears this scene only, which the next store replaces
+        Step();
+        ASSERT_TRUE(zone->isUnlocked);
+        EXPECT_EQ(updates.count, 2) << "the last step's and the door's own";
+        EXPECT_EQ(wallet->totalCash, 800);
+    }
 
     FreshStore();
     Build(200, 1000, UnlockType::CounterDriveThru, true);
@@ -303,7 +308,7 @@ TEST_F(UnlockProfileTest, TheOnboardingHearsEveryUnlockLast) {
     EXPECT_TRUE(zone->isUnlocked);
     EXPECT_EQ(Stored("Unlock3"), 1);
     EXPECT_EQ(Stored("HasCounterDriveThru"), 1);
-    EXPECT_TRUE(DriveThruCustomerManager::Instance->startSystem) << "the cars start at once";
+    EXPECT_TRUE(DriveThruCustomerManager::Instance(*scene)->startSystem) << "the cars start at once";
 }
 
 // Hand-edited remaining prices load in range: never above the price, and a locked zone always

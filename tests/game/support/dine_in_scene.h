@@ -17,7 +17,7 @@
 #include "engine/physics/rigid_body.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/dine_in_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/customer_profile.h"
@@ -32,14 +32,17 @@ namespace game::testing {
 // Counts raises of OnDineInCustomerServed for as long as it lives.
 class ServeCounter {
 public:
-    ServeCounter() { EventsManager::OnDineInCustomerServed.Subscribe(this, &ServeCounter::Note); }
-    ~ServeCounter() { EventsManager::OnDineInCustomerServed.Unsubscribe(this, &ServeCounter::Note); }
+    explicit ServeCounter(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnDineInCustomerServed.Subscribe(this, &ServeCounter::Note);
+    }
+    ~ServeCounter() { events.OnDineInCustomerServed.Unsubscribe(this, &ServeCounter::Note); }
     ServeCounter(const ServeCounter&) = delete;
     ServeCounter& operator=(const ServeCounter&) = delete;
     int count = 0;
 
 private:
     void Note() { ++count; }
+    ShopEvents& events;
 };
 
 struct CustomerTuning {

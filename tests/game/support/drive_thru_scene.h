@@ -13,7 +13,7 @@
 #include "engine/core/scene.h"
 #include "engine/io/scene_loader.h"
 #include "game/managers/drive_thru_customer_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/car_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -25,14 +25,17 @@ namespace game::testing {
 // Counts raises of OnDriveThurCustomerServed for as long as it lives.
 class CarServeCounter {
 public:
-    CarServeCounter() { EventsManager::OnDriveThurCustomerServed.Subscribe(this, &CarServeCounter::Note); }
-    ~CarServeCounter() { EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &CarServeCounter::Note); }
+    explicit CarServeCounter(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnDriveThurCustomerServed.Subscribe(this, &CarServeCounter::Note);
+    }
+    ~CarServeCounter() { events.OnDriveThurCustomerServed.Unsubscribe(this, &CarServeCounter::Note); }
     CarServeCounter(const CarServeCounter&) = delete;
     CarServeCounter& operator=(const CarServeCounter&) = delete;
     int count = 0;
 
 private:
     void Note() { ++count; }
+    ShopEvents& events;
 };
 
 class DriveThruScene : public GameFixture {

@@ -204,7 +204,7 @@ TEST_F(CarrierPresenceTest, AWorkerPassingThroughACounterDoesNotEndThePlayersSer
     Stock(*counter.tray, 3);
     ASSERT_TRUE(
         RunUntil([&] { return !manager->customers.empty() && Waiting(manager->customers[0].Get()); }, 10));
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     WalkTo(*player, counter.reception->transform().Position());
     ASSERT_EQ(served.count, 1);
     WalkTo(*worker, counter.reception->transform().Position() + glm::vec3(0.5f, 0, 0));

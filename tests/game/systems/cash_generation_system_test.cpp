@@ -9,7 +9,7 @@
 
 #include "engine/pool/object_pool.h"
 #include "engine/tween/tweens.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/station_scene.h"
 
 namespace game {
@@ -214,7 +214,7 @@ TEST_F(CashGenerationSystemTest, AProfitUpgradeCountsForNotesInFlightAndAnInacti
     ASSERT_EQ(wallet->totalCash, 0);
 
     asleep->gameObject().SetActive(false);
-    EventsManager::IncrementProfits();
+    ShopEvents::Of(*scene).IncrementProfits();
     asleep->gameObject().SetActive(true);
     EXPECT_EQ(pile->cashPerPickUp, 6);
     EXPECT_EQ(asleep->cashPerPickUp, 5);
@@ -239,7 +239,7 @@ TEST_F(CashGenerationSystemTest, ProfitUpgradesBoughtBeforeARestartStillPay) {
     Step(1);
     EXPECT_EQ(pile->cashPerPickUp, 8);
     prefs->SetInt("LevelAddProfits", 4);  // bought while the second pile is not built yet
-    EventsManager::IncrementProfits();
+    ShopEvents::Of(*scene).IncrementProfits();
     EXPECT_EQ(pile->cashPerPickUp, 9);
     later->gameObject().SetActive(true);
     EXPECT_EQ(later->cashPerPickUp, 9);

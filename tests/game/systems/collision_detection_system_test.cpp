@@ -159,7 +159,7 @@ TEST_F(CollisionDetectionSystemTest, PlayerDoesNotServeAtACounterWithAHelper) {
     Stock(*counter.food, 3);
     Stock(*counter.tray, 3);
     ASSERT_TRUE(RunUntilFrontWaits());
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     AtCounter();
     Run(3);
     EXPECT_EQ(served.count, 0);
@@ -180,7 +180,7 @@ TEST_F(CollisionDetectionSystemTest,
     Stock(*counter.tray, 2);
     ASSERT_TRUE(RunUntilFrontWaits());
     Run(3);
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     EXPECT_EQ(served.count, 0) << "nobody serves before the player comes";
 
     AtCounter();
@@ -217,7 +217,7 @@ TEST_F(CollisionDetectionSystemTest, ACashierHiredWhileThePlayerServesEndsThePla
     Stock(*counter.food, 6);
     Stock(*counter.tray, 6);
     ASSERT_TRUE(RunUntilFrontWaits());
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     AtCounter();
     ASSERT_EQ(served.count, 1);
     CollisionDetectionSystem& trigger = *player->gameObject().GetComponent<CollisionDetectionSystem>();
@@ -246,7 +246,7 @@ TEST_F(CollisionDetectionSystemTest, WithNoFreeSeatTheSignShowsUntilASeatFreesOr
     Stock(*counter.food, 3);
     Stock(*counter.tray, 3);
     ASSERT_TRUE(RunUntilFrontWaits());
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
 
     AtCounter();
     Run(1);
@@ -389,7 +389,7 @@ protected:
 TEST_F(CollisionDetectionSystemDriveThruTest, PlayerWithBreadStocksTheWindowAndServesEachCarOnce) {
     ASSERT_TRUE(RunUntilQueued());
     Carry(4);
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
 
     AtWindow();
     EXPECT_TRUE(shelf->IsPlayerTriggering());
@@ -414,7 +414,7 @@ TEST_F(CollisionDetectionSystemDriveThruTest, PlayerWithBreadStocksTheWindowAndS
 // At an empty shelf the player serves nothing and the car waits.
 TEST_F(CollisionDetectionSystemDriveThruTest, EmptyHandedPlayerServesNothingAtAnEmptyWindow) {
     ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     AtWindow();
     Run(2);
     EXPECT_EQ(served.count, 0);
@@ -429,7 +429,7 @@ TEST_F(CollisionDetectionSystemDriveThruTest, PlayerDoesNotServeAtAWindowWithACa
     SetUp();  // again, on the stored cashier
     Carry(2);
     ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     AtWindow();
     Run(3);
     EXPECT_EQ(served.count, 0);
@@ -452,7 +452,7 @@ TEST_F(CollisionDetectionSystemDriveThruTest, CashierHiredDuringTheVisitEndsTheP
 TEST_F(CollisionDetectionSystemDriveThruTest, CollectingTheWindowPilePaysTheWallet) {
     ASSERT_TRUE(RunUntilQueued());
     Carry(3);
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     AtWindow();
     ASSERT_TRUE(RunUntil([&] { return served.count == 3; }, 10));
     Run(0.8);

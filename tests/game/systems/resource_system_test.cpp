@@ -7,7 +7,7 @@
 
 #include "engine/ui/panel_group.h"
 #include "game/helpers/extension_methods.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/managers/ui_manager.h"
 #include "support/station_scene.h"
 
@@ -24,14 +24,17 @@ const glm::vec3 kPlayerOffice{4, 0, 0};
 // Records every OnEnterResourceArea while it lives.
 class AreaEntries {
 public:
-    AreaEntries() { EventsManager::OnEnterResourceArea.Subscribe(this, &AreaEntries::Note); }
-    ~AreaEntries() { EventsManager::OnEnterResourceArea.Unsubscribe(this, &AreaEntries::Note); }
+    explicit AreaEntries(engine::Scene& scene) : events(ShopEvents::Of(scene)) {
+        events.OnEnterResourceArea.Subscribe(this, &AreaEntries::Note);
+    }
+    ~AreaEntries() { events.OnEnterResourceArea.Unsubscribe(this, &AreaEntries::Note); }
     AreaEntries(const AreaEntries&) = delete;
     AreaEntries& operator=(const AreaEntries&) = delete;
     std::vector<ResourceType> seen;
 
 private:
     void Note(ResourceType type) { seen.push_back(type); }
+    ShopEvents& events;
 };
 
 class ResourceSystemTest : public testing::StationScene {
@@ -74,7 +77,7 @@ protected:
 };
 
 TEST_F(ResourceSystemTest, OnlyThePlayerWalkingInOpensItsOffice) {
-    AreaEntries entries;
+    AreaEntries entries(*scene);
     Walk(*worker, kWorkerOffice);
     Walk(*worker, kPlayerOffice);
     EXPECT_THAT(entries.seen, IsEmpty());
@@ -88,10 +91,10 @@ TEST_F(ResourceSystemTest, OnlyThePlayerWalkingInOpensItsOffice) {
 // A close blocks every office: walking out of one and straight into the other opens nothing;
 // only walking out of that one too, and back in, does.
 TEST_F(ResourceSystemTest, AfterAPanelClosesTheNextOfficeOpensOnlyOnceThePlayerHasLeftIt) {
-    AreaEntries entries;
+    AreaEntries entries(*scene);
     Walk(*player, kWorkerOffice);
     ASSERT_THAT(entries.seen, ElementsAre(ResourceType::Worker));
-    EventsManager::CloseUpgradePanel();
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     Walk(*player, kPlayerOffice);
     WaitReal(1);
     EXPECT_THAT(entries.seen, ElementsAre(ResourceType::Worker));
@@ -105,8 +108,8 @@ TEST_F(ResourceSystemTest, AfterAPanelClosesTheNextOfficeOpensOnlyOnceThePlayerH
 // office the player never left.
 TEST_F(ResourceSystemTest, TheBlockLiftsAfterThreeRealSeconds) {
     GetScene().GetTime().timeScale = 0.25f;
-    AreaEntries entries;
-    EventsManager::CloseUpgradePanel();
+    AreaEntries entries(*scene);
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     WaitReal(2.5);
     Walk(*player, kPlayerOffice);
     EXPECT_THAT(entries.seen, IsEmpty());
@@ -128,7 +131,7 @@ TEST_F(ResourceSystemTest, ThePlayerOfficeOpensOnlyThePlayerPanelAndStopsThePlay
     EXPECT_FALSE(workerPanel->interactable);
     EXPECT_EQ(movement.curSpeed, 0);
 
-    EventsManager::CloseUpgradePanel();
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     EXPECT_EQ(playerPanel->alpha, 0);
     EXPECT_EQ(workerPanel->alpha, 0);
     EXPECT_EQ(movement.curSpeed, movement.speed);

@@ -13,7 +13,7 @@
 #include "engine/io/scene_loader.h"
 #include "game/managers/audio_manager.h"
 #include "game/managers/boarding_manager.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/profiles/counters/dish_counter.h"
 #include "support/carry_scene.h"
 
@@ -428,14 +428,14 @@ TEST_F(StackingSystemTest, CapacityUpgradesReachTheirOwnStacksAndAreKeptAcrossRe
         other = &MakeCarrier("Other", true, 3);
     };
     make();
-    EventsManager::IncrementLimitPlayer();
+    ShopEvents::Of(*scene).IncrementLimitPlayer();
     EXPECT_EQ(player->capacity, 6);
     EXPECT_EQ(worker->capacity, 3);
     EXPECT_EQ(prefs->GetInt("LimitFalse", -1), 6);
     EXPECT_FALSE(prefs->HasKey("LimitTrue"));
 
     other->SetEnabled(false);
-    EventsManager::IncrementLimitWorker();
+    ShopEvents::Of(*scene).IncrementLimitWorker();
     EXPECT_EQ(player->capacity, 6);
     EXPECT_EQ(worker->capacity, 5);
     EXPECT_EQ(other->capacity, 3);
@@ -450,7 +450,7 @@ TEST_F(StackingSystemTest, CapacityUpgradesReachTheirOwnStacksAndAreKeptAcrossRe
 
     // The sum saturates instead of overflowing.
     player->capacity = std::numeric_limits<int32_t>::max() - 1;
-    EventsManager::IncrementLimitPlayer();
+    ShopEvents::Of(*scene).IncrementLimitPlayer();
     EXPECT_EQ(player->capacity, std::numeric_limits<int32_t>::max());
 }
 

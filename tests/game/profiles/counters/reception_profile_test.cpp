@@ -61,7 +61,7 @@ TEST_F(ReceptionProfileTest, ServeStepPutsTheTopFoodOnTheTopTrayInTheFrontCustom
     Stock(*counter.tray, 2);
     engine::Ref<engine::GameObject> food = counter.food->soupsMade.back();
     engine::Ref<engine::GameObject> tray = counter.tray->soupsMade.back();
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
 
     EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
     EXPECT_EQ(served.count, 1);
@@ -114,7 +114,7 @@ TEST_F(ReceptionProfileTest, ServeStepTakesNothingWithoutStockQueueSeatOrAWaitin
         else
             Run(0.2);
         manager->noSeatError->SetActive(!k.sign);
-        testing::ServeCounter served;
+        testing::ServeCounter served(*scene);
         EXPECT_EQ(Serve(), k.result);
         EXPECT_EQ(SignShown(*manager), k.sign);
         EXPECT_EQ(served.count, 0);
@@ -134,7 +134,7 @@ TEST_F(ReceptionProfileTest, HelperHiredDuringPlayServesOnTheNextLateFrameThenEv
     Stock(*counter.tray, 5);
     ASSERT_TRUE(RunUntilFrontWaits());
     Run(2);
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     EXPECT_EQ(served.count, 0) << "nobody serves without the player or a helper";
     ASSERT_FALSE(counter.helper->ActiveSelf());
 
@@ -223,7 +223,7 @@ TEST_F(ReceptionProfileTest, DriveThruCounterUsesItsOwnKeysAndLeavesTheDineInQue
     EXPECT_FLOAT_EQ(counter.reception->servingTime, 4);
     Stock(*counter.food, 1);
     Stock(*counter.tray, 1);
-    testing::ServeCounter served;
+    testing::ServeCounter served(*scene);
     ASSERT_TRUE(RunUntilFrontWaits());
     Run(10);
     EXPECT_EQ(served.count, 0);
@@ -284,7 +284,7 @@ TEST_F(ReceptionProfileDriveThruTest, ServeCarStepTakesNothingWithoutBreadOrACar
             ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
         else
             Run(0.3);
-        testing::CarServeCounter served;
+        testing::CarServeCounter served(*scene);
         EXPECT_EQ(Serve(), k.result);
         EXPECT_EQ(served.count, 0);
         EXPECT_EQ(shelf->soupsMade.size(), static_cast<size_t>(k.bread));
@@ -305,7 +305,7 @@ TEST_F(ReceptionProfileDriveThruTest, ServeCarStepHandsTheTopLoafToTheCarAtTheWi
     Stock(*shelf, 3);
     engine::Ref<engine::GameObject> loaf = shelf->soupsMade.back();
     engine::Ref<CarProfile> car = manager->cars[0];
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
 
     EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
     EXPECT_EQ(served.count, 1);
@@ -334,7 +334,7 @@ TEST_F(ReceptionProfileDriveThruTest, CarAtTheWindowIsServedOnlyOnce) {
     ASSERT_TRUE(RunUntil([&] { return Waiting(Front()); }, 10));
     manager->SetEnabled(false);
     Stock(*shelf, 3);
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
     EXPECT_EQ(Serve(), ReceptionProfile::ServeResult::NotReady);
     EXPECT_EQ(served.count, 1);
@@ -348,7 +348,7 @@ TEST_F(ReceptionProfileDriveThruTest, CashierServesACarOnItsTimer) {
     Load();
     ASSERT_TRUE(RunUntilQueued());
     Stock(*shelf, 5);
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     Run(2);
     EXPECT_EQ(served.count, 0) << "nobody serves without the player or a cashier";
     engine::GameObject& cashier = Find("DriveThru/Cashier");
@@ -376,7 +376,7 @@ TEST_F(ReceptionProfileDriveThruTest, CashierServesACarOnItsTimer) {
 TEST_F(ReceptionProfileDriveThruTest, ServedCarsAreRemovedSoTheRoadDoesNotGrow) {
     prefs->SetInt("HasHelperDriveThru", 1);
     Load(true, true);
-    testing::CarServeCounter served;
+    testing::CarServeCounter served(*scene);
     size_t most = 0;
     for (int second = 0; second < 60; ++second) {
         Run(1);

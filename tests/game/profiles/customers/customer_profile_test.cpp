@@ -114,7 +114,7 @@ TEST_F(CustomerProfileTest, StandingAboutFourPointNineSecondsInTotalMakesItAngry
     EXPECT_TRUE(c.isAngry);
     EXPECT_EQ(AngerPlays(c), 1);
 
-    EventsManager::DineInCustomerServed();
+    ShopEvents::Of(*scene).DineInCustomerServed();
     EXPECT_FALSE(c.isAngry);
     EXPECT_FALSE(AngerShowing(c));
     EXPECT_FLOAT_EQ(c.timerForChaos, 5);
@@ -208,10 +208,10 @@ TEST_F(CustomerProfileTest, MealAtASeatLeavesADirtyTrayPaysWhereThereIsAPileAndE
         else
             EXPECT_FALSE(seat->cashGenerationSystem);
 
-        size_t listeners = EventsManager::OnDineInCustomerServed.ListenerCount();
+        size_t listeners = ShopEvents::Of(*scene).OnDineInCustomerServed.ListenerCount();
         ASSERT_TRUE(RunUntil([&] { return !c.gameObject().ActiveSelf(); }, 20)) << "never reached the exit";
         EXPECT_LT(glm::distance(c.transform().Position(), exit->Position()), 0.3f);
-        EXPECT_EQ(EventsManager::OnDineInCustomerServed.ListenerCount(), listeners - 1);
+        EXPECT_EQ(ShopEvents::Of(*scene).OnDineInCustomerServed.ListenerCount(), listeners - 1);
         engine::EngineLoop::RunSeconds(GetScene(), 1);
         EXPECT_TRUE(ref) << "switched off, not destroyed";
         EXPECT_EQ(seat->curCustomer, ref);

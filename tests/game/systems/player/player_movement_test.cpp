@@ -10,7 +10,7 @@
 #include "engine/input/virtual_stick.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "game/systems/player/player_animation.h"
 #include "support/game_fixture.h"
 
@@ -108,7 +108,7 @@ TEST_F(PlayerMovementTest, HalfTurnAt720DegreesTakesAQuarterSecondWhileRunningFo
 TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpeedsCloseResumes) {
     Build();
     Run(0.1);
-    EventsManager::EnterResourceArea(ResourceType::Player);
+    ShopEvents::Of(*scene).EnterResourceArea(ResourceType::Player);
     EXPECT_FALSE(stick->gameObject().ActiveSelf());
     stick->SetInput({1, 0});  // a hidden stick yields no input
     glm::vec3 at = Position();
@@ -117,13 +117,13 @@ TEST_F(PlayerMovementTest, OfficeStopsHiddenStickYieldsNothingUpgradeRestoresSpe
     EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f);
     EXPECT_NEAR(glm::distance(Facing(), facing), 0.0f, 1e-4f);
 
-    EventsManager::IncrementSpeedPlayer();
+    ShopEvents::Of(*scene).IncrementSpeedPlayer();
     EXPECT_FLOAT_EQ(player->curSpeed, 6.0f);
     EXPECT_FLOAT_EQ(player->curRotSpeed, 720.0f);
     Run(0.5);
     EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f);
 
-    EventsManager::CloseUpgradePanel();
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     EXPECT_TRUE(stick->gameObject().ActiveSelf());
     stick->SetInput({0, 1});
     Run(1.0);
@@ -137,7 +137,7 @@ TEST_F(PlayerMovementTest, AnOpenSheetHoldsTheBakerThroughAHighlightsEndUntilItI
     Build();
     Run(0.1);
     player->StopMovement(ResourceType::Player);  // the highlight of the new office
-    EventsManager::EnterResourceArea(ResourceType::Worker);
+    ShopEvents::Of(*scene).EnterResourceArea(ResourceType::Worker);
     stick->FeedKey(engine::StickKey::W, true);
     player->ResumeMovement();  // the highlight's end
     EXPECT_FALSE(stick->gameObject().ActiveSelf());
@@ -146,7 +146,7 @@ TEST_F(PlayerMovementTest, AnOpenSheetHoldsTheBakerThroughAHighlightsEndUntilItI
     Run(1.5);
     EXPECT_NEAR(glm::distance(Position(), at), 0.0f, 1e-4f) << "walked under the open sheet";
 
-    EventsManager::CloseUpgradePanel();
+    ShopEvents::Of(*scene).CloseUpgradePanel();
     EXPECT_TRUE(stick->gameObject().ActiveSelf());
     stick->FeedKey(engine::StickKey::W, true);  // the close centred the stick: pressed again
     Run(1.0);
@@ -166,7 +166,7 @@ TEST_F(PlayerMovementTest, StoppingZeroesTheParameterOnceAndTheBlendThenEasesDow
     stick->SetInput({0, 1});
     Run(1.0);
     ASSERT_NEAR(Blend(), 1.0f, 0.01f);
-    EventsManager::EnterResourceArea(ResourceType::Player);
+    ShopEvents::Of(*scene).EnterResourceArea(ResourceType::Player);
     EXPECT_EQ(Blend(), 0.0f);
     EXPECT_NEAR(player->animSpeed, 1.0f, 0.01f);
     scene->Frame(1 / 60.0f);
@@ -178,8 +178,8 @@ TEST_F(PlayerMovementTest, StoppingZeroesTheParameterOnceAndTheBlendThenEasesDow
 
 TEST_F(PlayerMovementTest, BoughtSpeedIsSavedAndComesBackOnRestart) {
     Build();
-    EventsManager::IncrementSpeedPlayer();
-    EventsManager::IncrementSpeedPlayer();
+    ShopEvents::Of(*scene).IncrementSpeedPlayer();
+    ShopEvents::Of(*scene).IncrementSpeedPlayer();
     EXPECT_FLOAT_EQ(prefs->GetFloat("PlayerSpeed", 0), 7.0f);
     Build();
     EXPECT_FLOAT_EQ(player->speed, 7.0f);

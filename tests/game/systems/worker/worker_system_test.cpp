@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
-#include "game/managers/events_manager.h"
+#include "game/managers/shop_events.h"
 #include "support/worker_scene.h"
 
 namespace game {
@@ -211,7 +211,7 @@ TEST_F(WorkerSystemTest, ASpeedUpgradeChangesTheSpeedOfWalkingWorkersAtOnce) {
         return glm::distance(from, w->transform().Position());
     };
     float before = covered(0.5);
-    EventsManager::IncrementSpeedWorker();
+    ShopEvents::Of(*scene).IncrementSpeedWorker();
     EXPECT_FLOAT_EQ(w->agentSettings->speed, 3.0f);
     Run(0.3);
     float after = covered(0.5);
@@ -256,7 +256,7 @@ TEST_F(WorkerSystemTest, ASpeedUpgradeStoredWithNobodyHiredBuildsOnAUsableSpeed)
     prefs->SetFloat("WorkerSpeed", 1e30f);
     BuildShop(0, {.moveSpeed = 2, .speedIncrement = 0.5f});
     Step();
-    EventsManager::IncrementSpeedWorker();
+    ShopEvents::Of(*scene).IncrementSpeedWorker();
     EXPECT_FLOAT_EQ(prefs->GetFloat("WorkerSpeed", 0), 2.5f);
 }
 
