@@ -7,6 +7,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
 #include "game/helpers/shop_invariants.h"
+#include "game/helpers/shop_record.h"
 
 namespace app {
 
@@ -21,19 +22,19 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
     while (run < recording.Frames()) {
         if (stop != nullptr && stop->load()) break;
         if (std::optional<SessionOptions> fresh = recording.ResetBefore(run)) {
-            // The old store goes first, as in the window.
+            // The old store goes first, as in the window; the run's counts go on in the new shop.
             invariants.reset();
+            const game::ShopRecord::Tally sofar = game::ShopRecord::Of(session->GetScene()).Counts();
             session.reset();
             session = std::make_unique<Session>(*fresh);
+            game::ShopRecord::Of(session->GetScene()).CarryOver(sofar);
             if (kCheckEveryRun) invariants.emplace(session->GetScene());
-            spends.Track();
             screen.Forget();
         }
         if (recording.RelaunchBefore(run)) {
             invariants.reset();
             session->Relaunch();
             if (kCheckEveryRun) invariants.emplace(session->GetScene());
-            spends.Track();
             screen.Forget();
         }
         engine::Scene& scene = session->GetScene();
@@ -48,9 +49,6 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
     result.frames = run;
     result.simulatedSeconds = recording.SimulatedSeconds(run);
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.customersServed = serves.Count();
-    result.carsServed = serves.CarCount();
-    result.cashSpent = spends.Spent();
     return result;
 }
 

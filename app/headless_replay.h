@@ -6,9 +6,7 @@
 #include <memory>
 
 #include "app/input_replay.h"
-#include "app/progress_report.h"
 #include "app/run_report.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/screen_fit.h"
 
@@ -26,8 +24,6 @@ public:
 private:
     const InputReplay& recording;
     std::unique_ptr<Session> session;
-    ServeCounter serves;  // outlives a reset: it counts the whole run
-    SpendCounter spends;  // likewise
     engine::ScreenFit screen;
 };
 

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/progress_report.h"
 #include "app/run_bot.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
@@ -27,8 +25,6 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         invariants.emplace(session.GetScene());
     };
     watchScene();
-    ServeCounter serves;
-    SpendCounter spends;
     const auto start = std::chrono::steady_clock::now();
     auto sofar = [&](long run) {
         result.frames = run;
@@ -36,19 +32,15 @@ RunResult RunHeadless(Session& session, long frames, float frameTime, const std:
         // to the last digit.
         result.simulatedSeconds = std::round(static_cast<double>(run) * frameTime * 1e6) / 1e6;
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.customersServed = serves.Count();
-        result.cashSpent = spends.Spent();
-        result.carsServed = serves.CarCount();
         return result;
     };
     int launches = session.Launches();
-    // A relaunch gives the run a new wallet to follow.
+    // A relaunch gives the run a new scene; its ShopRecord goes on with the run's counts.
     auto input = [&](long next) {
         if (!beforeFrame) return;
         beforeFrame(next);
         if (session.Launches() == launches) return;
         launches = session.Launches();
-        spends.Track();
         watchScene();
     };
     input(0);

@@ -1,7 +1,7 @@
 #pragma once
 // The headless run `sim` and `replay` play, shared with the benchmarks that measure it: the
-// session's frames at a fixed frame time, with the run's counts kept as it goes, and the autoplay
-// player's hands as the input of each frame.
+// session's frames at a fixed frame time, and the autoplay player's hands as the input of each
+// frame. The run's counts are kept by the scene's ShopRecord.
 #include <atomic>
 #include <functional>
 
@@ -24,7 +24,8 @@ inline constexpr bool kCheckEveryRun = true;
 // given, sees the run as it stands after every frame. `beforeFrame`, when given, gives the input
 // of frame `next` (the autoplay player, a replay), reading the shop as the frame before left it;
 // it is called once more after the last frame, as a player keeps playing until the run is stopped.
-// It may relaunch the session: the next frame is then the new scene's, and the run's counts go on.
+// It may relaunch the session: the next frame is then the new scene's, and the run's counts go on
+// (Session::Relaunch carries them).
 // With `checkInvariants` the shop's invariants are checked after every frame; what broke is logged
 // as it is found and listed in the result's invariants.
 RunResult RunHeadless(Session& session, long frames, float frameTime, const std::atomic<bool>* stop,

@@ -171,7 +171,8 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
     app::WindowGame game(options, run);
     int status = game.Run(stopRequested) ? 0 : 1;
     if (flags.WantsReport()) {
-        nlohmann::json report = app::MakeReport(options, game.Result(), errorsBefore);
+        nlohmann::json report =
+            app::MakeReport(options, game.Result(), game.GetSession().GetScene(), errorsBefore);
         app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         app::AddProgressFields(report, game.GetSession().GetScene());
         if (const game::AutoplayPlayer* bot = game.Bot()) report["bot"] = app::BotReport(*bot);
@@ -192,7 +193,7 @@ int Play(const app::SessionOptions& options, const PlayFlags& flags, int errorsB
         session, engine::EngineLoop::FramesIn(flags.seconds > 0 ? flags.seconds : 60, frameTime), frameTime,
         &stopRequested, {}, app::BotHands(bot ? &*bot : nullptr));
     session.Flush();
-    nlohmann::json report = app::MakeReport(options, run, errorsBefore);
+    nlohmann::json report = app::MakeReport(options, run, session.GetScene(), errorsBefore);
     app::AddPlayFields(report, session.GetScene(), {});
     app::AddProgressFields(report, session.GetScene());
     if (bot) report["bot"] = bot->Report();
@@ -227,7 +228,7 @@ int Replay(const std::string& file, const std::string& scene, const std::string&
         run.replay = &*recording;
         app::WindowGame game(options, run);
         status = game.Run(stopRequested) ? 0 : 1;
-        report = app::MakeReport(options, game.Result(), errorsBefore);
+        report = app::MakeReport(options, game.Result(), game.GetSession().GetScene(), errorsBefore);
         // Frame times are this window's own, like the wall-clock seconds.
         if (recording->FromWindow()) app::AddPlayFields(report, game.GetSession().GetScene(), game.FrameMs());
         app::AddProgressFields(report, game.GetSession().GetScene());
@@ -238,7 +239,7 @@ int Replay(const std::string& file, const std::string& scene, const std::string&
     } else {
         app::HeadlessReplay replay(*recording);
         const app::RunResult run = replay.Run(&stopRequested);
-        report = app::MakeReport(options, run, errorsBefore);
+        report = app::MakeReport(options, run, replay.GetSession().GetScene(), errorsBefore);
         if (recording->FromWindow()) app::AddPlayFields(report, replay.GetSession().GetScene(), {});
         app::AddProgressFields(report, replay.GetSession().GetScene());
     }
@@ -361,7 +362,7 @@ int main(int argc, char** argv) {
         if (simBot->count() > 0) bot.emplace(ProfileOf(simBotProfile), session, options.seed);
         // The run's report, at the end and for every line of the series.
         auto report = [&](const app::RunResult& run) {
-            nlohmann::json r = app::MakeReport(options, run, errorsBefore);
+            nlohmann::json r = app::MakeReport(options, run, session.GetScene(), errorsBefore);
             app::AddProgressFields(r, session.GetScene());
             if (bot) r["bot"] = bot->Report();
             return r;

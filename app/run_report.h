@@ -22,21 +22,20 @@ struct RunResult {
     double simulatedSeconds = 0;
     long frames = 0;
     double wallSeconds = 0;
-    long customersServed = 0;
-    int64_t cashSpent = 0;
-    long carsServed = 0;
     // The shop's invariants broken during the run, once for each rule and object, when checked.
     std::vector<game::BrokenRule> invariants;
 };
 
 // simulatedSeconds, frames, wallSeconds, seed, cash, customersServed, carsServed, cashSpent,
 // loggedErrors (errors logged since the count `errorsBefore` was taken), workers (hired),
-// jobsDone (loading and dropping runs the workers completed) and onboarding.
-nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, int errorsBefore);
+// jobsDone (loading and dropping runs the workers completed) and onboarding, read from the
+// scene's ShopRecord: the run's counts and the shop as the run left it.
+nlohmann::json MakeReport(const SessionOptions& options, const RunResult& run, engine::Scene& scene,
+                          int errorsBefore);
 
 // The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions
 // being those reached in this run in order; null when the scene has no script.
-nlohmann::json OnboardingReport();
+nlohmann::json OnboardingReport(engine::Scene& scene);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
 // and p95 of `frameMs`, null when no frame was timed).

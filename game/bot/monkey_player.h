@@ -17,7 +17,7 @@
 
 #include "engine/core/ref.h"
 #include "game/bot/bot_navigator.h"
-#include "game/bot/shop_catalog.h"
+#include "game/helpers/shop_catalog.h"
 
 namespace engine {
 class GameObject;

@@ -9,6 +9,7 @@
 #include "engine/tween/tweens.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/shop_record.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
@@ -111,6 +112,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
     if (engine::Ref<engine::GameObject> bread = food.GetLastSoupItem(); bread) car->TakeOrder(*bread);
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
+    ShopRecord::Of(scene()).CarServed();
     // The drive-thru manager lets this car go; the order sound plays.
     EventsManager::DriveThurCustomerServed();
     return ServeResult::Served;
@@ -142,6 +144,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food,
     if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
+    ShopRecord::Of(scene()).CustomerServed();
     EventsManager::DineInCustomerServed();
     return ServeResult::Served;
 }
