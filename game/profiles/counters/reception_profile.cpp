@@ -18,6 +18,8 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -162,6 +164,24 @@ void ReceptionProfile::UpgradeTheItem() {
     if (BoardingManager* boarding = BoardingManager::Instance.Get();
         boarding && boarding->curState == BoardingState::HireCashier)
         boarding->SetState(BoardingState::OpenHrOffice);
+}
+
+bool ReceptionProfile::OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    if (receptionType == ReceptionType::DriveThru) {
+        if (hasAHelper || !foodStack) return false;
+        foodStack->CarrierEntered(carrier);
+        trigger.ServeCars(*this);
+        return true;
+    }
+    if (hasAHelper || !foodStack || !trayStack) return false;
+    foodStack->CarrierEntered(carrier);
+    trayStack->CarrierEntered(carrier);
+    trigger.ServeDineIn(*this);
+    return true;
+}
+
+void ReceptionProfile::OnCarrierExit(CollisionDetectionSystem&, StackingSystem& carrier) {
+    if (foodStack) foodStack->CarrierLeft(carrier);
 }
 
 }  // namespace game
