@@ -2,10 +2,11 @@
 // The autoplay player: plays the shop as a person would, for balance runs and for watching.
 //
 // It reads the shop through the scene's ShopRecord (where things stand, what the stacks hold,
-// prices, the onboarding's current mission) and acts only through BotInput: the virtual stick and taps on
-// on-screen buttons. It keeps no pointer to a game object across frames and reads components through const
-// pointers only; it calls no game operation, writes no field and moves nothing, so a run it plays is the same
-// run as its input played back without it.
+// prices, the onboarding's current mission) and acts only through BotInput: the virtual stick and
+// taps on on-screen buttons. It keeps no pointer to a game object across frames and calls no game
+// operation, writes no field and moves nothing (the record's index and a ray cast's sync of the
+// physics world are caches of what the scene already is), so a run it plays is the same run as its
+// input played back without it.
 //
 // Each decision takes the first rule that applies:
 //   1. An upgrade panel is open: tap the row chosen by rule 4 when it is in this panel and
