@@ -1,6 +1,6 @@
 // The shop's read model over a seeded half hour of the expert on the shipped shop: what it counted
-// where things happened is what the run's report said when the report worked it out by listening
-// to the serve events and by watching the wallet fall.
+// where things happened is what a watcher from outside counts by listening to the serve events and
+// by watching every change of the wallet, and what the run's report said when it counted that way.
 #include "game/helpers/shop_record.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,45 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "game/helpers/cash_ledger.h"
+#include "game/managers/cash_manager.h"
+#include "game/managers/events_manager.h"
 
 namespace {
 
 constexpr float kFrame = engine::EngineLoop::kDefaultFrameTime;
+
+// Counts from outside the shop: the serve events, and every rise and fall of the wallet. Only the
+// shop's own notes raise it and only zones and rows take from it, one at a time.
+class Watcher {
+public:
+    Watcher() {
+        game::EventsManager::OnDineInCustomerServed.Subscribe(this, &Watcher::Served);
+        game::EventsManager::OnDriveThurCustomerServed.Subscribe(this, &Watcher::CarServed);
+        game::EventsManager::OnCashUpdated.Subscribe(this, &Watcher::CashUpdated);
+    }
+    ~Watcher() {
+        game::EventsManager::OnDineInCustomerServed.Unsubscribe(this, &Watcher::Served);
+        game::EventsManager::OnDriveThurCustomerServed.Unsubscribe(this, &Watcher::CarServed);
+        game::EventsManager::OnCashUpdated.Unsubscribe(this, &Watcher::CashUpdated);
+    }
+    Watcher(const Watcher&) = delete;
+    Watcher& operator=(const Watcher&) = delete;
+
+    void Open() { last = game::CashManager::Instance ? game::CashManager::Instance->totalCash : 0; }
+
+    game::ShopRecord::Tally seen;
+
+private:
+    void Served() { ++seen.customersServed; }
+    void CarServed() { ++seen.carsServed; }
+    void CashUpdated() {
+        const int64_t now = game::CashManager::Instance->totalCash;
+        if (now > last) seen.cashEarned += now - last;
+        if (now < last) seen.cashSpent += last - now;
+        last = now;
+    }
+    int64_t last = 0;
+};
 
 struct SeededRun {
     uint32_t seed;
@@ -35,7 +70,9 @@ TEST_P(ShopRecordRun, CountsWhatTheReportCountedAndTheBooksBalance) {
     options.scenePath = app::Session::DefaultScenePath();
     options.seed = expected.seed;
     options.memory = true;
+    Watcher watcher;
     app::Session session(options);
+    watcher.Open();
     app::RunBot bot(app::BotProfile::Expert, session, expected.seed);
     app::RunHeadless(session, engine::EngineLoop::FramesIn(1800, kFrame), kFrame, nullptr, {},
                      app::BotHands(&bot), false);
@@ -43,6 +80,10 @@ TEST_P(ShopRecordRun, CountsWhatTheReportCountedAndTheBooksBalance) {
 
     game::ShopRecord& shop = game::ShopRecord::Of(session.GetScene());
     const game::ShopRecord::Tally counts = shop.Counts();
+    EXPECT_EQ(counts.customersServed, watcher.seen.customersServed);
+    EXPECT_EQ(counts.carsServed, watcher.seen.carsServed);
+    EXPECT_EQ(counts.cashEarned, watcher.seen.cashEarned);
+    EXPECT_EQ(counts.cashSpent, watcher.seen.cashSpent);
     EXPECT_EQ(counts.customersServed, expected.customersServed);
     EXPECT_EQ(counts.carsServed, expected.carsServed);
     EXPECT_EQ(counts.cashSpent, expected.cashSpent);
