@@ -10,6 +10,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/panel_group.h"
 #include "game/helpers/cash_ledger.h"
+#include "game/helpers/prices.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
@@ -229,12 +230,16 @@ ShopRecord::Look ShopRecord::TakeLook() {
 }
 
 int64_t ShopRecord::CostToFinish(int32_t remaining, int32_t fullPrice) {
-    // The wallet must cover the whole remaining price, paid in steps of a twentieth of the full
-    // price; the last step is not cut short.
-    const int64_t step = fullPrice / 20;
-    if (remaining <= 0) return 0;
-    if (step <= 0) return std::numeric_limits<int64_t>::max();
-    return (remaining + step - 1) / step * step;
+    // The zone's own steps with a wallet that never runs short: the last one takes only what is
+    // left. A step that takes nothing never finishes.
+    int64_t cost = 0;
+    for (int32_t left = remaining; left > 0;) {
+        const int32_t step = Prices::PayStep(fullPrice, left, std::numeric_limits<int32_t>::max());
+        if (step <= 0) return std::numeric_limits<int64_t>::max();
+        cost += step;
+        left -= step;
+    }
+    return cost;
 }
 
 const std::vector<ShopRecord::Offer>& ShopRecord::Offers() {

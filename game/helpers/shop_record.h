@@ -141,7 +141,7 @@ public:
     // Every open offer in scene order: zones not yet built that show, upgrade zones of built
     // stations and rows below their last level that an office sells.
     const std::vector<Offer>& Offers();
-    // The wallet it takes to finish paying a zone: its steps, as the zone takes them.
+    // The wallet it takes to finish paying a zone: its steps, as the zone takes them (Prices::PayStep).
     static int64_t CostToFinish(int32_t remaining, int32_t fullPrice);
 
     // Dirty trays on the seat, if `place` is one.

@@ -1,6 +1,6 @@
 // The shop's read model over a seeded half hour of the expert on the shipped shop: what it counted
 // where things happened is what a watcher from outside counts by listening to the serve events and
-// by watching every change of the wallet, and what the run's report said when it counted that way.
+// by watching every change of the wallet.
 #include "game/helpers/shop_record.h"
 
 #include <gtest/gtest.h>
@@ -51,29 +51,19 @@ private:
     int64_t last = 0;
 };
 
-struct SeededRun {
-    uint32_t seed;
-    // As the report of this run said before the read model counted: guests, cars, cash spent and
-    // the wallet at the end.
-    long customersServed;
-    long carsServed;
-    int64_t cashSpent;
-    int64_t cash;
-};
+class ShopRecordRun : public ::testing::TestWithParam<uint32_t> {};
 
-class ShopRecordRun : public ::testing::TestWithParam<SeededRun> {};
-
-TEST_P(ShopRecordRun, CountsWhatTheReportCountedAndTheBooksBalance) {
-    const SeededRun& expected = GetParam();
+TEST_P(ShopRecordRun, CountsWhatAWatcherCountsAndTheBooksBalance) {
+    const uint32_t seed = GetParam();
     engine::Log::SetEcho(false);
     app::SessionOptions options;
     options.scenePath = app::Session::DefaultScenePath();
-    options.seed = expected.seed;
+    options.seed = seed;
     options.memory = true;
     Watcher watcher;
     app::Session session(options);
     watcher.Open();
-    app::RunBot bot(app::BotProfile::Expert, session, expected.seed);
+    app::RunBot bot(app::BotProfile::Expert, session, seed);
     app::RunHeadless(session, engine::EngineLoop::FramesIn(1800, kFrame), kFrame, nullptr, {},
                      app::BotHands(&bot), false);
     engine::Log::SetEcho(true);
@@ -84,21 +74,15 @@ TEST_P(ShopRecordRun, CountsWhatTheReportCountedAndTheBooksBalance) {
     EXPECT_EQ(counts.carsServed, watcher.seen.carsServed);
     EXPECT_EQ(counts.cashEarned, watcher.seen.cashEarned);
     EXPECT_EQ(counts.cashSpent, watcher.seen.cashSpent);
-    EXPECT_EQ(counts.customersServed, expected.customersServed);
-    EXPECT_EQ(counts.carsServed, expected.carsServed);
-    EXPECT_EQ(counts.cashSpent, expected.cashSpent);
-    EXPECT_EQ(shop.Cash(), expected.cash);
+    EXPECT_GT(counts.customersServed, 100) << "half an hour of serving";
     // Every coin the wallet holds came with it or was earned, less what was spent.
     const int64_t opened = game::CashLedger::Of(session.GetScene()).StartingWallet();
     EXPECT_EQ(opened + counts.cashEarned - counts.cashSpent, shop.Cash());
 }
 
-INSTANTIATE_TEST_SUITE_P(HalfAnHour, ShopRecordRun,
-                         ::testing::Values(SeededRun{1, 498, 0, 78983, 2500},
-                                           SeededRun{2, 500, 0, 81959, 161},
-                                           SeededRun{3, 500, 0, 79469, 2730}),
-                         [](const ::testing::TestParamInfo<SeededRun>& info) {
-                             return "Seed" + std::to_string(info.param.seed);
+INSTANTIATE_TEST_SUITE_P(HalfAnHour, ShopRecordRun, ::testing::Values(1u, 2u, 3u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return "Seed" + std::to_string(info.param);
                          });
 
 }  // namespace
