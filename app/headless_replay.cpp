@@ -4,6 +4,7 @@
 
 #include "app/headless_run.h"
 #include "engine/core/scene.h"
+#include "game/helpers/shop_record.h"
 
 namespace app {
 
@@ -15,9 +16,11 @@ bool HeadlessReplay::BeforeFrame(long next) {
     if (next >= recording.Frames()) return false;
     bool anew = false;
     if (std::optional<SessionOptions> fresh = recording.ResetBefore(next)) {
-        // The old store goes first, as in the window.
+        // The old store goes first, as in the window; the run's counts go on in the new shop.
+        const game::ShopRecord::Tally sofar = game::ShopRecord::Of(session->GetScene()).Counts();
         session.reset();
         session = std::make_unique<Session>(*fresh);
+        game::ShopRecord::Of(session->GetScene()).CarryOver(sofar);
         anew = true;
     }
     if (recording.RelaunchBefore(next)) {

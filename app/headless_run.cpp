@@ -4,9 +4,7 @@
 #include <cmath>
 #include <optional>
 
-#include "app/progress_report.h"
 #include "app/run_bot.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/scene.h"
@@ -26,23 +24,16 @@ RunResult RunHeadless(const HeadlessSteps& steps, const std::atomic<bool>* stop)
         invariants.emplace(steps.session().GetScene());
     };
     watchScene();
-    ServeCounter serves(steps.session().GetScene());
-    SpendCounter spends(steps.session().GetScene());
     const auto start = std::chrono::steady_clock::now();
     auto sofar = [&](long run) {
         result.frames = run;
         result.simulatedSeconds = steps.simulatedSeconds(run);
         result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.customersServed = serves.Count();
-        result.cashSpent = spends.Spent();
-        result.carsServed = serves.CarCount();
         return result;
     };
-    // A new scene gives the run a new wallet to follow.
+    // A new scene: its ShopRecord goes on with the run's counts.
     auto input = [&](long next) {
         if (!steps.beforeFrame || !steps.beforeFrame(next)) return;
-        serves.Track(steps.session().GetScene());
-        spends.Track(steps.session().GetScene());
         watchScene();
     };
     input(0);

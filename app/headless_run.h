@@ -1,7 +1,7 @@
 #pragma once
 // The headless run `sim` and `replay` play, shared with the benchmarks that measure it: the
-// session's frames at a fixed frame time, with the run's counts kept as it goes, and the autoplay
-// player's hands as the input of each frame.
+// session's frames at a fixed frame time, and the autoplay player's hands as the input of each
+// frame. The run's counts are kept by the scene's ShopRecord.
 #include <atomic>
 #include <functional>
 

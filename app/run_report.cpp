@@ -5,14 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "game/bot/autoplay_player.h"
-#include "game/managers/boarding_manager.h"
-#include "game/managers/cash_manager.h"
-#include "game/managers/workers_manager.h"
+#include "game/helpers/shop_record.h"
 #include "game/systems/player/player_movement.h"
 
 namespace app {
@@ -29,34 +28,32 @@ float Percentile(const std::vector<float>& sorted, double share) {
 }
 }  // namespace
 
-nlohmann::json OnboardingReport(const engine::Scene& scene) {
-    const game::BoardingManager* script = game::BoardingManager::Instance(scene);
+nlohmann::json OnboardingReport(engine::Scene& scene) {
+    const std::optional<game::ShopRecord::Onboarding> script = game::ShopRecord::Of(scene).OnboardingState();
     if (!script) return nullptr;
     nlohmann::json missions = nlohmann::json::array();
-    for (const auto& reached : script->ReachedMissions())
+    for (const auto& reached : script->missions)
         missions.push_back({{"state", engine::EnumToString(reached.state)},
                             {"atSeconds", RoundTo(reached.atSeconds, 1e-6)}});
-    return {{"complete", script->tutorialShown},
-            {"index", script->curStateIndex},
-            {"missions", std::move(missions)}};
+    return {{"complete", script->complete}, {"index", script->index}, {"missions", std::move(missions)}};
 }
 
-nlohmann::json MakeReport(const engine::Scene& scene, const SessionOptions& options, const RunResult& run,
+nlohmann::json MakeReport(engine::Scene& scene, const SessionOptions& options, const RunResult& run,
                           int errorsBefore) {
+    const game::ShopRecord& shop = game::ShopRecord::Of(scene);
+    const game::ShopRecord::Tally counts = shop.Counts();
     nlohmann::json report;
     report["simulatedSeconds"] = run.simulatedSeconds;
     report["frames"] = run.frames;
     report["wallSeconds"] = run.wallSeconds;
     report["seed"] = options.seed;
-    auto* wallet = game::CashManager::Instance(scene);
-    report["cash"] = wallet ? wallet->totalCash : 0;
-    report["customersServed"] = run.customersServed;
-    report["cashSpent"] = run.cashSpent;
-    report["carsServed"] = run.carsServed;
+    report["cash"] = shop.Cash();
+    report["customersServed"] = counts.customersServed;
+    report["cashSpent"] = counts.cashSpent;
+    report["carsServed"] = counts.carsServed;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
-    auto* roster = game::WorkersManager::Instance(scene);
-    report["workers"] = roster ? static_cast<long>(roster->curWorkers.size()) : 0L;
-    report["jobsDone"] = roster ? roster->JobsDone() : 0L;
+    report["workers"] = shop.Workers();
+    report["jobsDone"] = shop.JobsDone();
     report["onboarding"] = OnboardingReport(scene);
     return report;
 }

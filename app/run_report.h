@@ -22,9 +22,6 @@ struct RunResult {
     double simulatedSeconds = 0;
     long frames = 0;
     double wallSeconds = 0;
-    long customersServed = 0;
-    int64_t cashSpent = 0;
-    long carsServed = 0;
     // The shop's invariants broken during the run, once for each rule and object, when checked.
     std::vector<game::BrokenRule> invariants;
 };
@@ -32,13 +29,14 @@ struct RunResult {
 // The report of the run `run` that ended in `scene`: simulatedSeconds, frames, wallSeconds, seed,
 // cash, customersServed, carsServed, cashSpent, loggedErrors (errors logged since the count
 // `errorsBefore` was taken), workers (hired), jobsDone (loading and dropping runs the workers
-// completed) and onboarding.
-nlohmann::json MakeReport(const engine::Scene& scene, const SessionOptions& options, const RunResult& run,
+// completed) and onboarding, read from the scene's ShopRecord: the run's counts and the shop as
+// the run left it.
+nlohmann::json MakeReport(engine::Scene& scene, const SessionOptions& options, const RunResult& run,
                           int errorsBefore);
 
 // The onboarding script's state: {complete, index, missions: [{state, atSeconds}]}, the missions
 // being those reached in this run in order; null when the scene has no script.
-nlohmann::json OnboardingReport(const engine::Scene& scene);
+nlohmann::json OnboardingReport(engine::Scene& scene);
 
 // Adds player.position ([x, y, z] of the object with PlayerMovement, or null) and frameMs (median
 // and p95 of `frameMs`, null when no frame was timed).

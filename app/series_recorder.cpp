@@ -2,13 +2,13 @@
 
 #include <cmath>
 #include <glm/glm.hpp>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/core/enum_names.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene.h"
-#include "game/managers/boarding_manager.h"
-#include "game/managers/cash_manager.h"
+#include "game/helpers/shop_record.h"
 #include "game/systems/player/player_movement.h"
 
 namespace app {
@@ -23,19 +23,6 @@ SeriesRecorder::SeriesRecorder(const std::filesystem::path& path) : path(path), 
     if (!out) throw std::runtime_error("cannot write the series " + path.string());
 }
 
-void SeriesRecorder::WatchWallet(const engine::Scene& scene) {
-    game::CashManager* current = game::CashManager::Instance(scene);
-    if (!current) return;
-    int64_t total = current->totalCash;
-    // A new wallet (progress reset) is taken as it comes, not as a rise or a fall.
-    if (current == wallet.Get()) {
-        if (total > lastCash) earned += total - lastCash;
-        if (total < lastCash) spent += lastCash - total;
-    }
-    wallet = current;
-    lastCash = total;
-}
-
 void SeriesRecorder::WatchPlayer(engine::Scene& scene, float deltaTime) {
     if (!player) player = scene.FindObjectOfType<game::PlayerMovement>();
     const game::PlayerMovement* mover = player.Get();
@@ -46,7 +33,6 @@ void SeriesRecorder::WatchPlayer(engine::Scene& scene, float deltaTime) {
 
 void SeriesRecorder::AfterFrame(engine::Scene& scene, float deltaTime, double simulatedSeconds,
                                 const std::function<nlohmann::json()>& report) {
-    WatchWallet(scene);
     WatchPlayer(scene, deltaTime);
     // A small tolerance: 60 frames of a float frame time sum to a hair under a second.
     long second = static_cast<long>(std::floor(simulatedSeconds + 1e-6));
@@ -57,16 +43,17 @@ void SeriesRecorder::AfterFrame(engine::Scene& scene, float deltaTime, double si
     if (!out) throw std::runtime_error("cannot write the series " + path.string());
 }
 
-nlohmann::json SeriesRecorder::Line(const engine::Scene& scene, long second, nlohmann::json report) const {
+nlohmann::json SeriesRecorder::Line(engine::Scene& scene, long second, nlohmann::json report) const {
+    const game::ShopRecord& shop = game::ShopRecord::Of(scene);
+    const game::ShopRecord::Tally counts = shop.Counts();
     nlohmann::json line;
     line["t"] = second;
-    line["cashEarned"] = earned;
-    line["cashSpent"] = spent;
+    line["cashEarned"] = counts.cashEarned;
+    line["cashSpent"] = counts.cashSpent;
     if (playerSeen) line["idleSeconds"] = std::round(idleSeconds * 1000) / 1000;
-    if (const game::BoardingManager* boarding = game::BoardingManager::Instance(scene)) {
-        line["mission"] = std::string(engine::EnumToString(boarding->curState));
-        line["onboardingComplete"] =
-            boarding->tutorialShown || boarding->curState == game::BoardingState::Complete;
+    if (const std::optional<game::ShopRecord::Onboarding> boarding = shop.OnboardingState()) {
+        line["mission"] = std::string(engine::EnumToString(boarding->current));
+        line["onboardingComplete"] = boarding->complete || boarding->current == game::BoardingState::Complete;
     }
     for (const char* key : kSkipped) report.erase(key);
     for (auto& [key, value] : report.items()) line[key] = value;

@@ -4,8 +4,8 @@
 // A line holds `t` (whole simulated seconds), every field of the run's report except the
 // wall-clock and bookkeeping ones (so fields the report gains later appear here as they come),
 // and what only a frame-by-frame watch can tell:
-//   cashEarned, cashSpent  rises and falls of the wallet since the run began (a report's own
-//                          cashSpent wins over the watched one)
+//   cashEarned, cashSpent  what the notes collected credited and what zones and rows took since
+//                          the run began, as the scene's ShopRecord counted them
 //   idleSeconds            time the player stood: its stick under kIdleStick (a player held at a
 //                          station reads no stick either); absent while the scene has no player
 //   mission                the onboarding mission running, when the scene has onboarding
@@ -22,9 +22,8 @@ namespace engine {
 class Scene;
 }
 namespace game {
-class CashManager;
 class PlayerMovement;
-}  // namespace game
+}
 
 namespace app {
 
@@ -43,17 +42,12 @@ public:
     long Lines() const { return lines; }
 
 private:
-    void WatchWallet(const engine::Scene& scene);
     void WatchPlayer(engine::Scene& scene, float deltaTime);
-    nlohmann::json Line(const engine::Scene& scene, long second, nlohmann::json report) const;
+    nlohmann::json Line(engine::Scene& scene, long second, nlohmann::json report) const;
 
     std::filesystem::path path;
     std::ofstream out;
-    engine::Ref<game::CashManager> wallet;
     engine::Ref<game::PlayerMovement> player;
-    int64_t lastCash = 0;
-    int64_t earned = 0;
-    int64_t spent = 0;
     double idleSeconds = 0;
     bool playerSeen = false;
     long lines = 0;

@@ -13,6 +13,7 @@
 #include "engine/store/prefs_store.h"
 #include "engine/store/save_lock.h"
 #include "engine/store/save_path.h"
+#include "game/helpers/shop_record.h"
 #include "game/registry.h"
 
 namespace app {
@@ -97,6 +98,8 @@ void Session::Suspend() {
 }
 
 void Session::Relaunch() {
+    // The run goes on in the new scene: its counts with it.
+    const game::ShopRecord::Tally sofar = game::ShopRecord::Of(*scene).Counts();
     // The scene goes first: whatever it writes on its way out is part of the save.
     scene.reset();
     store->Flush();
@@ -106,6 +109,7 @@ void Session::Relaunch() {
         store = engine::PrefsStore::OpenFile(path);
     }
     LoadScene();
+    game::ShopRecord::Of(*scene).CarryOver(sofar);
 }
 
 }  // namespace app

@@ -42,7 +42,8 @@ public:
     void Suspend();
     // Closes the game and starts it again from what it saved: the scene goes, the store is
     // written out (a save file is closed and opened again, as a new launch reads it) and the scene
-    // loads anew with the run's seed. Nothing that only lived in the old scene survives. Throws
+    // loads anew with the run's seed. Nothing that only lived in the old scene survives but the
+    // run's counts, which the new scene's ShopRecord goes on from. Throws
     // std::runtime_error as the constructor does.
     void Relaunch();
     // How many times the scene has been loaded: 1, and one more for every relaunch. A scene loaded

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/shop_record.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/workers_manager.h"
 #include "game/profiles/machines/sink_machine_profile.h"
@@ -67,20 +68,22 @@ void BM_BotPlaysFullShop(benchmark::State& state) {
     engine::Log::SetEcho(false);
     BotShop shop;
     shop.Play(kWarmFrames);
+    // The shop's own counts, less the warm-up's.
+    const game::ShopRecord::Tally warm = game::ShopRecord::Of(shop.session.GetScene()).Counts();
     double simSeconds = 0;
-    long cars = 0, customers = 0;
     long seatSamples = 0, seatsInUse = 0;
     for (auto _ : state) {
         const app::RunResult run = shop.Play(kIterationFrames);
         simSeconds += run.simulatedSeconds;
-        cars += run.carsServed;
-        customers += run.customersServed;
         state.PauseTiming();
         seatsInUse += shop.Seats(true);
         ++seatSamples;
         state.ResumeTiming();
     }
     engine::Log::SetEcho(true);
+    const game::ShopRecord::Tally done = game::ShopRecord::Of(shop.session.GetScene()).Counts();
+    const long customers = done.customersServed - warm.customersServed;
+    const long cars = done.carsServed - warm.carsServed;
     state.counters["sim_s_per_wall_s"] = benchmark::Counter(simSeconds, benchmark::Counter::kIsRate);
     state.counters["seats"] = shop.Seats(false);
     state.counters["seatsInUse"] = static_cast<double>(seatsInUse) / static_cast<double>(seatSamples);

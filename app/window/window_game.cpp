@@ -18,6 +18,7 @@
 #include "game/bot/autoplay_player.h"
 #include "game/bot/bot_input.h"
 #include "game/helpers/shop_invariants.h"
+#include "game/helpers/shop_record.h"
 
 namespace app {
 
@@ -42,8 +43,6 @@ std::filesystem::path SoundRecipesPath() {
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
     : sessionOptions(sessionOptions), options(options) {
     session = std::make_unique<Session>(sessionOptions);
-    serves.Track(GetScene());
-    spends.Track(GetScene());
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
@@ -114,9 +113,6 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     result.simulatedSeconds =
         options.replay ? options.replay->SimulatedSeconds(loop.Frames()) : loop.SimulatedSeconds();
     result.wallSeconds = loop.WallSeconds();
-    result.customersServed = serves.Count();
-    result.carsServed = serves.CarCount();
-    result.cashSpent = spends.Spent();
     frameMs = loop.FrameMs();
     if (recorder) recorder->Finish(loop.Frames(), bot ? BotReport(*bot) : nlohmann::json());
     return ok;
@@ -324,6 +320,8 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     invariants.reset();
     // Kept across the gap, so no other game takes the save between the two sessions.
     const std::shared_ptr<engine::SaveLock> heldLock = session->Lock();
+    // The run goes on in the new shop, and its counts with it.
+    const game::ShopRecord::Tally sofar = game::ShopRecord::Of(GetScene()).Counts();
     session.reset();
     try {
         session = std::make_unique<Session>(fresh);
@@ -334,8 +332,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
         again.fresh = false;
         session = std::make_unique<Session>(again);
     }
-    serves.Track(GetScene());
-    spends.Track(GetScene());
+    game::ShopRecord::Of(GetScene()).CarryOver(sofar);
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (recorder) recorder->ProgressReset(session->StartValues());
     SceneReplaced(loop);
@@ -350,12 +347,12 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
     replayResetAt = replayed;
     invariants.reset();
     if (fresh) {
+        const game::ShopRecord::Tally sofar = game::ShopRecord::Of(GetScene()).Counts();
         session.reset();
         session = std::make_unique<Session>(*fresh);
+        game::ShopRecord::Of(GetScene()).CarryOver(sofar);
     }
     if (relaunch) session->Relaunch();
-    serves.Track(GetScene());
-    spends.Track(GetScene());
     SceneReplaced(loop);
 }
 

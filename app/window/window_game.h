@@ -21,9 +21,7 @@
 
 #include "app/input_recorder.h"
 #include "app/input_replay.h"
-#include "app/progress_report.h"
 #include "app/run_report.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "app/window/input_router.h"
 #include "app/window/pause_menu.h"
@@ -114,8 +112,6 @@ private:
     InputRouter router;
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
-    ServeCounter serves;                          // outlives a progress reset: it counts the whole run
-    SpendCounter spends;                          // likewise
     std::unique_ptr<game::AutoplayPlayer> bot;
     // Debug builds check the shop's invariants after every frame (see ShopInvariants).
     std::unique_ptr<game::ShopInvariants> invariants;

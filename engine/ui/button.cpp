@@ -25,4 +25,10 @@ bool Button::Click() {
     return true;
 }
 
+bool Button::Calls(const GameObject& target) const {
+    for (const ButtonCall& call : onClick)
+        if (call.target.Get() == &target) return true;
+    return false;
+}
+
 }  // namespace engine

@@ -22,6 +22,9 @@ public:
     // Returns false when the button is not interactable and nothing was called. A binding
     // that cannot be called is logged and the others still run.
     bool Click();
+    // Whether a click calls an operation on `target`: how a player finds the control that acts
+    // on an object (a row's buy button) without knowing the operation's name.
+    bool Calls(const GameObject& target) const;
 
     static void Describe(TypeBuilder<Button>& t);
 };

@@ -4,43 +4,15 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
-#include <vector>
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/nav/nav_surface.h"
-#include "engine/physics/collider.h"
 #include "engine/ui/button.h"
-#include "engine/ui/panel_group.h"
 #include "engine/ui/rect_layout.h"
 #include "game/bot/bot_input.h"
-#include "game/bot/shop_catalog.h"
-#include "game/helpers/helpers.h"
-#include "game/helpers/sitting_point.h"
-#include "game/managers/boarding_manager.h"
-#include "game/managers/cash_manager.h"
-#include "game/managers/dine_in_customer_manager.h"
-#include "game/managers/drive_thru_customer_manager.h"
-#include "game/managers/ui_manager.h"
-#include "game/profiles/counters/dine_in_counter_profile.h"
-#include "game/profiles/counters/dish_counter.h"
-#include "game/profiles/counters/reception_profile.h"
-#include "game/profiles/counters/trash_area_profile.h"
-#include "game/profiles/customers/car_profile.h"
-#include "game/profiles/customers/customer_profile.h"
-#include "game/profiles/item_upgrade_profile.h"
-#include "game/profiles/machines/sink_machine_profile.h"
-#include "game/profiles/machines/soup_machine_profile.h"
-#include "game/profiles/stacking_handler.h"
-#include "game/profiles/unlock_profile.h"
-#include "game/profiles/upgrades/machine_upgrade_profile.h"
-#include "game/profiles/upgrades/reception_upgrade_profile.h"
-#include "game/systems/cash_generation_system.h"
-#include "game/systems/counter_upgrade_base.h"
 #include "game/systems/player/player_movement.h"
-#include "game/systems/resource_system.h"
-#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -59,37 +31,10 @@ constexpr float kLeaveReach = 0.8f;
 constexpr float kRestartSeconds = 2.0f;
 // Between two taps on a panel, so the first has been handled.
 constexpr float kTapSeconds = 0.3f;
-// The index of the shop is rebuilt this often, for objects made during play. Stations, zones
-// and rows are all in the scene from its load (a pay zone only shows its station), so rarely.
-constexpr float kRefreshSeconds = 30.0f;
 // The zones to keep off are looked at again this often.
 constexpr float kZonesSeconds = 1.0f;
 // Notes in a pile worth walking for before anything else: one sale's.
 constexpr size_t kPileWorthASale = 10;
-
-size_t Count(const engine::Ref<StackingHandler>& stack) {
-    const StackingHandler* s = stack.Get();
-    return s ? s->soupsMade.size() : 0;
-}
-
-bool IsUnder(const engine::GameObject& object, const engine::GameObject& ancestor) {
-    for (const engine::Transform* t = &object.transform(); t; t = t->Parent())
-        if (&t->gameObject() == &ancestor) return true;
-    return false;
-}
-
-bool PanelShown(const engine::PanelGroup* panel) {
-    return panel && panel->Visible() && panel->EffectiveInteractable();
-}
-
-// The wallet must cover the whole remaining price, paid in steps of a twentieth of the full
-// price; the last step is not cut short.
-int64_t CostToFinish(int32_t remaining, int32_t fullPrice) {
-    const int64_t step = fullPrice / 20;
-    if (remaining <= 0) return 0;
-    if (step <= 0) return std::numeric_limits<int64_t>::max();
-    return (remaining + step - 1) / step * step;
-}
 
 float UnlockWeight(UnlockType type) {
     switch (type) {
@@ -144,187 +89,46 @@ std::optional<UnlockType> MissionZone(BoardingState state) {
     }
 }
 
-}  // namespace
-
-// What the bot knows of the shop at one decision: const views, gathered afresh. The lists are
-// the player's own, refilled: one look at a time.
-struct ShopView {
-    const PlayerMovement* player = nullptr;
-    const StackingSystem* carrier = nullptr;
-    int64_t cash = 0;
-    const ReceptionProfile* counter = nullptr;
-    const engine::GameObject* counterDrop = nullptr;  // carries DineInCounterProfile
-    const ReceptionProfile* driveThru = nullptr;      // the drive-thru window, once built
-    bool carWaiting = false;
-    std::vector<const SoupMachineProfile*>& machines;
-    const DishCounter* trayShelf = nullptr;
-    const SinkMachineProfile* sink = nullptr;
-    const TrashAreaProfile* sinkDrop = nullptr;
-    std::vector<const SittingPoint*>& dirtySeats;
-    std::vector<const CashGenerationSystem*>& piles;
-    bool customerWaiting = false;
-    bool seatFree = false;
-    // Onboarding mission, while the script runs.
-    std::optional<BoardingState> mission;
-
-    template <class Lists>
-    ShopView(const engine::Scene& scene, const ShopCatalog& catalog, Lists& lists)
-        : machines(lists.machines), dirtySeats(lists.dirtySeats), piles(lists.piles) {
-        machines.clear();
-        dirtySeats.clear();
-        piles.clear();
-        player = catalog.First<PlayerMovement>();
-        carrier = player ? player->GetComponent<StackingSystem>() : nullptr;
-        if (const CashManager* wallet = CashManager::Instance(scene)) cash = wallet->totalCash;
-        for (const ReceptionProfile* r : catalog.EachLive<ReceptionProfile>()) {
-            if (r->GetComponent<DineInCounterProfile>()) {
-                if (!counter) counter = r;
-            } else if (r->receptionType == ReceptionType::DriveThru && !driveThru) {
-                driveThru = r;
-            }
-        }
-        if (counter) counterDrop = &counter->gameObject();
-        if (const DriveThruCustomerManager* road = DriveThruCustomerManager::Instance(scene))
-            if (const CarProfile* car = road->FrontCar())
-                carWaiting = car->curState == CustomerState::IsWaitingToBeServed && !car->isServed;
-        if (!counterDrop)
-            if (const DineInCounterProfile* d = catalog.First<DineInCounterProfile>())
-                counterDrop = &d->gameObject();
-        for (const SoupMachineProfile* m : catalog.EachLive<SoupMachineProfile>()) machines.push_back(m);
-        for (const DishCounter* d : catalog.EachLive<DishCounter>()) {
-            if (d->toDrop || !d->stack || d->stack->contents != PlayerContents::Tray) continue;
-            trayShelf = d;
-            break;
-        }
-        sink = catalog.First<SinkMachineProfile>();
-        sinkDrop = catalog.First<TrashAreaProfile>();
-        for (const SittingPoint* s : catalog.EachLive<SittingPoint>())
-            if (Count(s->stackingHandler) > 0) dirtySeats.push_back(s);
-        for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>())
-            if (!p->cashMade.empty()) piles.push_back(p);
-        if (const DineInCustomerManager* queue = DineInCustomerManager::Instance(scene)) {
-            seatFree = queue->IsPlaceAvailableAtTable();
-            if (!queue->customers.empty())
-                if (const CustomerProfile* front = queue->customers.front().Get())
-                    customerWaiting = !front->isServed;
-        }
-        if (const BoardingManager* script = BoardingManager::Instance(scene))
-            if (!script->tutorialShown && script->IsActiveAndEnabled()) mission = script->curState;
+float OfferWeight(const ShopRecord::Offer& offer) {
+    switch (offer.kind) {
+        case ShopRecord::Offer::Kind::Zone:
+            return UnlockWeight(offer.zoneType);
+        case ShopRecord::Offer::Kind::StationUpgrade:
+            return 2.0f;
+        case ShopRecord::Offer::Kind::Row:
+            return RowWeight(offer.rowType);
     }
-
-    size_t CounterFood() const { return counter ? Count(counter->foodStack) : 0; }
-    size_t CounterTrays() const { return counter ? Count(counter->trayStack) : 0; }
-    size_t ShelfTrays() const { return trayShelf ? Count(trayShelf->stack) : 0; }
-    size_t SinkDirty() const { return sink ? Count(sink->dirtyStack) : 0; }
-    int32_t Carried() const { return carrier ? carrier->GetStackedItemsCount() : 0; }
-    PlayerContents Kind() const { return carrier ? carrier->playerContents : PlayerContents::None; }
-    int32_t Capacity() const { return carrier ? carrier->capacity : 0; }
-    size_t DriveThruFood() const { return driveThru ? Count(driveThru->foodStack) : 0; }
-    // Serving at a counter is the player's job until a cashier is hired there.
-    bool PlayerServes() const { return counter && !counter->hasAHelper; }
-    bool PlayerServesCars() const { return driveThru && !driveThru->hasAHelper; }
-
-    const SoupMachineProfile* FullestMachine() const {
-        const SoupMachineProfile* best = nullptr;
-        for (const SoupMachineProfile* m : machines)
-            if (!best || Count(m->stackingHandler) > Count(best->stackingHandler)) best = m;
-        return best;
-    }
-    const CashGenerationSystem* FullestPile() const {
-        const CashGenerationSystem* best = nullptr;
-        for (const CashGenerationSystem* p : piles)
-            if (!best || p->cashMade.size() > best->cashMade.size()) best = p;
-        return best;
-    }
-};
-
-namespace {
-
-// One thing that can be bought, and where.
-struct Offer {
-    const engine::GameObject* place = nullptr;  // the zone, or the office area for a row
-    const ItemUpgradeProfile* row = nullptr;
-    int64_t cost = 0;
-    float weight = 1;
-    int32_t level = 0;  // zones: unlocked or upgrades made; rows: level
-};
-
-const engine::PanelGroup* PanelOf(const ItemUpgradeProfile& row) {
-    const UIManager* ui = UIManager::Instance(row.scene());
-    if (!ui) return nullptr;
-    for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
-        if (panel && IsUnder(row.gameObject(), panel->gameObject())) return panel;
-    return nullptr;
+    throw std::out_of_range("OfferWeight: kind");
 }
 
-// The office area whose panel holds the row.
-const ResourceSystem* OfficeOf(const ShopCatalog& catalog, const ItemUpgradeProfile& row) {
-    const UIManager* ui = UIManager::Instance(row.scene());
-    const engine::PanelGroup* panel = PanelOf(row);
-    if (!ui || !panel) return nullptr;
-    const ResourceType type =
-        panel == ui->playerUpgradePanel.Get() ? ResourceType::Player : ResourceType::Worker;
-    for (const ResourceSystem* area : catalog.EachLive<ResourceSystem>())
-        if (area->resourceType == type) return area;
-    return nullptr;
-}
-
-std::vector<Offer> Offers(const ShopCatalog& catalog, const ShopView& shop) {
-    std::vector<Offer> offers;
-    for (const UnlockProfile* zone : catalog.EachLive<UnlockProfile>()) {
-        if (zone->isUnlocked || !zone->unlockCol || !zone->unlockCol->IsActiveAndEnabled()) continue;
-        if (shop.mission && MissionZone(*shop.mission) != zone->type) continue;
-        offers.push_back({&zone->gameObject(), nullptr,
-                          CostToFinish(zone->curRemainingPrice, zone->itemPrice), UnlockWeight(zone->type),
-                          0});
+// Whether the onboarding lets the bot buy it now: a building mission only its own zone, the
+// cashier mission only a counter's upgrade, and rows once the script is done.
+bool MissionAllows(const std::optional<BoardingState>& mission, const ShopRecord::Offer& offer) {
+    if (!mission) return true;
+    switch (offer.kind) {
+        case ShopRecord::Offer::Kind::Zone:
+            return MissionZone(*mission) == offer.zoneType;
+        case ShopRecord::Offer::Kind::StationUpgrade:
+            return *mission == BoardingState::HireCashier && offer.counterUpgrade;
+        case ShopRecord::Offer::Kind::Row:
+            return false;
     }
-    const bool hireCashier = shop.mission == BoardingState::HireCashier;
-    if (!shop.mission || hireCashier) {
-        for (const CounterUpgradeBase* zone : catalog.EachLive<CounterUpgradeBase>()) {
-            if (!zone->StationIsBuilt()) continue;
-            const bool isCounter = dynamic_cast<const ReceptionUpgradeProfile*>(zone) != nullptr;
-            if (hireCashier && !isCounter) continue;
-            offers.push_back({&zone->gameObject(), nullptr,
-                              CostToFinish(zone->CurRemainingPrice, zone->upgradePrice), 2.0f,
-                              zone->upgradeCount});
-        }
-    }
-    if (!shop.mission) {
-        for (const ItemUpgradeProfile* row : catalog.EachLive<ItemUpgradeProfile>()) {
-            if (row->isMaxLevel) continue;
-            const ResourceSystem* office = OfficeOf(catalog, *row);
-            if (!office) continue;
-            offers.push_back(
-                {&office->gameObject(), row, row->itemPrice, RowWeight(row->upgradeType), row->level});
-        }
-    }
-    return offers;
-}
-
-// The lowest price per weight among what the wallet covers; the first in scene order on a tie.
-std::optional<Offer> BestOffer(const ShopCatalog& catalog, const ShopView& shop) {
-    std::optional<Offer> best;
-    for (const Offer& o : Offers(catalog, shop)) {
-        if (o.cost > shop.cash) continue;
-        if (!best || static_cast<double>(o.cost) / o.weight < static_cast<double>(best->cost) / best->weight)
-            best = o;
-    }
-    return best;
+    throw std::out_of_range("MissionAllows: kind");
 }
 
 // A number that changes whenever a stay at a station achieves something: an item moved, a
 // customer served (stacks shrink), cash collected or paid.
-uint64_t Progress(const ShopView& shop) {
+uint64_t Progress(const ShopRecord::Look& shop) {
     // Unsigned, so that the mixing wraps instead of overflowing.
-    uint64_t v = static_cast<uint64_t>(shop.Carried());
-    for (size_t count : {shop.CounterFood(), shop.CounterTrays(), shop.ShelfTrays(), shop.SinkDirty()})
+    uint64_t v = static_cast<uint64_t>(shop.carried);
+    for (size_t count : {shop.counterFood, shop.counterTrays, shop.shelfTrays, shop.sinkDirty})
         v = v * 131 + count;
     return v * 1000003 + static_cast<uint64_t>(shop.cash);
 }
 
 // What the player carries, as one number.
-uint64_t Hands(const ShopView& shop) {
-    return static_cast<uint64_t>(shop.Carried()) * 8 + static_cast<uint64_t>(shop.Kind());
+uint64_t Hands(const ShopRecord::Look& shop) {
+    return static_cast<uint64_t>(shop.carried) * 8 + static_cast<uint64_t>(shop.kind);
 }
 
 BotArea AreaOf(const engine::GameObject& target) {
@@ -349,13 +153,25 @@ glm::vec2 StickFor(const PlayerMovement& player, glm::vec2 world) {
 
 }  // namespace
 
-AutoplayPlayer::AutoplayPlayer(const engine::Scene& scene) : scene(scene), navigator(scene) {}
+AutoplayPlayer::AutoplayPlayer(engine::Scene& scene) : record(ShopRecord::Of(scene)), navigator(scene) {}
+
+std::optional<ShopRecord::Offer> AutoplayPlayer::BestOffer(const Look& shop) {
+    std::optional<Offer> best;
+    for (const Offer& o : record.Offers()) {
+        if (!MissionAllows(shop.mission, o) || o.cost > shop.cash) continue;
+        const float weight = OfferWeight(o);
+        if (!best ||
+            static_cast<double>(o.cost) / weight < static_cast<double>(best->cost) / OfferWeight(*best))
+            best = o;
+    }
+    return best;
+}
 
 void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustArriveFresh) {
     task = Task{};
     task.job = job;
     task.target = target;
-    const PlayerMovement* player = catalog.First<PlayerMovement>();
+    const PlayerMovement* player = record.Index().First<PlayerMovement>();
     if (mustArriveFresh && target && player)
         task.reenter = AreaOf(*target).Contains(player->transform().Position());
     navigator.Reset();
@@ -371,12 +187,10 @@ void AutoplayPlayer::KeepOffZones() {
         if (&place == target) return;
         if (const BotArea area = AreaOf(place); area.IsValid()) avoid.push_back(area);
     };
-    for (const UnlockProfile* zone : catalog.EachLive<UnlockProfile>())
-        if (!zone->isUnlocked) keepOff(zone->gameObject());
-    for (const CounterUpgradeBase* zone : catalog.EachLive<CounterUpgradeBase>()) keepOff(zone->gameObject());
-    for (const ResourceSystem* office : catalog.EachLive<ResourceSystem>()) keepOff(office->gameObject());
+    record.PayPlaces(payPlaces);
+    for (const engine::GameObject* place : payPlaces) keepOff(*place);
     // The bot's own mesh is baked again only when this list or the stations change.
-    navigator.Avoid(avoid, catalog.Live<engine::NavSurface>());
+    navigator.Avoid(avoid, record.Index().Live<engine::NavSurface>());
 }
 
 glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {
@@ -404,24 +218,24 @@ glm::vec3 AutoplayPlayer::AimIn(const BotArea& area) const {
     return best;
 }
 
-void AutoplayPlayer::Decide(const ShopView& shop) {
-    if (!shop.player || !shop.carrier) {
+void AutoplayPlayer::Decide(const Look& shop) {
+    if (!shop.player || !shop.canCarry) {
         Begin(Job::None, nullptr);
         return;
     }
-    const int32_t carried = shop.Carried();
-    const PlayerContents kind = shop.Kind();
+    const int32_t carried = shop.carried;
+    const PlayerContents kind = shop.kind;
 
     // 2. Deliver what is carried.
     if (carried > 0) {
         if (kind == PlayerContents::DirtyTray && shop.sinkDrop) {
-            Begin(Job::Deliver, &shop.sinkDrop->gameObject());
+            Begin(Job::Deliver, shop.sinkDrop);
             return;
         }
         // Bread goes to whichever counter holds less of it: the drive-thru's window or the dine-in.
         if (kind == PlayerContents::Food && shop.driveThru &&
-            (!shop.counterDrop || shop.DriveThruFood() < shop.CounterFood())) {
-            Begin(Job::Deliver, &shop.driveThru->gameObject());
+            (!shop.counterDrop || shop.driveThruFood < shop.counterFood)) {
+            Begin(Job::Deliver, shop.driveThru);
             return;
         }
         if ((kind == PlayerContents::Food || kind == PlayerContents::Tray) && shop.counterDrop) {
@@ -431,33 +245,32 @@ void AutoplayPlayer::Decide(const ShopView& shop) {
     }
 
     auto fetchFood = [&] {
-        const SoupMachineProfile* m = shop.FullestMachine();
-        if (!m) return false;
-        Begin(Job::LoadFood, &m->gameObject());
+        if (!shop.fullestMachine) return false;
+        Begin(Job::LoadFood, shop.fullestMachine);
         return true;
     };
     auto fetchTrays = [&] {
-        if (shop.trayShelf && shop.ShelfTrays() > 0) {
-            Begin(Job::LoadTrays, &shop.trayShelf->gameObject());
+        if (shop.trayShelf && shop.shelfTrays > 0) {
+            Begin(Job::LoadTrays, shop.trayShelf);
             return true;
         }
-        if (shop.sink && shop.SinkDirty() > 0 && !shop.sink->hasWorker) {
-            Begin(Job::Wash, &shop.sink->gameObject(), true);
+        if (shop.sink && shop.sinkDirty > 0 && !shop.sinkHasWorker) {
+            Begin(Job::Wash, shop.sink, true);
             return true;
         }
-        if (!shop.dirtySeats.empty()) {
-            Begin(Job::ClearSeat, &shop.dirtySeats.front()->gameObject());
+        if (shop.dirtySeat) {
+            Begin(Job::ClearSeat, shop.dirtySeat);
             return true;
         }
         return false;
     };
     auto serve = [&] {
-        if (!shop.counter || !shop.PlayerServes()) return false;
-        Begin(Job::Serve, &shop.counter->gameObject(), true);
+        if (!shop.counter || !shop.playerServes) return false;
+        Begin(Job::Serve, shop.counter, true);
         return true;
     };
     auto buy = [&] {
-        const std::optional<Offer> offer = BestOffer(catalog, shop);
+        const std::optional<Offer> offer = BestOffer(shop);
         if (!offer) return false;
         Begin(offer->row ? Job::Office : Job::Pay, offer->place, true);
         task.row = offer->row;
@@ -482,14 +295,14 @@ void AutoplayPlayer::Decide(const ShopView& shop) {
                 break;
             case BoardingState::CleanTheTable:
             case BoardingState::PickDirtyDishes:
-                if (!shop.dirtySeats.empty()) {
-                    Begin(Job::ClearSeat, &shop.dirtySeats.front()->gameObject());
+                if (shop.dirtySeat) {
+                    Begin(Job::ClearSeat, shop.dirtySeat);
                     return;
                 }
                 break;
             case BoardingState::CleanDishes:
-                if (shop.sink && shop.SinkDirty() > 0) {
-                    Begin(Job::Wash, &shop.sink->gameObject(), true);
+                if (shop.sink && shop.sinkDirty > 0) {
+                    Begin(Job::Wash, shop.sink, true);
                     return;
                 }
                 break;
@@ -502,91 +315,91 @@ void AutoplayPlayer::Decide(const ShopView& shop) {
     // 4. Buy.
     if (buy()) return;
     // 5. A pile worth a sale.
-    if (const CashGenerationSystem* pile = shop.FullestPile();
-        pile && pile->cashMade.size() >= kPileWorthASale) {
-        Begin(Job::Collect, &pile->gameObject());
+    if (shop.fullestPile && shop.fullestPileNotes >= kPileWorthASale) {
+        Begin(Job::Collect, shop.fullestPile);
         return;
     }
     // 6. Stock the counter while customers wait.
     if (shop.counter && shop.customerWaiting) {
-        if (shop.CounterFood() == 0 && fetchFood()) return;
-        if (shop.CounterTrays() == 0 && fetchTrays()) return;
+        if (shop.counterFood == 0 && fetchFood()) return;
+        if (shop.counterTrays == 0 && fetchTrays()) return;
     }
-    if (shop.driveThru && shop.carWaiting && shop.DriveThruFood() == 0 && fetchFood()) return;
+    if (shop.driveThru && shop.carWaiting && shop.driveThruFood == 0 && fetchFood()) return;
     // 7. Clear a table.
-    if (!shop.dirtySeats.empty()) {
-        Begin(Job::ClearSeat, &shop.dirtySeats.front()->gameObject());
+    if (shop.dirtySeat) {
+        Begin(Job::ClearSeat, shop.dirtySeat);
         return;
     }
     // 8. Serve.
-    if (shop.customerWaiting && shop.seatFree && shop.CounterFood() > 0 && shop.CounterTrays() > 0 && serve())
+    if (shop.customerWaiting && shop.seatFree && shop.counterFood > 0 && shop.counterTrays > 0 && serve())
         return;
-    if (shop.carWaiting && shop.PlayerServesCars() && shop.DriveThruFood() > 0) {
-        Begin(Job::Serve, &shop.driveThru->gameObject(), true);
+    if (shop.carWaiting && shop.playerServesCars && shop.driveThruFood > 0) {
+        Begin(Job::Serve, shop.driveThru, true);
         return;
     }
     // 9. Wash.
-    if (shop.sink && shop.SinkDirty() > 0 && !shop.sink->hasWorker) {
-        Begin(Job::Wash, &shop.sink->gameObject(), true);
+    if (shop.sink && shop.sinkDirty > 0 && !shop.sinkHasWorker) {
+        Begin(Job::Wash, shop.sink, true);
         return;
     }
     // 10. Any cash, then stock up, then wait by the counter.
-    if (const CashGenerationSystem* pile = shop.FullestPile()) {
-        Begin(Job::Collect, &pile->gameObject());
+    if (shop.fullestPile) {
+        Begin(Job::Collect, shop.fullestPile);
         return;
     }
     if (shop.counter) {
-        const size_t enough = static_cast<size_t>(std::max(shop.Capacity(), 1));
-        if (shop.CounterFood() < enough && fetchFood()) return;
-        if (shop.CounterTrays() < enough && shop.ShelfTrays() > 0 && fetchTrays()) return;
+        const size_t enough = static_cast<size_t>(std::max(shop.capacity, 1));
+        if (shop.counterFood < enough && fetchFood()) return;
+        if (shop.counterTrays < enough && shop.shelfTrays > 0 && fetchTrays()) return;
     }
     Begin(Job::Wait, shop.counterDrop);
 }
 
-bool AutoplayPlayer::Done(const ShopView& shop) {
+bool AutoplayPlayer::Done(const Look& shop) {
     const engine::GameObject* target = task.target.Get();
     if (task.job == Job::None || (task.job != Job::Wait && !target)) return true;
     if (task.elapsed > kTaskSeconds) return true;
-    const int32_t carried = shop.Carried();
+    const int32_t carried = shop.carried;
     switch (task.job) {
         case Job::None:
             return true;
         case Job::Deliver:
             // Until the carry stack has also dropped its kind: the next load needs it cleared.
-            return carried == 0 && shop.Kind() == PlayerContents::None;
+            return carried == 0 && shop.kind == PlayerContents::None;
         case Job::LoadFood: {
-            if (carried > 0 && shop.Kind() != PlayerContents::Food) return true;
-            return carried >= shop.Capacity() || (carried > 0 && task.idle > kIdleSeconds);
+            if (carried > 0 && shop.kind != PlayerContents::Food) return true;
+            return carried >= shop.capacity || (carried > 0 && task.idle > kIdleSeconds);
         }
         case Job::LoadTrays:
-            if (carried > 0 && shop.Kind() != PlayerContents::Tray) return true;
-            return carried >= shop.Capacity() || (carried > 0 && shop.ShelfTrays() == 0) ||
-                   (carried == 0 && shop.ShelfTrays() == 0);
+            if (carried > 0 && shop.kind != PlayerContents::Tray) return true;
+            return carried >= shop.capacity || (carried > 0 && shop.shelfTrays == 0) ||
+                   (carried == 0 && shop.shelfTrays == 0);
         case Job::Serve:
-            if (shop.driveThru && target == &shop.driveThru->gameObject())
-                return shop.DriveThruFood() == 0 || task.idle > kIdleSeconds;
-            return shop.CounterFood() == 0 || shop.CounterTrays() == 0 || !shop.seatFree ||
+            if (shop.driveThru && target == shop.driveThru)
+                return shop.driveThruFood == 0 || task.idle > kIdleSeconds;
+            return shop.counterFood == 0 || shop.counterTrays == 0 || !shop.seatFree ||
                    task.idle > kIdleSeconds;
         case Job::ClearSeat: {
-            const SittingPoint* seat = target->GetComponent<SittingPoint>();
-            return !seat || Count(seat->stackingHandler) == 0;
+            const std::optional<size_t> trays = record.SeatTrays(*target);
+            return !trays || *trays == 0;
         }
         case Job::Wash:
-            return shop.SinkDirty() == 0;
+            return shop.sinkDirty == 0;
         case Job::Collect: {
-            const CashGenerationSystem* pile = target->GetComponent<CashGenerationSystem>();
-            return !pile || pile->cashMade.empty();
+            const std::optional<size_t> notes = record.PileNotes(*target);
+            return !notes || *notes == 0;
         }
         case Job::Pay: {
-            if (const UnlockProfile* zone = target->GetComponent<UnlockProfile>())
-                if (zone->isUnlocked) return true;
-            if (const CounterUpgradeBase* zone = target->GetComponent<CounterUpgradeBase>())
-                if (zone->upgradeCount != task.startLevel) return true;
+            if (const std::optional<int32_t> done = record.ZoneProgress(*target);
+                done && *done != task.startLevel)
+                return true;
             return shop.cash <= 0;
         }
         case Job::Office: {
-            const ItemUpgradeProfile* row = task.row.Get();
-            return !row || row->level != task.startLevel || (task.tapped && !PanelShown(PanelOf(*row)));
+            const engine::GameObject* row = task.row.Get();
+            const std::optional<ShopRecord::RowState> state = row ? record.Row(*row) : std::nullopt;
+            return !state || state->level != task.startLevel ||
+                   (task.tapped && !ShopRecord::PanelShown(record.PanelOf(*row)));
         }
         case Job::Wait:
             return task.elapsed > kDecideSeconds * 4;
@@ -595,44 +408,25 @@ bool AutoplayPlayer::Done(const ShopView& shop) {
 }
 
 bool AutoplayPlayer::HandlePanel(BotInput& input) {
-    const UIManager* ui = UIManager::Instance(scene);
-    if (!ui) return false;
-    const engine::PanelGroup* open = nullptr;
-    for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
-        if (PanelShown(panel)) open = panel;
+    const engine::PanelGroup* open = record.OpenPanel();
     if (!open) return false;
     if (panelWait > 0) return true;
     panelWait = kTapSeconds;
     // Buy the chosen row when it is in this panel and still affordable, else close.
-    const ItemUpgradeProfile* row = task.job == Job::Office ? task.row.Get() : nullptr;
-    const bool buyIt = row && !task.tapped && row->level == task.startLevel && !row->isMaxLevel &&
-                       row->isAffordable && PanelOf(*row) == open;
-    const engine::GameObject* press = nullptr;
-    for (const engine::Button* button : catalog.EachLive<engine::Button>()) {
-        if (!IsUnder(button->gameObject(), open->gameObject())) continue;
-        if (buyIt) {
-            for (const engine::ButtonCall& call : button->onClick)
-                if (call.operation == "PurchaseUpgrade" && call.target.Get() == &row->gameObject())
-                    press = &button->gameObject();
-        } else if (button->cancel) {
-            press = &button->gameObject();
-        }
-        if (press) break;
-    }
+    const engine::GameObject* row = task.job == Job::Office ? task.row.Get() : nullptr;
+    const std::optional<ShopRecord::RowState> state = row ? record.Row(*row) : std::nullopt;
+    const bool buyIt = state && !task.tapped && state->level == task.startLevel && !state->maxLevel &&
+                       state->affordable && record.PanelOf(*row) == open;
+    const engine::Button* press = buyIt ? record.BuyButton(*open, *row) : record.CloseButton(*open);
     if (buyIt) task.tapped = true;
     if (!press) return true;
-    input.Tap(engine::RectLayout::RectOf(*press).Centre());
+    input.Tap(engine::RectLayout::RectOf(press->gameObject()).Centre());
     ++taps;
     return true;
 }
 
 void AutoplayPlayer::Step(BotInput& input, float dt) {
-    refreshIn -= dt;
-    if (refreshIn <= 0) {
-        catalog.Refresh(scene);
-        refreshIn = kRefreshSeconds;
-    }
-    const PlayerMovement* player = catalog.First<PlayerMovement>();
+    const PlayerMovement* player = record.Index().First<PlayerMovement>();
     if (!player) return;
     // Zones come and go as stations are built (an upgrade zone shows once its station stands).
     zonesIn -= dt;
@@ -648,7 +442,7 @@ void AutoplayPlayer::Step(BotInput& input, float dt) {
     }
     decideIn -= dt;
     // One look at the shop a frame: the bot only reads, so it stands until the next frame.
-    const ShopView shop(scene, catalog, seen);
+    const Look shop = record.TakeLook();
     if (Done(shop)) {
         Decide(shop);
         decideIn = kDecideSeconds;

@@ -1,11 +1,12 @@
 #pragma once
 // The autoplay player: plays the shop as a person would, for balance runs and for watching.
 //
-// It reads the scene (where things stand, what the stacks hold, prices, the onboarding's
-// current mission) and acts only through BotInput: the virtual stick and taps on on-screen
-// buttons. It keeps no pointer to a game object across frames and reads components through
-// const pointers only; it calls no game operation, writes no field and moves nothing, so a run
-// it plays is the same run as its input played back without it.
+// It reads the shop through the scene's ShopRecord (where things stand, what the stacks hold,
+// prices, the onboarding's current mission) and acts only through BotInput: the virtual stick and
+// taps on on-screen buttons. It keeps no pointer to a game object across frames and calls no game
+// operation, writes no field and moves nothing (the record's index and a ray cast's sync of the
+// physics world are caches of what the scene already is), so a run it plays is the same run as its
+// input played back without it.
 //
 // Each decision takes the first rule that applies:
 //   1. An upgrade panel is open: tap the row chosen by rule 4 when it is in this panel and
@@ -29,12 +30,13 @@
 //  10. Any cash at all: collect it. Else stock the counter up, then wait beside it.
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
 
 #include "engine/core/ref.h"
 #include "game/bot/bot_area.h"
 #include "game/bot/bot_navigator.h"
-#include "game/bot/shop_catalog.h"
+#include "game/helpers/shop_record.h"
 
 namespace engine {
 class GameObject;
@@ -44,15 +46,12 @@ class Scene;
 namespace game {
 
 class BotInput;
-class ItemUpgradeProfile;
-
-struct ShopView;
 
 class AutoplayPlayer {
 public:
     enum class Job { None, Deliver, LoadFood, LoadTrays, Serve, ClearSeat, Wash, Collect, Pay, Office, Wait };
 
-    explicit AutoplayPlayer(const engine::Scene& scene);
+    explicit AutoplayPlayer(engine::Scene& scene);
 
     // Reads the shop as the last frame left it and gives the input for the next frame of `dt`.
     void Step(BotInput& input, float dt);
@@ -67,7 +66,7 @@ private:
     struct Task {
         Job job = Job::None;
         engine::Ref<const engine::GameObject> target;  // the station, zone, pile or office area
-        engine::Ref<const ItemUpgradeProfile> row;     // Office: the row to buy
+        engine::Ref<const engine::GameObject> row;     // Office: the row to buy
         int32_t startLevel = 0;                        // Pay and Office: how far it had gone
         float elapsed = 0;
         float idle = 0;        // seconds inside with nothing changing
@@ -76,8 +75,11 @@ private:
         bool tapped = false;
     };
 
-    void Decide(const ShopView& shop);
-    bool Done(const ShopView& shop);
+    using Look = ShopRecord::Look;
+    using Offer = ShopRecord::Offer;
+
+    void Decide(const Look& shop);
+    bool Done(const Look& shop);
     bool HandlePanel(BotInput& input);
     void Begin(Job job, const engine::GameObject* target, bool mustArriveFresh = false);
     void KeepOffZones();
@@ -85,22 +87,15 @@ private:
     // point of the area farthest from them, so arriving and leaving keep off them.
     glm::vec3 AimIn(const BotArea& area) const;
 
-    // Room for the lists a look at the shop gathers, kept from one look to the next so that looking
-    // allocates nothing.
-    struct Seen {
-        std::vector<const SoupMachineProfile*> machines;
-        std::vector<const SittingPoint*> dirtySeats;
-        std::vector<const CashGenerationSystem*> piles;
-    };
+    // The lowest price per weight among what the wallet covers; the first in scene order on a tie.
+    std::optional<Offer> BestOffer(const Look& shop);
 
-    const engine::Scene& scene;
+    ShopRecord& record;
     BotNavigator navigator;
-    Seen seen;
-    ShopCatalog catalog;
-    float refreshIn = 0;
     float zonesIn = 0;
     Task task;
-    std::vector<BotArea> avoid;  // the pay zones and offices the current task keeps off
+    std::vector<BotArea> avoid;                        // the pay zones and offices the current task keeps off
+    std::vector<const engine::GameObject*> payPlaces;  // room for the record's list, kept
     float decideIn = 0;
     float panelWait = 0;
     int taps = 0;

@@ -11,6 +11,7 @@
 #include "engine/core/scene.h"
 #include "engine/nav/nav_surface.h"
 #include "engine/nav/nav_system.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/physics_system.h"
 
 namespace game {
@@ -67,7 +68,7 @@ glm::vec2 Rotate(glm::vec2 v, float degrees) {
 }
 }  // namespace
 
-BotNavigator::BotNavigator(const engine::Scene& scene) : scene(scene) {}
+BotNavigator::BotNavigator(engine::Scene& scene) : scene(scene) {}
 
 void BotNavigator::Avoid(const std::vector<BotArea>& areas,
                          const std::vector<const engine::NavSurface*>& surfaces) {
@@ -257,9 +258,11 @@ void BotNavigator::BeginRecovery(glm::vec3 at, glm::vec2 blocked) {
 }
 
 bool BotNavigator::ClearRay(glm::vec2 from, glm::vec2 direction, float length) const {
-    const engine::PhysicsSystem* physics = scene.FindSystem<engine::PhysicsSystem>();
-    if (!physics) return true;
-    return !physics->World().Raycast(from, direction, length, kEveryLayer).has_value();
+    // A scene without physics has nothing to block the way.
+    if (!scene.FindSystem<engine::PhysicsSystem>()) return true;
+    return !engine::Physics::Raycast(scene, glm::vec3(from.x, 0.0f, from.y),
+                                     glm::vec3(direction.x, 0.0f, direction.y), length,
+                                     engine::LayerMask{kEveryLayer});
 }
 
 bool BotNavigator::ClearLine(glm::vec3 from, glm::vec3 to) const {

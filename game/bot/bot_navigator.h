@@ -22,7 +22,7 @@ namespace game {
 
 class BotNavigator {
 public:
-    explicit BotNavigator(const engine::Scene& scene);
+    explicit BotNavigator(engine::Scene& scene);
 
     // The world direction on the floor (x, z; unit length, or zero) to run this frame to get
     // from `at` to `goal`; zero once within `arrive` of it. `canMove` is false while the game
@@ -59,7 +59,7 @@ private:
         bool clean = true;  // baked without an error logged
     };
 
-    const engine::Scene& scene;
+    engine::Scene& scene;
     std::vector<glm::vec3> corners;
     // The meshes baked lately, the one walks are planned on last; none while no bake has
     // succeeded for the current patches.

@@ -107,7 +107,7 @@ uint64_t SplitMix(uint64_t& state) {
 
 }  // namespace
 
-MonkeyPlayer::MonkeyPlayer(const engine::Scene& scene, uint32_t seed)
+MonkeyPlayer::MonkeyPlayer(engine::Scene& scene, uint32_t seed)
     : scene(&scene),
       // Apart from the shop's own random numbers, which the same seed drives.
       rngState(0x6d6f6e6b6579ull ^ (uint64_t{seed} << 17)),
@@ -136,7 +136,7 @@ MonkeyPlayer::AppAction MonkeyPlayer::TakeAppAction() {
     return action;
 }
 
-void MonkeyPlayer::SceneReplaced(const engine::Scene& next) {
+void MonkeyPlayer::SceneReplaced(engine::Scene& next) {
     scene = &next;
     navigator = std::make_unique<BotNavigator>(next);
     refreshIn = 0;

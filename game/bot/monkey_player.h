@@ -17,7 +17,7 @@
 
 #include "engine/core/ref.h"
 #include "game/bot/bot_navigator.h"
-#include "game/bot/shop_catalog.h"
+#include "game/helpers/shop_catalog.h"
 
 namespace engine {
 class GameObject;
@@ -33,7 +33,7 @@ class MonkeyPlayer {
 public:
     enum class AppAction { None, Pause, Relaunch };
 
-    MonkeyPlayer(const engine::Scene& scene, uint32_t seed);
+    MonkeyPlayer(engine::Scene& scene, uint32_t seed);
     ~MonkeyPlayer();
 
     // Reads the shop as the last frame left it and gives the input for the next frame of `dt`.
@@ -41,7 +41,7 @@ public:
     // What it wants done to the app before its next step; asked once a step, then forgotten.
     AppAction TakeAppAction();
     // The game was relaunched: the old scene and everything held from it are gone.
-    void SceneReplaced(const engine::Scene& scene);
+    void SceneReplaced(engine::Scene& scene);
 
     // Its own counts, for the report.
     int Walks() const { return walks; }
@@ -66,7 +66,7 @@ private:
         int kind;
     };
 
-    const engine::Scene* scene;
+    engine::Scene* scene;
     uint64_t rngState;
     std::unique_ptr<BotNavigator> navigator;
     ShopCatalog catalog;

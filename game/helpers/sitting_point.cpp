@@ -5,6 +5,8 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -26,6 +28,24 @@ void SittingPoint::ClearTheSpot() {
     curCustomer.Reset();
     if (CustomerProfile* gone = guest.Get()) gone->SeatLetGo();
     isOccupied = false;
+}
+
+bool SittingPoint::OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    if (!stackingHandler) return true;
+    trigger.StandOnSeat(*this);
+    // A seat ends this entry's tests whatever happens: an empty seat, or hands full of food or
+    // clean trays, leave it booked.
+    if (stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
+        carrier.playerContents == PlayerContents::Food)
+        return false;
+    trigger.CollectAtSeat(*this, carrier);
+    return true;
+}
+
+void SittingPoint::OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    trigger.LeaveSeat(*this);
+    trigger.Release(gameObject());
+    if (stackingHandler) stackingHandler->CarrierLeft(carrier);
 }
 
 }  // namespace game

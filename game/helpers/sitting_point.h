@@ -4,6 +4,7 @@
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
+#include "game/helpers/carrier_station.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ class CashGenerationSystem;
 class CustomerProfile;
 class StackingHandler;
 
-class SittingPoint : public engine::Component {
+class SittingPoint : public engine::Component, public CarrierStation {
 public:
     bool isOccupied = false;
     engine::Ref<CustomerProfile> curCustomer;
@@ -24,6 +25,10 @@ public:
     bool IsOccupied() const { return isOccupied; }
     // Its tray is being collected: the seat is free for the next guest and names nobody.
     void ClearTheSpot();
+
+    Order CarrierOrder() const override { return Order::Seat; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
 
     void Awake() override;
 

@@ -5,16 +5,12 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
+#include "game/helpers/carrier_station.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/profiles/counters/counter_handler_profile.h"
-#include "game/profiles/counters/dine_in_counter_profile.h"
-#include "game/profiles/counters/dish_counter.h"
-#include "game/profiles/counters/drive_thru_counter_profile.h"
 #include "game/profiles/counters/reception_profile.h"
-#include "game/profiles/counters/trash_area_profile.h"
 #include "game/profiles/customers/customer_profile.h"
-#include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/stacking_system.h"
@@ -58,103 +54,54 @@ void CollisionDetectionSystem::CollectAtSeat(SittingPoint& seat, StackingSystem&
     carrier.StartStacking(*seat.stackingHandler);
 }
 
+size_t CollisionDetectionSystem::StationsOf(engine::GameObject& object, Stations& out) {
+    found.clear();
+    object.GetComponents(found);
+    size_t n = 0;
+    // In their order, the first of a kind when an object holds two: few enough to sort in place.
+    for (CarrierStation* station : found) {
+        if (n == out.size()) break;
+        size_t at = n++;
+        for (; at > 0 && out[at - 1]->CarrierOrder() > station->CarrierOrder(); --at) out[at] = out[at - 1];
+        out[at] = station;
+    }
+    return n;
+}
+
 void CollisionDetectionSystem::OnTriggerEnter(engine::Collider& other) {
     if (!playerStackingSystem) return;
     StackingSystem& carrier = *playerStackingSystem;
-    engine::GameObject& station = other.gameObject();
-
-    if (auto* dish = station.GetComponent<DishCounter>(); dish && dish->stack) {
-        dish->stack->CarrierEntered(carrier);
-        if (dish->toDrop)
-            carrier.StartDropping(*dish->stack);
-        else
-            carrier.StartStacking(*dish->stack);
-    }
-    if (auto* machine = station.GetComponent<SoupMachineProfile>(); machine && machine->stackingHandler) {
-        machine->stackingHandler->CarrierEntered(carrier);
-        carrier.StartStacking(*machine->stackingHandler);
-    }
-    if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
-        if (carrier.playerContents == PlayerContents::Tray && counter->stackingHandlerTray) {
-            counter->stackingHandlerTray->CarrierEntered(carrier);
-            carrier.StartDropping(*counter->stackingHandlerTray);
-        }
-        // Read again: the tray run above may already have changed what the carrier holds.
-        if (carrier.playerContents == PlayerContents::Food && counter->stackingHandlerFood) {
-            counter->stackingHandlerFood->CarrierEntered(carrier);
-            carrier.StartDropping(*counter->stackingHandlerFood);
-        }
-    }
-    if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
-        if (carrier.playerContents == PlayerContents::Food) {
-            window->stackingHandler->CarrierEntered(carrier);
-            carrier.StartDropping(*window->stackingHandler);
-        }
-    }
-    if (auto* trash = station.GetComponent<TrashAreaProfile>(); trash && trash->stackingHandler) {
-        trash->stackingHandler->CarrierEntered(carrier);
-        carrier.StartDropping(*trash->stackingHandler);
-    }
-    if (auto* seat = station.GetComponent<SittingPoint>(); seat && seat->stackingHandler) {
-        if (std::find(seatsHere.begin(), seatsHere.end(), seat) == seatsHere.end())
-            seatsHere.emplace_back(*seat);
-        // A seat ends this entry's tests whatever happens: an empty seat, or hands full of food
-        // or clean trays, leave it booked.
-        if (seat->stackingHandler->soupsMade.empty() || carrier.playerContents == PlayerContents::Tray ||
-            carrier.playerContents == PlayerContents::Food)
-            return;
-        CollectAtSeat(*seat, carrier);
-    }
-    if (auto* reception = station.GetComponent<ReceptionProfile>();
-        reception && reception->receptionType == ReceptionType::DriveThru) {
-        if (reception->hasAHelper || !reception->foodStack) return;
-        reception->foodStack->CarrierEntered(carrier);
-        StartRoutine(
-            "DroppingCoroutineDriveThru",
-            DroppingCoroutineDriveThru(reception->foodStack, engine::Ref<ReceptionProfile>(reception)));
-    } else if (reception) {
-        if (reception->hasAHelper || !reception->foodStack || !reception->trayStack) return;
-        reception->foodStack->CarrierEntered(carrier);
-        reception->trayStack->CarrierEntered(carrier);
-        StartRoutine("DroppingCoroutineDineIn",
-                     DroppingCoroutineDineIn(reception->foodStack, reception->trayStack,
-                                             engine::Ref<ReceptionProfile>(reception)));
-    }
+    Stations stations{};
+    const size_t n = StationsOf(other.gameObject(), stations);
+    for (size_t i = 0; i < n; ++i)
+        if (!stations[i]->OnCarrierEnter(*this, carrier)) return;
 }
 
 void CollisionDetectionSystem::OnTriggerExit(engine::Collider& other) {
     if (!playerStackingSystem) return;
     // Only this carrier leaves: the runs of other carriers still at the station go on.
     StackingSystem& carrier = *playerStackingSystem;
-    engine::GameObject& station = other.gameObject();
-    if (auto* dish = station.GetComponent<DishCounter>()) {
-        Release(station);
-        if (dish->stack) dish->stack->CarrierLeft(carrier);
-    }
-    if (auto* machine = station.GetComponent<SoupMachineProfile>()) {
-        Release(station);
-        if (machine->stackingHandler) machine->stackingHandler->CarrierLeft(carrier);
-    }
-    if (auto* counter = station.GetComponent<DineInCounterProfile>()) {
-        Release(station);
-        // This carrier stays at the tray stack: its tray drop in progress runs on until its hands
-        // are empty.
-        if (counter->stackingHandlerFood) counter->stackingHandlerFood->CarrierLeft(carrier);
-    }
-    if (auto* window = station.GetComponent<DriveThruCounterProfile>(); window && window->stackingHandler) {
-        window->stackingHandler->CarrierLeft(carrier);
-    }
-    if (auto* trash = station.GetComponent<TrashAreaProfile>()) {
-        Release(station);
-        if (trash->stackingHandler) trash->stackingHandler->CarrierLeft(carrier);
-    }
-    if (auto* reception = station.GetComponent<ReceptionProfile>(); reception && reception->foodStack)
-        reception->foodStack->CarrierLeft(carrier);
-    if (auto* seat = station.GetComponent<SittingPoint>()) {
-        std::erase(seatsHere, engine::Ref<SittingPoint>(*seat));
-        Release(station);
-        if (seat->stackingHandler) seat->stackingHandler->CarrierLeft(carrier);
-    }
+    Stations stations{};
+    const size_t n = StationsOf(other.gameObject(), stations);
+    for (size_t i = 0; i < n; ++i) stations[i]->OnCarrierExit(*this, carrier);
+}
+
+void CollisionDetectionSystem::StandOnSeat(SittingPoint& seat) {
+    if (std::find(seatsHere.begin(), seatsHere.end(), &seat) == seatsHere.end()) seatsHere.emplace_back(seat);
+}
+
+void CollisionDetectionSystem::LeaveSeat(SittingPoint& seat) {
+    std::erase(seatsHere, engine::Ref<SittingPoint>(seat));
+}
+
+void CollisionDetectionSystem::ServeDineIn(ReceptionProfile& counter) {
+    StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(counter.foodStack, counter.trayStack,
+                                                                    engine::Ref<ReceptionProfile>(counter)));
+}
+
+void CollisionDetectionSystem::ServeCars(ReceptionProfile& counter) {
+    StartRoutine("DroppingCoroutineDriveThru",
+                 DroppingCoroutineDriveThru(counter.foodStack, engine::Ref<ReceptionProfile>(counter)));
 }
 
 void CollisionDetectionSystem::Release(engine::GameObject& station) {

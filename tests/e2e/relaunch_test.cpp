@@ -14,6 +14,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/store/prefs_store.h"
+#include "game/helpers/shop_record.h"
 
 namespace {
 
@@ -36,13 +37,14 @@ app::SessionOptions Options(const std::filesystem::path& save) {
     return options;
 }
 
-// One launch of the game over the save: the expert plays `frames` frames.
-app::RunResult PlayOnce(const std::filesystem::path& save, long frames, StoreValues* endValues = nullptr) {
+// One launch of the game over the save: the expert plays `frames` frames. Gives the shop's counts.
+game::ShopRecord::Tally PlayOnce(const std::filesystem::path& save, long frames,
+                                 StoreValues* endValues = nullptr) {
     app::Session session(Options(save));
     app::RunBot bot(app::BotProfile::Expert, session, kSeed);
-    app::RunResult run = app::RunHeadless(session, frames, kFrame, nullptr, {}, app::BotHands(&bot));
+    app::RunHeadless(session, frames, kFrame, nullptr, {}, app::BotHands(&bot));
     if (endValues) *endValues = session.Store().Values();
-    return run;
+    return game::ShopRecord::Of(session.GetScene()).Counts();
 }
 
 TEST(Relaunch, MidRunEndsWithTheStoreOfTwoRunsOverOneSave) {
@@ -55,8 +57,8 @@ TEST(Relaunch, MidRunEndsWithTheStoreOfTwoRunsOverOneSave) {
     // Two launches over one save file.
     const std::filesystem::path twoRuns = dir / "two.db";
     StoreValues halfway, expected;
-    const app::RunResult first = PlayOnce(twoRuns, kHalf, &halfway);
-    const app::RunResult second = PlayOnce(twoRuns, kHalf, &expected);
+    const game::ShopRecord::Tally first = PlayOnce(twoRuns, kHalf, &halfway);
+    const game::ShopRecord::Tally second = PlayOnce(twoRuns, kHalf, &expected);
     ASSERT_NE(halfway, expected) << "the second half changed nothing: the test shows nothing";
     ASSERT_GT(first.customersServed + second.customersServed, 0);
 
@@ -74,8 +76,11 @@ TEST(Relaunch, MidRunEndsWithTheStoreOfTwoRunsOverOneSave) {
         EXPECT_EQ(session.Store().Values(), expected);
         // The run's counts go on across the relaunch.
         EXPECT_EQ(run.frames, 2 * kHalf);
-        EXPECT_EQ(run.customersServed, first.customersServed + second.customersServed);
-        EXPECT_EQ(run.cashSpent, first.cashSpent + second.cashSpent);
+        const game::ShopRecord::Tally counts = game::ShopRecord::Of(session.GetScene()).Counts();
+        EXPECT_EQ(counts.customersServed, first.customersServed + second.customersServed);
+        EXPECT_EQ(counts.carsServed, first.carsServed + second.carsServed);
+        EXPECT_EQ(counts.cashEarned, first.cashEarned + second.cashEarned);
+        EXPECT_EQ(counts.cashSpent, first.cashSpent + second.cashSpent);
         EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
     }
     std::filesystem::remove_all(dir);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/input/virtual_stick.h"
+#include "game/helpers/cash_ledger.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/shop_events.h"
 #include "game/support/game_fixture.h"
@@ -63,12 +64,23 @@ protected:
     long frame = 0;
 };
 
-TEST_F(SeriesRecorderTest, ALineASecondWithTheReportAndTheWalletsRisesAndFalls) {
+// Cash moves as the game makes them: told to the books by the pile and the zone, then the wallet.
+// A payment and a collection in one frame are both counted, though the wallet moves by their
+// difference alone.
+TEST_F(SeriesRecorderTest, ALineASecondWithTheReportAndTheCashEarnedAndSpent) {
     app::SeriesRecorder recorder(path);
+    game::CashLedger& books = game::CashLedger::Of(GetScene());
+    auto collect = [&](int32_t value) {
+        books.NoteCollected(value);
+        wallet->IncrementCash(value);
+    };
     Play(recorder, 180, [&](long f) {
-        if (f == 30) wallet->IncrementCash(50);
-        if (f == 70) wallet->DecrementCashAmount(20);
-        if (f == 71) wallet->IncrementCash(5);
+        if (f == 30) collect(50);
+        if (f == 70) {
+            books.PaidIn(20);
+            wallet->DecrementCashAmount(20);
+            collect(5);
+        }
     });
     std::vector<json> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);

@@ -12,7 +12,6 @@
 #include "app/progress_report.h"
 #include "app/run_bot.h"
 #include "app/run_report.h"
-#include "app/serve_counter.h"
 #include "app/session.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
@@ -71,11 +70,7 @@ Outcome PlayAlone(uint32_t seed) {
 class Shop {
 public:
     explicit Shop(uint32_t seed)
-        : options(Options(seed)),
-          session(options),
-          serves(session.GetScene()),
-          spends(session.GetScene()),
-          bot(app::BotProfile::Expert, session, seed) {
+        : options(Options(seed)), session(options), bot(app::BotProfile::Expert, session, seed) {
         bot.BeforeFrame();
     }
 
@@ -89,9 +84,6 @@ public:
 
     std::string Report() {
         run.simulatedSeconds = std::round(static_cast<double>(run.frames) * kFrame * 1e6) / 1e6;
-        run.customersServed = serves.Count();
-        run.carsServed = serves.CarCount();
-        run.cashSpent = spends.Spent();
         return ::Report(options, session, bot, run, errorsBefore);
     }
     std::string State() { return testing::ShopState(session.GetScene(), session.Store()); }
@@ -100,8 +92,6 @@ private:
     const app::SessionOptions options;
     const int errorsBefore = engine::Log::ErrorCount();
     app::Session session;
-    app::ServeCounter serves;
-    app::SpendCounter spends;
     app::RunBot bot;
     app::RunResult run;
 };

@@ -3,14 +3,19 @@
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
+#include "game/helpers/carrier_station.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {
 
-class DineInCounterProfile : public engine::Component {
+class DineInCounterProfile : public engine::Component, public CarrierStation {
 public:
     engine::Ref<StackingHandler> stackingHandlerFood;
     engine::Ref<StackingHandler> stackingHandlerTray;
+
+    Order CarrierOrder() const override { return Order::DineInDrop; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
 
     static void Describe(engine::TypeBuilder<DineInCounterProfile>& t);
 };

@@ -2,6 +2,8 @@
 
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -10,6 +12,21 @@ void DishCounter::Describe(engine::TypeBuilder<DishCounter>& t) {
     t.Requires<engine::Collider, &engine::Collider::IsTrigger>("trigger");
     t.Field("toDrop", &DishCounter::toDrop);
     t.Field("stack", &DishCounter::stack, engine::Required);
+}
+
+bool DishCounter::OnCarrierEnter(CollisionDetectionSystem&, StackingSystem& carrier) {
+    if (!stack) return true;
+    stack->CarrierEntered(carrier);
+    if (toDrop)
+        carrier.StartDropping(*stack);
+    else
+        carrier.StartStacking(*stack);
+    return true;
+}
+
+void DishCounter::OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    trigger.Release(gameObject());
+    if (stack) stack->CarrierLeft(carrier);
 }
 
 }  // namespace game

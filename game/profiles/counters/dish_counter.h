@@ -3,14 +3,19 @@
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
+#include "game/helpers/carrier_station.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {
 
-class DishCounter : public engine::Component {
+class DishCounter : public engine::Component, public CarrierStation {
 public:
     bool toDrop = false;
     engine::Ref<StackingHandler> stack;
+
+    Order CarrierOrder() const override { return Order::Shelf; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
 
     static void Describe(engine::TypeBuilder<DishCounter>& t);
 };

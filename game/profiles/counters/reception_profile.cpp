@@ -9,6 +9,7 @@
 #include "engine/tween/tweens.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/shop_record.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
@@ -17,6 +18,8 @@
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -111,6 +114,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
     if (engine::Ref<engine::GameObject> bread = food.GetLastSoupItem(); bread) car->TakeOrder(*bread);
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
+    ShopRecord::Of(scene()).CarServed();
     // The drive-thru manager lets this car go; the order sound plays.
     ShopEvents::Of(scene()).DriveThurCustomerServed();
     return ServeResult::Served;
@@ -142,6 +146,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food,
     if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
     CashLedger::Of(scene()).NotesPaid(10);
     pile.AddCash(10);
+    ShopRecord::Of(scene()).CustomerServed();
     ShopEvents::Of(scene()).DineInCustomerServed();
     return ServeResult::Served;
 }
@@ -159,6 +164,24 @@ void ReceptionProfile::UpgradeTheItem() {
     if (BoardingManager* boarding = BoardingManager::Instance(scene());
         boarding && boarding->curState == BoardingState::HireCashier)
         boarding->SetState(BoardingState::OpenHrOffice);
+}
+
+bool ReceptionProfile::OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    if (receptionType == ReceptionType::DriveThru) {
+        if (hasAHelper || !foodStack) return false;
+        foodStack->CarrierEntered(carrier);
+        trigger.ServeCars(*this);
+        return true;
+    }
+    if (hasAHelper || !foodStack || !trayStack) return false;
+    foodStack->CarrierEntered(carrier);
+    trayStack->CarrierEntered(carrier);
+    trigger.ServeDineIn(*this);
+    return true;
+}
+
+void ReceptionProfile::OnCarrierExit(CollisionDetectionSystem&, StackingSystem& carrier) {
+    if (foodStack) foodStack->CarrierLeft(carrier);
 }
 
 }  // namespace game

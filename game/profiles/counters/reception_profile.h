@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "engine/routines/routine.h"
 #include "game/enumerators/reception_type.h"
+#include "game/helpers/carrier_station.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ class CashGenerationSystem;
 class DineInCustomerManager;
 class StackingHandler;
 
-class ReceptionProfile : public engine::Component {
+class ReceptionProfile : public engine::Component, public CarrierStation {
 public:
     // How a serve step ended.
     enum class ServeResult {
@@ -53,6 +54,11 @@ public:
     // One serve from this food stack to the car at the drive-thru window; also run by the player's
     // trigger. A car is served once.
     ServeResult ServeCarStep(StackingHandler& food, CashGenerationSystem& pile);
+
+    // The player serves while standing here, unless a helper does.
+    Order CarrierOrder() const override { return Order::Serving; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
 
     static void Describe(engine::TypeBuilder<ReceptionProfile>& t);
 };

@@ -3,13 +3,18 @@
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
+#include "game/helpers/carrier_station.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {
 
-class TrashAreaProfile : public engine::Component {
+class TrashAreaProfile : public engine::Component, public CarrierStation {
 public:
     engine::Ref<StackingHandler> stackingHandler;
+
+    Order CarrierOrder() const override { return Order::Trash; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
 
     static void Describe(engine::TypeBuilder<TrashAreaProfile>& t);
 };

@@ -14,6 +14,8 @@
 #include "game/enumerators/player_contents.h"
 #include "game/helpers/pref_keys.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/systems/collision_detection_system.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -160,6 +162,18 @@ void SoupMachineProfile::UpgradeTheItem() {
     engine::PrefsStore& prefs = scene().Prefs();
     prefs.SetFloat(PrefKeys::Key("WorkingTime", prefKey), workingDelay);
     prefs.SetInt(PrefKeys::Key("Limit", prefKey), soupMakingLimit);
+}
+
+bool SoupMachineProfile::OnCarrierEnter(CollisionDetectionSystem&, StackingSystem& carrier) {
+    if (!stackingHandler) return true;
+    stackingHandler->CarrierEntered(carrier);
+    carrier.StartStacking(*stackingHandler);
+    return true;
+}
+
+void SoupMachineProfile::OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) {
+    trigger.Release(gameObject());
+    if (stackingHandler) stackingHandler->CarrierLeft(carrier);
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/prefab.h"
 #include "engine/core/ref.h"
 #include "game/enumerators/machine_state.h"
+#include "game/helpers/carrier_station.h"
 
 namespace engine {
 class Collider;
@@ -19,7 +20,7 @@ namespace game {
 
 class StackingHandler;
 
-class SoupMachineProfile : public engine::Component {
+class SoupMachineProfile : public engine::Component, public CarrierStation {
 public:
     int32_t prefId = 0;
     MachineState curState = MachineState::Free;
@@ -40,6 +41,10 @@ public:
 
     void Awake() override;
     void Start() override;
+
+    Order CarrierOrder() const override { return Order::Machine; }
+    bool OnCarrierEnter(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
+    void OnCarrierExit(CollisionDetectionSystem& trigger, StackingSystem& carrier) override;
     void Update() override;
     void LateUpdate() override;
 

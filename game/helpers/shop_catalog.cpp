@@ -1,4 +1,4 @@
-#include "game/bot/shop_catalog.h"
+#include "game/helpers/shop_catalog.h"
 
 #include <type_traits>
 #include <typeinfo>
