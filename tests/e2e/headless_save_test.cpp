@@ -8,12 +8,37 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
 #include "engine/store/prefs_store.h"
 
 namespace {
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Whether the save holds `value` for `key` now, read from a copy: the run playing on it keeps
+// its file to itself. A copy taken in the middle of a write may hold nothing yet.
+bool FileHolds(const std::filesystem::path& save, const std::string& key, int32_t value) {
+    const std::filesystem::path copy = save.parent_path() / "copy.db";
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path from = save, to = copy;
+        from += suffix;
+        to += suffix;
+        std::error_code ec;
+        std::filesystem::remove(to, ec);
+        std::filesystem::copy_file(from, to, ec);
+    }
+    try {
+        return engine::PrefsStore::OpenFile(copy)->GetInt(key, -1) == value;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 TEST(HeadlessSave, AKilledRunKeepsWhatItsFramesWrote) {
     const std::filesystem::path dir =
@@ -22,6 +47,7 @@ TEST(HeadlessSave, AKilledRunKeepsWhatItsFramesWrote) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path scene = dir / "mini.json";
     const std::filesystem::path save = dir / "save.db";
+    const std::filesystem::path states = dir / "states.log";
     std::ofstream(scene) << R"({ "objects": [ { "name": "Wallet",
         "components": [ { "type": "CashManager", "totalCash": 5, "startingCash": 20 } ] } ] })";
 
@@ -30,11 +56,17 @@ TEST(HeadlessSave, AKilledRunKeepsWhatItsFramesWrote) {
     if (pid == 0) {
         // Far longer than the test waits: only the kill ends it.
         execl(BREADSHOP_APP, BREADSHOP_APP, "sim", "--seconds", "10000000", "--scene", scene.c_str(),
-              "--save", save.c_str(), "--report", "/dev/null", static_cast<char*>(nullptr));
+              "--save", save.c_str(), "--report", "/dev/null", "--state-log", states.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The wallet writes its keys in the first frame; the store promises them within 0.25 s.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    // The wallet writes its keys in the first frame, logged once the frame ends; the store
+    // promises them to the file within 0.25 s, and the run goes on far beyond.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!FileHolds(save, "TotalCash", 25) && waitpid(pid, nullptr, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(ReadText(states).find('\n'), std::string::npos) << "no frame was logged";
     ASSERT_EQ(kill(pid, SIGKILL), 0);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

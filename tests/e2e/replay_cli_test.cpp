@@ -113,9 +113,12 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
     EXPECT_FALSE(cut.contains("bot"));
 
     // A run killed at any moment leaves whole lines: every frame captured until then is played.
-    testing::RunCommand("timeout -s KILL 2 " + std::string(BREADSHOP_APP) +
-                        " sim --bot --memory --seconds 100000 --record " + P("killed.rec") +
-                        " >/dev/null 2>&1");
+    // Killed once it has recorded a second of frames (or after two minutes without).
+    testing::RunCommand(std::string(BREADSHOP_APP) + " sim --bot --memory --seconds 100000 --record " +
+                        P("killed.rec") +
+                        " >/dev/null 2>&1 & run=$!; tries=0; while [ $tries -lt 2400 ] && " + "[ \"$(cat " +
+                        P("killed.rec") + " 2>/dev/null | wc -l)\" -lt 61 ]; do sleep 0.05; " +
+                        "tries=$((tries + 1)); done; kill -KILL $run; wait $run");
     const std::string killed = ReadFile(P("killed.rec"));
     Outcome replayed = RunApp("replay " + P("killed.rec") + " --report " + P("killed.json"));
     ASSERT_EQ(replayed.status, 0) << replayed.output;

@@ -65,6 +65,20 @@ Child Start(const std::vector<std::string>& arguments, const std::filesystem::pa
     return {pid, pipeFds[0]};
 }
 
+// Waits until the run logging its states to `states` has logged its first: its save is open
+// then, and its first frame done. False when the run ended first or the patience ran out.
+bool WaitForFirstState(const Child& child, const std::filesystem::path& states) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(states);
+        std::string line;
+        if (std::getline(in, line) && !in.eof()) return true;
+        if (waitpid(child.pid, nullptr, WNOHANG) != 0) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 struct Ended {
     int status = -1;  // exit status, or -1 when a signal ended it
     std::string output;
@@ -100,17 +114,24 @@ protected:
         return {"sim",    "--seconds",   seconds, "--scene",  sceneFile,
                 "--save", save.string(), "--bot", "--report", "/dev/null"};
     }
+    // The same, logging its states to `states`.
+    std::vector<std::string> LoggedSim(const std::string& seconds, const std::string& sceneFile) const {
+        std::vector<std::string> arguments = Sim(seconds, sceneFile);
+        arguments.insert(arguments.end(), {"--state-log", states.string()});
+        return arguments;
+    }
 
     TempFolder folder;
     std::filesystem::path save = folder / "save.db";
+    std::filesystem::path states = folder / "states.log";
     std::string scene;
 };
 
 TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
     // Far longer than the test waits: only the signal ends it.
-    const Child first = Start(Sim("10000000", scene), folder.Path());
+    const Child first = Start(LoggedSim("10000000", scene), folder.Path());
     ASSERT_GT(first.pid, 0);
-    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(WaitForFirstState(first, states)) << Wait(first).output;
 
     for (const std::vector<std::string>& second :
          {Sim("5", scene), std::vector<std::string>{"sim", "--seconds", "5", "--save", save.string(),
@@ -142,9 +163,9 @@ TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
 }
 
 TEST_F(SaveGuard, AKilledGameLeavesNoLockBehind) {
-    const Child holder = Start(Sim("10000000", folder.Path() / "wallet.json"), folder.Path());
+    const Child holder = Start(LoggedSim("10000000", folder.Path() / "wallet.json"), folder.Path());
     ASSERT_GT(holder.pid, 0);
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(WaitForFirstState(holder, states)) << Wait(holder).output;
     ASSERT_EQ(kill(holder.pid, SIGKILL), 0);
     const Ended killed = Wait(holder);
     ASSERT_EQ(killed.status, -1) << "the holder ended on its own: " << killed.output;
