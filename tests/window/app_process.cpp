@@ -101,7 +101,8 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
     server = std::make_unique<ChildProcess>(
         "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + Quoted(announced.string()),
         folder / "xvfb.log");
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    // A minute: on a loaded machine the server can take a while to start.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(announced);
         if (!text.empty() && text.back() == '\n') {
