@@ -23,11 +23,10 @@ play: release
 
 # The debug build runs every test, then the sanitizer build runs them all again, the window
 # tests under a virtual display when there is no screen; last, every C++ file must be as
-# clang-format writes it. The window tests drive the real game against the clock, so a test that
-# fails is run once more before the run fails; a fault that shows every time still fails it.
+# clang-format writes it.
 test: debug asan
-	./scripts/with-display ctest --preset debug -j $(JOBS) --repeat until-pass:2
-	./scripts/with-display ctest --preset asan -j $(JOBS) --repeat until-pass:2
+	./scripts/with-display ctest --preset debug -j $(JOBS)
+	./scripts/with-display ctest --preset asan -j $(JOBS)
 	./scripts/check-format
 
 bench: release

@@ -12,8 +12,6 @@
 namespace app {
 
 namespace {
-const char* const kCommandNames[] = {"up", "down", "left", "right", "submit", "cancel"};
-
 nlohmann::json StoreList(const StoreValues& values) {
     nlohmann::json store = nlohmann::json::array();
     for (const auto& [key, value] : values) {
@@ -68,7 +66,7 @@ void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime
     nlohmann::json ui = nlohmann::json::array();
     for (const auto& edge : engine::EventSystem::Of(scene).QueuedInput()) {
         if (edge.isCommand)
-            ui.push_back({{"command", kCommandNames[static_cast<int>(edge.command)]}});
+            ui.push_back({{"command", engine::EnumToString(edge.command)}});
         else
             ui.push_back({{"down", edge.down}, {"at", {edge.position.x, edge.position.y}}});
     }

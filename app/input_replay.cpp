@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "engine/core/scene.h"
@@ -13,7 +14,6 @@
 namespace app {
 
 namespace {
-const char* const kCommandNames[] = {"up", "down", "left", "right", "submit", "cancel"};
 // Screens larger than this are not screens.
 constexpr uint64_t kMaxScreenPixels = 65536;
 
@@ -200,11 +200,11 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
                 engine::EventSystem::PointerEdge edge;
                 if (e.is_object() && e.contains("command") && At(e, "command").is_string()) {
                     const std::string name = At(e, "command").get<std::string>();
-                    int i = 0;
-                    while (i < 6 && name != kCommandNames[i]) ++i;
-                    if (i == 6) r.FailAt(lineNo, "field \"ui\": unknown command \"" + name + "\"");
+                    const std::optional<engine::UiCommand> command =
+                        engine::EnumFromString<engine::UiCommand>(name);
+                    if (!command) r.FailAt(lineNo, "field \"ui\": unknown command \"" + name + "\"");
                     edge.isCommand = true;
-                    edge.command = static_cast<engine::UiCommand>(i);
+                    edge.command = *command;
                 } else if (e.is_object() && e.contains("down") && At(e, "down").is_boolean() &&
                            IsPoint(At(e, "at"))) {
                     edge.down = At(e, "down").get<bool>();

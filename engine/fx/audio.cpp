@@ -8,16 +8,6 @@
 #include "engine/core/scene.h"
 
 namespace engine {
-namespace {
-
-float DeviceVolume(float volume) {
-    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-}
-float DevicePitch(float pitch) {
-    return std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f;
-}
-
-}  // namespace
 
 Audio::Audio(Scene& scene) : SceneSystem(scene) {
     auto null = std::make_unique<NullAudioDevice>();
@@ -104,8 +94,8 @@ void Audio::Play(AudioSource& source) {
     source.playbackTime = 0;
     source.length = clip ? clip->length : 0.0f;
     source.startFrame = scene.GetTime().frameCount;
-    source.sentVolume = DeviceVolume(source.volume);
-    source.sentPitch = DevicePitch(source.pitch);
+    source.sentVolume = PlayableVolume(source.volume);
+    source.sentPitch = PlayablePitch(source.pitch);
     source.sentLoop = source.loop;
     if (!source.listed) {
         source.listed = true;
@@ -133,8 +123,8 @@ void Audio::SetMuted(bool on) {
 }
 
 void Audio::SendSettings(AudioSource& s) {
-    const float volume = DeviceVolume(s.volume);
-    const float pitch = DevicePitch(s.pitch);
+    const float volume = PlayableVolume(s.volume);
+    const float pitch = PlayablePitch(s.pitch);
     if (volume == s.sentVolume && pitch == s.sentPitch && s.loop == s.sentLoop) return;
     s.sentVolume = volume;
     s.sentPitch = pitch;

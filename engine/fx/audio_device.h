@@ -2,12 +2,23 @@
 // The seam between the Audio system and whatever makes sound. Headless runs and tests use
 // NullAudioDevice; the window build plugs a device on the platform's audio output into the
 // same interface. All calls come from the main thread.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 namespace engine {
+
+// The ranges a device plays in, for whoever hands it a volume or a pitch and for the device
+// itself: a value that is not a number plays silent, or at the clip's own speed.
+inline float PlayableVolume(float volume) {
+    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+}
+inline float PlayablePitch(float pitch) {
+    return std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f;
+}
 
 // One audio source of the scene, stable while the source lives.
 using AudioSourceId = uint64_t;

@@ -4,16 +4,6 @@
 #include <cmath>
 
 namespace engine {
-namespace {
-
-float SafeVolume(float volume) {
-    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-}
-float SafePitch(float pitch) {
-    return std::isfinite(pitch) ? std::clamp(pitch, -3.0f, 3.0f) : 1.0f;
-}
-
-}  // namespace
 
 AudioMixer::Voice* AudioMixer::Find(AudioSourceId source) {
     for (Voice& v : voices)
@@ -42,8 +32,8 @@ AudioMixer::Samples AudioMixer::Play(const AudioPlayRequest& request) {
     Samples previous = std::move(voice->samples);
     voice->samples = request.samples;
     voice->source = request.source;
-    voice->pitch = SafePitch(request.pitch);
-    voice->volume = SafeVolume(request.volume);
+    voice->pitch = PlayablePitch(request.pitch);
+    voice->volume = PlayableVolume(request.volume);
     voice->gain = voice->volume;
     voice->loop = request.loop;
     voice->started = ++serial;
@@ -57,8 +47,8 @@ AudioMixer::Samples AudioMixer::Play(const AudioPlayRequest& request) {
 void AudioMixer::Adjust(AudioSourceId source, float volume, float pitch, bool loop) {
     Voice* voice = Find(source);
     if (voice == nullptr) return;
-    voice->volume = SafeVolume(volume);
-    voice->pitch = SafePitch(pitch);
+    voice->volume = PlayableVolume(volume);
+    voice->pitch = PlayablePitch(pitch);
     voice->loop = loop;
 }
 

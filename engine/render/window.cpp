@@ -185,8 +185,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         Log::Warning(std::string("window: no gamepad support: ") + SDL_GetError());
     impl->hidden = options.hidden;
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    // Unmapped until its context is settled: a window made only to probe the renderer and closed
+    // again must never show, nor be taken for the game's window by whoever looks for it.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen && !options.hidden) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
 
     // Multisampling is a wish: when the display has no such format, try again without it; a
@@ -235,6 +236,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         Log::Error("window: OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version()));
         return nullptr;
     }
+    if (!options.hidden) SDL_ShowWindow(impl->window);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
     GLint sampleCount = 0;
     glGetIntegerv(GL_SAMPLES, &sampleCount);

@@ -23,6 +23,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "engine/core/enum_names.h"
 #include "engine/core/ref.h"
 #include "engine/core/scene_system.h"
 
@@ -34,6 +35,16 @@ class PanelGroup;
 class Scene;
 
 enum class UiCommand { Up, Down, Left, Right, Submit, Cancel };
+
+}  // namespace engine
+
+// As recordings of a run name the commands.
+template <>
+struct engine::EnumNames<engine::UiCommand> {
+    static constexpr std::string_view names[] = {"up", "down", "left", "right", "submit", "cancel"};
+};
+
+namespace engine {
 
 class EventSystem : public SceneSystem {
 public:

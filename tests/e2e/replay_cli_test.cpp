@@ -9,11 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <glm/vec2.hpp>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app_run.h"
+#include "engine/io/child_process.h"
 
 namespace {
 
@@ -117,12 +120,21 @@ TEST_F(ReplayCli, FreshMemoryRunReplaysAndAKilledRecordingPlaysItsFrames) {
 
     // A run killed at any moment leaves whole lines: every frame captured until then is played.
     {
+        // Killed once it has recorded a second of frames (or after two minutes without).
         engine::ChildOptions quiet;
         quiet.output = "/dev/null";
         engine::ChildProcess run(
             {BREADSHOP_APP, "sim", "--bot", "--memory", "--seconds", "100000", "--record", P("killed.rec")},
             quiet);
-        EXPECT_FALSE(run.Wait(std::chrono::seconds(2))) << "the run ended on its own";
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        auto recordedLines = [&] {
+            std::ifstream in(P("killed.rec"));
+            return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+        };
+        while (recordedLines() < 61 && !run.Wait(std::chrono::milliseconds(0)) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(run.Wait(std::chrono::milliseconds(0))) << "the run ended on its own";
         run.Kill();
     }
     const std::string killed = ReadFile(P("killed.rec"));

@@ -67,6 +67,20 @@ engine::ChildProcess Start(const std::vector<std::string>& arguments, const std:
     return engine::ChildProcess(argv, options);
 }
 
+// Waits until the run logging its states to `states` has logged its first: its save is open
+// then, and its first frame done. False when the run ended first or the patience ran out.
+bool WaitForFirstState(engine::ChildProcess& child, const std::filesystem::path& states) {
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream in(states);
+        std::string line;
+        if (std::getline(in, line) && !in.eof()) return true;
+        if (child.Wait(std::chrono::milliseconds(0))) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 struct Ended {
     int status = -1;  // exit status, or -1 when a signal ended it
     std::string output;
@@ -95,16 +109,23 @@ protected:
         return {"sim",    "--seconds",   seconds, "--scene",  sceneFile,
                 "--save", save.string(), "--bot", "--report", "/dev/null"};
     }
+    // The same, logging its states to `states`.
+    std::vector<std::string> LoggedSim(const std::string& seconds, const std::string& sceneFile) const {
+        std::vector<std::string> arguments = Sim(seconds, sceneFile);
+        arguments.insert(arguments.end(), {"--state-log", states.string()});
+        return arguments;
+    }
 
     TempFolder folder;
     std::filesystem::path save = folder / "save.db";
+    std::filesystem::path states = folder / "states.log";
     std::string scene;
 };
 
 TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
     // Far longer than the test waits: only the signal ends it.
-    engine::ChildProcess first = Start(Sim("10000000", scene), folder.Path());
-    std::this_thread::sleep_for(2s);
+    engine::ChildProcess first = Start(LoggedSim("10000000", scene), folder.Path());
+    ASSERT_TRUE(WaitForFirstState(first, states)) << Wait(std::move(first)).output;
 
     for (const std::vector<std::string>& second :
          {Sim("5", scene), std::vector<std::string>{"sim", "--seconds", "5", "--save", save.string(),
@@ -136,8 +157,8 @@ TEST_F(SaveGuard, ASecondGameOnTheSaveIsRefusedAndTheFirstPlaysOnUntouched) {
 }
 
 TEST_F(SaveGuard, AKilledGameLeavesNoLockBehind) {
-    engine::ChildProcess holder = Start(Sim("10000000", folder.Path() / "wallet.json"), folder.Path());
-    std::this_thread::sleep_for(1500ms);
+    engine::ChildProcess holder = Start(LoggedSim("10000000", folder.Path() / "wallet.json"), folder.Path());
+    ASSERT_TRUE(WaitForFirstState(holder, states)) << Wait(std::move(holder)).output;
     ASSERT_EQ(kill(holder.Pid(), SIGKILL), 0);
     const Ended killed = Wait(std::move(holder));
     ASSERT_EQ(killed.status, -1) << "the holder ended on its own: " << killed.output;

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -102,7 +101,8 @@ PrivateDisplay::PrivateDisplay(const std::string& screen) {
     server = std::make_unique<ChildProcess>(
         "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + Quoted(announced.string()),
         folder / "xvfb.log");
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    // A minute: on a loaded machine the server can take a while to start.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string text = ReadFile(announced);
         if (!text.empty() && text.back() == '\n') {
@@ -139,31 +139,14 @@ std::optional<std::string> PrivateDisplay::Xdotool(const std::string& arguments)
 unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
                                             std::chrono::seconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    unsigned long seen = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         // --sync would wait forever for a window that never comes; short polls keep the deadline.
-        unsigned long id = 0;
+        // The game shows no window but the one it plays in (a probe of the renderer stays
+        // unmapped), so the first one shown is it.
         if (auto found = Xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name " +
                                  Quoted("^" + title + "$")))
-            id = std::strtoul(found->c_str(), nullptr, 10);
-        // Under a loaded machine the window has now and then not been found by its process while
-        // the game played on in it; the display is this test's own and plays one game at a time,
-        // so its title alone names it then (said on standard error, to find out why some day).
-        if (id == 0) {
-            auto found = Xdotool("search --onlyvisible --name " + Quoted("^" + title + "$"));
-            // Only a lone window of that title: with two, the process decides.
-            if (found && std::count(found->begin(), found->end(), '\n') == 1) {
-                id = std::strtoul(found->c_str(), nullptr, 10);
-                if (id != 0 && id == seen)
-                    std::fprintf(stderr, "window %lu found by its title, not by process %d\n", id,
-                                 static_cast<int>(pid));
-            }
-        }
-        // The same window on two polls in a row: a window opened to probe the GPU and closed
-        // again at once is not the one to drive.
-        if (id != 0 && id == seen) return id;
-        seen = id;
-        std::this_thread::sleep_for(250ms);
+            if (const unsigned long id = std::strtoul(found->c_str(), nullptr, 10); id != 0) return id;
+        std::this_thread::sleep_for(50ms);
     }
     return 0;
 }

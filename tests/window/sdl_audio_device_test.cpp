@@ -28,10 +28,12 @@ std::filesystem::path TempFile(const char* what) {
            ("breadshop-audio-" + std::to_string(::getpid()) + "-" + what + ".raw");
 }
 
-// Waits until the callback has mixed `frames` more frames; false after two seconds.
+// Waits until the callback has mixed `frames` more frames; false when it has not after a minute,
+// far beyond what a loaded machine takes.
 bool WaitForMix(const SdlAudioDevice& device, int64_t frames) {
     const int64_t until = device.MixedFrames() + frames;
-    for (int i = 0; i < 400 && device.MixedFrames() < until; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (device.MixedFrames() < until && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return device.MixedFrames() >= until;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -28,6 +29,12 @@ using fixtures::PrivateDisplay;
 using fixtures::ReadFile;
 
 constexpr const char* kTitle = "Bread Shop";
+// How long the game may take for what a test waits on (a frame, a window, an exit) before the
+// test gives up: far beyond what it takes on a loaded machine, so only a game that stopped
+// fails it. Nothing in these tests waits for time to pass.
+constexpr auto kPatience = 120s;
+// Frames a held key or drag walks for: two seconds at the frame rate cap, whatever the machine.
+constexpr long kWalkFrames = 120;
 
 class WindowLoopTest : public ::testing::Test {
 protected:
@@ -58,12 +65,21 @@ protected:
         return std::make_unique<ChildProcess>(command, log);
     }
     // Runs a command line of the game to its end; its exit status.
-    std::optional<int> RunToEnd(const std::string& arguments) { return StartCommand(arguments)->Wait(120s); }
+    std::optional<int> RunToEnd(const std::string& arguments) {
+        return StartCommand(arguments)->Wait(kPatience);
+    }
 
-    // Starts the game, waits for its window and gives it the keyboard.
+    // Starts the game recording its input to `recording`, waits for its first frame and its
+    // window, and gives it the keyboard. From the first frame on the window is the one that
+    // stays: the recording is written by the loop that draws in it.
     unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
-        app = Start(arguments);
-        const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, 60s);
+        std::filesystem::remove(recording);
+        recorded.clear();
+        recordedBytes = 0;
+        app = Start(arguments + " --record " + recording.string());
+        game = app.get();
+        if (WaitForFrames(1, AnyFrame, 0) == 0) return 0;
+        const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, kPatience);
         EXPECT_NE(window, 0u) << "no window came up (" << app->Describe() << "):\n"
                               << ReadFile(log) << "windows on the display: "
                               << display.Xdotool("search --name .").value_or("(xdotool failed)");
@@ -77,30 +93,105 @@ protected:
         EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << arguments;
     }
 
+    // The frame lines of the recording as far as the game has written them (it writes whole
+    // lines, one a frame the shop stepped; paused frames are not among them).
+    const std::vector<nlohmann::json>& RecordedFrames() {
+        const std::string text = ReadFile(recording);
+        for (size_t end; (end = text.find('\n', recordedBytes)) != std::string::npos;
+             recordedBytes = end + 1) {
+            nlohmann::json line =
+                nlohmann::json::parse(text.substr(recordedBytes, end - recordedBytes), nullptr, false);
+            if (line.contains("frame")) recorded.push_back(std::move(line));
+        }
+        return recorded;
+    }
+    long Frames() { return static_cast<long>(RecordedFrames().size()); }
+
+    // Waits until `count` frames from frame `from` on (from now on when negative: take it before
+    // the input that is to show) have been stepped and passed `test`; returns the frames recorded
+    // then. A game that ends, or steps nothing for the whole patience, fails the test.
+    long WaitForFrames(long count, const std::function<bool(const nlohmann::json&)>& test = AnyFrame,
+                       long from = -1) {
+        if (from < 0) from = Frames();
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        long passed = 0;
+        for (size_t seen = static_cast<size_t>(from);;) {
+            const std::vector<nlohmann::json>& frames = RecordedFrames();
+            for (; seen < frames.size(); ++seen) passed += test(frames[seen]) ? 1 : 0;
+            if (passed >= count) return static_cast<long>(frames.size());
+            if (game != nullptr && game->Wait(0ms)) break;
+            if (std::chrono::steady_clock::now() >= deadline) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << passed << " of " << count << " frames came (" << (game ? game->Describe() : "")
+                      << "):\n"
+                      << ReadFile(log);
+        return static_cast<long>(recorded.size());
+    }
+
+    static bool AnyFrame(const nlohmann::json&) { return true; }
+    // A frame whose stick read `reading` (keys give whole steps; a drag is near enough).
+    static std::function<bool(const nlohmann::json&)> Reads(glm::vec2 reading) {
+        return [reading](const nlohmann::json& frame) {
+            const nlohmann::json stick = frame.value("stick", nlohmann::json::array({0, 0}));
+            return glm::distance(glm::vec2(stick[0].get<float>(), stick[1].get<float>()), reading) < 0.1f;
+        };
+    }
+    // A frame that handed the UI the menu command `name` ("up", "submit", "cancel", ...).
+    static std::function<bool(const nlohmann::json&)> Commands(const std::string& name) {
+        return [name](const nlohmann::json& frame) {
+            for (const nlohmann::json& edge : frame.value("ui", nlohmann::json::array()))
+                if (edge.value("command", "") == name) return true;
+            return false;
+        };
+    }
+    // A frame that handed the UI a press (`down`) or a release of the pointer.
+    static std::function<bool(const nlohmann::json&)> Presses(bool down) {
+        return [down](const nlohmann::json& frame) {
+            for (const nlohmann::json& edge : frame.value("ui", nlohmann::json::array()))
+                if (edge.contains("down") && edge["down"] == down) return true;
+            return false;
+        };
+    }
+
     // Drags the left button from one window point along to another in steps, holds it there for
-    // `hold`, and lets go.
-    void Drag(unsigned long window, glm::ivec2 from, glm::ivec2 to, std::chrono::milliseconds hold) {
+    // `frames` frames that read the stick as `reading`, and lets go.
+    void Drag(unsigned long window, glm::ivec2 from, glm::ivec2 to, glm::vec2 reading, long frames) {
         const std::string at = "mousemove --window " + std::to_string(window) + " ";
         std::string moves = at + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1";
         for (int step = 1; step <= 4; ++step) {
             const glm::ivec2 p = from + (to - from) * step / 4;
             moves += " " + at + std::to_string(p.x) + " " + std::to_string(p.y);
         }
+        const long pressed = Frames();
         Xdo(moves);
-        std::this_thread::sleep_for(hold);
+        WaitForFrames(frames, Reads(reading), pressed);
+        const long held = Frames();
         Xdo("mouseup 1");
+        WaitForFrames(1, Presses(false), held);
     }
 
-    void HoldKey(const std::string& key, std::chrono::milliseconds hold) {
+    // Holds `key` down for `frames` frames that pass `test`, lets go and waits for a frame that
+    // no longer reads it.
+    void HoldKey(const std::string& key, long frames, const std::function<bool(const nlohmann::json&)>& test,
+                 glm::vec2 reading) {
+        const long pressed = Frames();
         Xdo("keydown " + key);
-        std::this_thread::sleep_for(hold);
+        WaitForFrames(frames, test, pressed);
+        const long held = Frames();
         Xdo("keyup " + key);
+        WaitForFrames(
+            1, [reading](const nlohmann::json& frame) { return !Reads(reading)(frame); }, held);
+    }
+    // A key that steers: held for `frames` frames that read it as the stick's `reading`.
+    void HoldKey(const std::string& key, long frames, glm::vec2 reading) {
+        HoldKey(key, frames, Reads(reading), reading);
     }
 
     // Closes the window as its close box would and waits for a clean exit.
     void Close(ChildProcess& app, unsigned long window) {
         ASSERT_TRUE(display.RequestClose(window));
-        ASSERT_EQ(app.Wait(15s), std::optional<int>(0)) << ReadFile(log);
+        ASSERT_EQ(app.Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
     }
 
     nlohmann::json Report() {
@@ -117,19 +208,19 @@ protected:
         return {p[0].get<float>(), p[1].get<float>(), p[2].get<float>()};
     }
 
-    // Waits until the recording being written holds `frames` frames (it is written line by
-    // line); returns how many it holds.
-    long WaitForFrames(const std::filesystem::path& recording, long frames) {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        long held = 0;
+    // The settings file as the game last wrote it once it passes `test`: the game writes it at
+    // once when a setting changes, so it tells that the keys before have been handled.
+    nlohmann::json WaitForSettings(const std::function<bool(const nlohmann::json&)>& test) {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        nlohmann::json settings;
         while (std::chrono::steady_clock::now() < deadline) {
-            const std::string text = ReadFile(recording);
-            held = static_cast<long>(std::count(text.begin(), text.end(), '\n')) - 1;
-            if (held >= frames) return held;
-            std::this_thread::sleep_for(20ms);
+            settings = nlohmann::json::parse(ReadFile(settingsPath), nullptr, false);
+            if (!settings.is_discarded() && test(settings)) return settings;
+            std::this_thread::sleep_for(10ms);
         }
-        ADD_FAILURE() << "the recording holds " << held << " of " << frames << " frames:\n" << ReadFile(log);
-        return held;
+        ADD_FAILURE() << "the settings never came to pass: " << ReadFile(settingsPath) << "\n"
+                      << ReadFile(log);
+        return settings;
     }
 
     PrivateDisplay display;
@@ -139,6 +230,12 @@ protected:
     std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
+    const std::filesystem::path settingsPath = folder / "config/breadshop/settings.json";
+    // The input of the game StartWindow started, and what of it has been read so far.
+    const std::filesystem::path recording = folder / "run.rec";
+    ChildProcess* game = nullptr;
+    std::vector<nlohmann::json> recorded;
+    size_t recordedBytes = 0;
 };
 
 // The lines of a recording, parsed.
@@ -148,6 +245,25 @@ std::vector<nlohmann::json> RecordingLines(const std::filesystem::path& path) {
     for (std::string line; std::getline(text, line);)
         lines.push_back(nlohmann::json::parse(line, nullptr, false));
     return lines;
+}
+
+// What the save holds for `key` now, or -1: read from a copy, so the game that plays on it keeps
+// its file to itself. A copy taken in the middle of a write may read as nothing yet.
+int32_t SavedNow(const std::filesystem::path& save, const std::string& key) {
+    const std::filesystem::path copy = save.parent_path() / ("copy-of-" + save.filename().string());
+    for (const char* suffix : {"", "-wal"}) {
+        std::filesystem::path from = save, to = copy;
+        from += suffix;
+        to += suffix;
+        std::error_code ec;
+        std::filesystem::remove(to, ec);
+        std::filesystem::copy_file(from, to, ec);
+    }
+    try {
+        return engine::PrefsStore::OpenFile(copy)->GetInt(key, -1);
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 // A report without the fields that tell the wall-clock time, as text: equal reports are equal to
@@ -172,7 +288,7 @@ double Share(const fixtures::Image& image, glm::ivec2 from, glm::ivec2 to, Test 
 TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
     const std::string shot = (folder / "shot.png").string();
     auto app = Start("--memory --screenshot " + shot + " --frames 30");
-    ASSERT_EQ(app->Wait(25s), std::optional<int>(0)) << ReadFile(log);
+    ASSERT_EQ(app->Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
     std::optional<fixtures::Image> image = fixtures::LoadPng(shot);
     ASSERT_TRUE(image) << shot;
     ASSERT_EQ(image->width, 540);
@@ -205,7 +321,7 @@ TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
 // A screenshot that cannot be written in full fails the run with one line naming the file.
 TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
     auto app = Start("--memory --screenshot /dev/full --frames 2");
-    ASSERT_EQ(app->Wait(25s), std::optional<int>(1)) << ReadFile(log);
+    ASSERT_EQ(app->Wait(kPatience), std::optional<int>(1)) << ReadFile(log);
     const std::string output = ReadFile(log);
     EXPECT_NE(output.find("screenshot /dev/full: cannot write: No space left on device"), std::string::npos)
         << output;
@@ -220,14 +336,14 @@ TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
 TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
     const std::string shot = (folder / "shot.png").string();
     const std::string save = "--save '" + (folder / "save.db").string() + "' ";
-    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(kPatience), std::optional<int>(0))
         << ReadFile(log);
     const std::string hint = ReadFile(folder / "cache/breadshop/display");
     ASSERT_TRUE(hint == "software\n" || hint == "hardware\n") << "hint: \"" << hint << "\"";
     if (hint != "software\n") GTEST_SKIP() << "the display draws in hardware; nothing to remember";
     EXPECT_NE(ReadFile(log).find("software renderer, multisampling off"), std::string::npos) << ReadFile(log);
 
-    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(25s), std::optional<int>(0))
+    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(kPatience), std::optional<int>(0))
         << ReadFile(log);
     EXPECT_EQ(ReadFile(log).find("software renderer, multisampling off"), std::string::npos)
         << "the second start asked for multisampling again:\n"
@@ -236,11 +352,11 @@ TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
 
 TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --seconds 25 --report " + reportPath);
+    const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
     ASSERT_NE(window, 0u);
-    HoldKey("w", 1500ms);
+    HoldKey("w", kWalkFrames, {0, 1});
     // A drag to the right from the middle of the floor: the stick turns the player to +x.
-    Drag(window, {270, 520}, {400, 520}, 1500ms);
+    Drag(window, {270, 520}, {400, 520}, {1, 0}, kWalkFrames);
     Close(*app, window);
 
     const glm::vec3 p = PlayerPosition();
@@ -255,23 +371,33 @@ TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
 
 TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(
-        app, "--save '" + (folder / "save.db").string() + "' --seconds 25 --report " + reportPath);
+    const unsigned long window =
+        StartWindow(app, "--save '" + (folder / "save.db").string() + "' --report " + reportPath);
     ASSERT_NE(window, 0u);
-    Xdo("key Escape");
-    HoldKey("w", 1000ms);    // paused: the shop stands still
-    Xdo("key Down Return");  // "Sound: on" becomes off
-    Xdo("key Escape");
+    // Paused, with w held: the settings the menu writes at once tell when each key was handled,
+    // and the sound switched off, on and off again spans the frames the paused shop is drawn.
+    Xdo("key Escape keydown w key Down Return");  // "Sound: on" becomes off
+    WaitForSettings([](const nlohmann::json& s) { return s.value("sound", true) == false; });
+    const long paused = Frames();
+    Xdo("key Return");
+    WaitForSettings([](const nlohmann::json& s) { return s.value("sound", false) == true; });
+    Xdo("key Return");
+    WaitForSettings([](const nlohmann::json& s) { return s.value("sound", true) == false; });
+    EXPECT_EQ(Frames(), paused) << "the shop stepped while paused";
+    Xdo("keyup w key Escape");
     // Back in play, a press that lands on the button does not start the stick (it would walk
     // the player left), while keys walk again.
-    Drag(window, {270, 870}, {130, 870}, 1000ms);
-    HoldKey("d", 600ms);
+    Drag(window, {270, 870}, {130, 870}, {0, 0}, kWalkFrames / 2);
+    HoldKey("d", kWalkFrames / 2, {1, 0});
     Xdo("key F11");
+    WaitForSettings([](const nlohmann::json& s) { return s.value("fullscreen", false); });
     Close(*app, window);
 
     const glm::vec3 p = PlayerPosition();
     EXPECT_GT(p.x, 1.0f) << "only d moved the player";
     EXPECT_LT(std::abs(p.z), 1.0f) << "w while paused did not";
+    for (const nlohmann::json& frame : RecordedFrames())
+        EXPECT_FALSE(Reads({0, 1})(frame)) << "a frame read the w held in the pause: " << frame.dump();
     const nlohmann::json settings =
         nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
     EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
@@ -289,12 +415,13 @@ TEST_F(WindowLoopTest, AMemoryGameWritesNoFileWhateverThePlayerChanges) {
     std::unique_ptr<ChildProcess> app;
     const unsigned long window = StartWindow(app, "--memory");
     ASSERT_NE(window, 0u);
-    HoldKey("w", 500ms);
+    HoldKey("w", kWalkFrames / 4, {0, 1});
     Xdo("key Escape");
     Xdo("key Down Return");  // sound off
     Xdo("key Escape");
     Xdo("key F11");
-    std::this_thread::sleep_for(500ms);
+    // Handled in order, the keys are all behind the game once it steps again.
+    WaitForFrames(kWalkFrames / 4);
     Close(*app, window);
     for (const std::string& name : watched) {
         std::vector<std::string> written;
@@ -310,24 +437,34 @@ TEST_F(WindowLoopTest, AMemoryGameWritesNoFileWhateverThePlayerChanges) {
 TEST_F(WindowLoopTest, KeysCloseAnOfficeSheetInsteadOfPausingAndThenTheBakerWalks) {
     struct Case {
         const char* name;
-        const char* keys;
+        // Each key with the command the sheet hears from it.
+        std::vector<std::pair<const char*, const char*>> keys;
         bool walks;
-    } cases[] = {
-        {"nothing closes it", "", false},
-        {"Escape", "Escape", true},
-        {"up to the close button and Return", "Up Return", true},
+    };
+    const Case cases[] = {
+        {"nothing closes it", {}, false},
+        {"Escape", {{"Escape", "cancel"}}, true},
+        {"up to the close button and Return", {{"Up", "up"}, {"Return", "submit"}}, true},
     };
     scenePath = BREADSHOP_TEST_DATA "/scenes/window_office.json";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ChildProcess> app;
-        const unsigned long window = StartWindow(app, "--memory --seconds 20 --report " + reportPath);
+        const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
         ASSERT_NE(window, 0u);
-        std::this_thread::sleep_for(500ms);
-        HoldKey("Left", 600ms);  // shows the focus on the price button, and walks nobody
-        if (*c.keys) Xdo(std::string("key --delay 150 ") + c.keys);
-        std::this_thread::sleep_for(300ms);
-        HoldKey("w", 1000ms);
+        WaitForFrames(30);  // the baker walks into the office, and its sheet opens
+        // Shows the focus on the price button, and walks nobody while held.
+        const long before = Frames();
+        Xdo("keydown Left");
+        WaitForFrames(1, Commands("left"), before);
+        WaitForFrames(kWalkFrames / 4);
+        Xdo("keyup Left");
+        for (const auto& [key, command] : c.keys) {
+            const long pressed = Frames();
+            Xdo(std::string("key ") + key);
+            WaitForFrames(1, Commands(command), pressed);
+        }
+        HoldKey("w", kWalkFrames / 2, {0, 1});
         Close(*app, window);
         const glm::vec3 p = PlayerPosition();
         if (c.walks)
@@ -345,8 +482,7 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
         store->SetInt("Added", 1);
     }
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window =
-        StartWindow(app, "--save " + save.string() + " --seconds 25 --report " + reportPath);
+    const unsigned long window = StartWindow(app, "--save " + save.string() + " --report " + reportPath);
     ASSERT_NE(window, 0u);
     auto keptAside = [&] {
         std::vector<std::filesystem::path> kept;
@@ -356,13 +492,18 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
                 kept.push_back(entry.path());
         return kept;
     };
-    Xdo("key Escape Down Down Down Return");  // "Reset progress" asks, "No" highlighted
-    std::this_thread::sleep_for(300ms);
+    // F11 switches the window and writes the settings at once, whatever the menu shows: once
+    // they say so, the keys before it have been handled.
+    Xdo("key Escape Down Down Down Return F11");  // "Reset progress" asks, "No" highlighted
+    WaitForSettings([](const nlohmann::json& s) { return s.value("fullscreen", false); });
     EXPECT_TRUE(keptAside().empty()) << "reset before the question was answered";
-    Xdo("key Return");  // no: back to the menu
-    std::this_thread::sleep_for(300ms);
+    Xdo("key Return F11");  // no: back to the menu
+    WaitForSettings([](const nlohmann::json& s) { return !s.value("fullscreen", true); });
     EXPECT_TRUE(keptAside().empty()) << "reset on no";
+    const long asked = Frames();
     Xdo("key Return Right Return");  // asked again: yes
+    WaitForFrames(
+        1, [](const nlohmann::json& frame) { return frame.contains("reset"); }, asked);
     Close(*app, window);
 
     EXPECT_EQ(Report()["cash"], 150) << "the fresh shop got its starting grant again";
@@ -389,7 +530,7 @@ TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
             Close(*app, window);
         } else {
             app->Signal(c.signal);
-            ASSERT_EQ(app->Wait(15s), std::optional<int>(0)) << ReadFile(log);
+            ASSERT_EQ(app->Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
         }
         EXPECT_EQ(Report()["cash"], 150);
         EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150);
@@ -403,9 +544,13 @@ TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
     std::unique_ptr<ChildProcess> app;
     const unsigned long window = StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
     ASSERT_NE(window, 0u);
-    std::this_thread::sleep_for(1s);  // well past the store's 0.25 s
+    // The first frame's grant reaches the file while the game plays on.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (SavedNow(save, "TotalCash") != 150 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(app->Wait(0ms), std::nullopt) << "the game ended before it was killed";
     app->Signal(SIGKILL);
-    EXPECT_EQ(app->Wait(15s), std::optional<int>(-1));
+    EXPECT_EQ(app->Wait(kPatience), std::optional<int>(-1));
     EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150) << ReadFile(log);
 }
 
@@ -414,25 +559,24 @@ TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
 // walks nobody, and walks in the very frame Escape closes the sheet.
 TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
     scenePath = BREADSHOP_TEST_DATA "/scenes/window_office.json";
-    const std::filesystem::path recording = folder / "run.rec";
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window =
-        StartWindow(app, "--memory --record " + recording.string() + " --report " + reportPath);
+    const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
     ASSERT_NE(window, 0u);
-    long frames = WaitForFrames(recording, 30);
+    WaitForFrames(30);
+    long before = Frames();
     Xdo("keydown w");
-    frames = WaitForFrames(recording, frames + 10);
+    WaitForFrames(10, Reads({0, 1}), before);
+    before = Frames();
     Xdo("key Escape");
-    frames = WaitForFrames(recording, frames + 30);
+    WaitForFrames(1, Commands("cancel"), before);
+    WaitForFrames(30);
     Xdo("keyup w");
     const std::string at = "mousemove --window " + std::to_string(window) + " ";
     Xdo(at + "100 300 " + at + "420 640 " + at + "200 800");
-    frames = WaitForFrames(recording, frames + 10);
-    Drag(window, {270, 520}, {400, 520}, 500ms);
-    Xdo("key Escape");
-    HoldKey("d", 300ms);  // paused: nothing steps
-    Xdo("key Escape");
-    WaitForFrames(recording, frames + 40);
+    WaitForFrames(10);
+    Drag(window, {270, 520}, {400, 520}, {1, 0}, 30);
+    Xdo("key Escape keydown d keyup d key Escape");  // paused: nothing steps
+    WaitForFrames(40);
     Close(*app, window);
 
     const glm::vec3 p = PlayerPosition();
@@ -472,14 +616,15 @@ TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
 // replay and the replay in a window both play the run again, the reset where it was.
 TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
-    const std::filesystem::path recording = folder / "run.rec";
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window =
-        StartWindow(app, "--memory --bot --record " + recording.string() + " --report " + reportPath);
+    const unsigned long window = StartWindow(app, "--memory --bot --report " + reportPath);
     ASSERT_NE(window, 0u);
-    const long frames = WaitForFrames(recording, 60);
+    WaitForFrames(60);
+    const long before = Frames();
     Xdo("key Escape Down Down Down Return Right Return");
-    WaitForFrames(recording, frames + 60);
+    WaitForFrames(
+        1, [](const nlohmann::json& frame) { return frame.contains("reset"); }, before);
+    WaitForFrames(60);
     Close(*app, window);
 
     const std::vector<nlohmann::json> lines = RecordingLines(recording);
@@ -504,7 +649,6 @@ TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
 // A run recorded headless and played in a window (to watch it) is the headless run.
 TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport) {
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
-    const std::filesystem::path recording = folder / "run.rec";
     const std::filesystem::path recorded = folder / "recorded.json";
     ASSERT_EQ(RunToEnd("sim --bot --memory --seconds 2 --seed 3 --scene " + scenePath + " --record " +
                        recording.string() + " --report " + recorded.string()),
@@ -521,20 +665,26 @@ TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport
 // line naming the save; the first plays on.
 TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
     const std::string save = (folder / "save.db").string();
-    std::unique_ptr<ChildProcess> holder =
-        StartCommand("sim --seconds 10000000 --save '" + save + "' --report /dev/null");
-    std::this_thread::sleep_for(1500ms);
+    // Its first state logged, the holder has the save open.
+    const std::filesystem::path states = folder / "states.log";
+    std::unique_ptr<ChildProcess> holder = StartCommand(
+        "sim --seconds 10000000 --save '" + save + "' --report /dev/null --state-log " + states.string());
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadFile(states).find('\n') == std::string::npos && !holder->Wait(0ms) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_NE(ReadFile(states).find('\n'), std::string::npos) << ReadFile(log);
     const std::filesystem::path holderLog = folder / "holder.log";
     std::filesystem::rename(log, holderLog);
-    auto second = Start("--save '" + save + "' --seconds 20");
-    EXPECT_EQ(second->Wait(30s), std::optional<int>(1)) << ReadFile(log);
+    auto second = Start("--save '" + save + "'");
+    EXPECT_EQ(second->Wait(kPatience), std::optional<int>(1)) << ReadFile(log);
     const std::string output = ReadFile(log);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find("cannot open save file " + save + ": another game has it open"), std::string::npos)
         << output;
-    EXPECT_EQ(display.WaitForWindow(second->Pid(), kTitle, 1s), 0u);
+    EXPECT_EQ(display.Xdotool("search --name ."), std::nullopt) << "a window was left on the display";
     holder->Signal(SIGTERM);
-    EXPECT_EQ(holder->Wait(15s), std::optional<int>(0)) << ReadFile(holderLog);
+    EXPECT_EQ(holder->Wait(kPatience), std::optional<int>(0)) << ReadFile(holderLog);
 }
 
 // A disk that fills up under play: the window says so once, and quitting says since when
@@ -544,9 +694,14 @@ TEST_F(WindowLoopTest, ADiskThatFillsUpIsShownOnceAndTheQuitEndsWithFour) {
     signal(SIGXFSZ, SIG_IGN);
     launcher = "prlimit --fsize=33000 ";
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
-    auto app =
-        Start("--save '" + (folder / "save.db").string() + "' --bot --seconds 20 --report " + reportPath);
-    const std::optional<int> status = app->Wait(60s);
+    auto app = Start("--save '" + (folder / "save.db").string() + "' --bot --report " + reportPath);
+    // The bot plays until the window says the save is failing, and the player then quits.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (ReadFile(log).find("is not saved: the disk may be full") == std::string::npos && !app->Wait(0ms) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    app->Signal(SIGTERM);
+    const std::optional<int> status = app->Wait(kPatience);
     signal(SIGXFSZ, SIG_DFL);
     const std::string output = ReadFile(log);
     EXPECT_EQ(status, std::optional<int>(4)) << output;
@@ -601,7 +756,7 @@ protected:
 
 TEST_F(SmallScreenTest, AFirstLaunchOpensWhollyInsideTheScreen) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --seconds 30");
+    const unsigned long window = StartWindow(app, "--memory");
     ASSERT_NE(window, 0u);
     const Geometry g = GeometryOf(window);
     ExpectInsideTheScreen(g);
@@ -614,7 +769,7 @@ TEST_F(SmallScreenTest, AFirstLaunchOpensWhollyInsideTheScreen) {
 }
 
 TEST_F(SmallScreenTest, ARememberedPlaceIsRestoredWhereItFitsAndScaledDownWhereItDoesNot) {
-    const std::filesystem::path settings = folder / "config/breadshop/settings.json";
+    const std::filesystem::path& settings = settingsPath;
     std::filesystem::create_directories(settings.parent_path());
     const auto remember = [&](int x, int y, int width, int height) {
         std::ofstream(settings)
@@ -622,7 +777,7 @@ TEST_F(SmallScreenTest, ARememberedPlaceIsRestoredWhereItFitsAndScaledDownWhereI
                                {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"display", 0}}}}
                    .dump();
     };
-    const std::string save = "--save '" + (folder / "save.db").string() + "' --seconds 30";
+    const std::string save = "--save '" + (folder / "save.db").string() + "'";
 
     // Saved on a taller screen: too tall for this one.
     remember(100, 50, 1000, 1800);

@@ -3,9 +3,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "app_process.h"
 #include "frame_capture.h"
+#include "map_watch.h"
 
 namespace engine {
 namespace {
@@ -197,6 +202,32 @@ TEST(WindowTest, F11TogglesFullscreen) {
         EXPECT_TRUE(reported) << "the key is still reported";
         EXPECT_EQ(window->Fullscreen(), expected);
     }
+}
+
+// A window opened to find out the renderer and closed again is never shown: whoever looks for the
+// game's window (a task bar, a test driving the game) sees one window come up, the one that stays.
+// A software rasteriser asked for multisampling gets such a probe.
+TEST(WindowTest, OnlyTheWindowThatStaysIsEverShown) {
+    fixtures::PrivateDisplay display;
+    ASSERT_TRUE(display.Ready()) << "Xvfb could not start a display";
+    fixtures::MapWatch watch(display.Name());
+    ASSERT_TRUE(watch.Ready());
+    const char* shared = std::getenv("DISPLAY");
+    const std::optional<std::string> before = shared ? std::optional<std::string>(shared) : std::nullopt;
+    setenv("DISPLAY", display.Name().c_str(), 1);
+    WindowOptions options;
+    options.size = {320, 480};
+    options.msaaSamples = 4;
+    auto window = Window::Open(options);
+    if (before)
+        setenv("DISPLAY", before->c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    ASSERT_NE(window, nullptr);
+    const auto shown = watch.Mapped();
+    ASSERT_EQ(shown.size(), 1u) << (window->SoftwareRenderer() ? "the probe was shown" : "");
+    const std::optional<std::string> named = display.Xdotool("search --onlyvisible --name .");
+    EXPECT_EQ(named, std::to_string(shown[0]) + "\n") << "the window shown is the one that stays";
 }
 
 }  // namespace
