@@ -6,6 +6,7 @@
 #include "game/helpers/btn_animator.h"
 #include "game/helpers/camera_look.h"
 #include "game/helpers/door_helper.h"
+#include "game/helpers/pictograms.h"
 #include "game/helpers/sdk_init.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/texture_animate.h"
@@ -54,6 +55,7 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     engine::RegisterEngineTypes();
+    Pictograms::AddToBook();
     auto& r = engine::TypeRegistry::Get();
     // Managers.
     r.Register<EventsManager>("EventsManager");
