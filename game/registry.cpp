@@ -6,6 +6,7 @@
 #include "game/helpers/btn_animator.h"
 #include "game/helpers/camera_look.h"
 #include "game/helpers/door_helper.h"
+#include "game/helpers/hint_guide.h"
 #include "game/helpers/pictograms.h"
 #include "game/helpers/sdk_init.h"
 #include "game/helpers/sitting_point.h"
@@ -100,6 +101,7 @@ void RegisterGameTypes() {
     r.Register<UpgradeTick>("UpgradeTick");
     r.Register<WaypointMarker>("WaypointMarker");
     r.Register<ArrowPointer>("ArrowPointer");
+    r.Register<HintGuide>("HintGuide");
     r.Register<SdkInit>("SdkInit");
     r.Register<BtnAnimator>("BtnAnimator");
     r.Register<CameraLook>("CameraLook");
