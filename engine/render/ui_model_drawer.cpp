@@ -408,7 +408,9 @@ void UiModelDrawer::DrawWorldPicture(const WorldItem& item, const Camera& camera
     const glm::vec2 at =
         screen->ViewportToScreen(item.viewport) * k - glm::vec2(0.0f, size * Finite(picture.lift, 0.0f));
     const glm::vec2 lo = at - 0.5f * size;
-    if (Outside(lo, lo + size, screen->Size() * k)) return;
+    // Like a label, a picture cut at the screen's edge is left out whole.
+    const glm::vec2 edge = screen->Size() * k;
+    if (lo.x < 0.0f || lo.y < 0.0f || lo.x + size > edge.x || lo.y + size > edge.y) return;
     if (!ui.Admits(UiShape::Polygon, {lo, glm::vec2(size)})) return;
     ui.PushOpacity(item.alpha);
     if (picture.plate.w > 0.0f) ui.Circle(at, 0.5f * size, picture.plate);

@@ -8,7 +8,10 @@
 
 #include "engine/app/engine_loop.h"
 #include "engine/app/screen_fit.h"
+#include "engine/camera/camera.h"
+#include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/transform.h"
 #include "engine/io/scene_loader.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window_platform.h"
@@ -67,6 +70,18 @@ TEST(Pictogram, AZoneThatNamesOneDrawsItAndAZoneThatNamesNoneDrawsNothing) {
     EXPECT_EQ(bare.shapes, 0) << "a zone without a pictogram draws none";
     EXPECT_GE(row.shapes, 4);
     EXPECT_GE(row.Height(), 32.0f);
+
+    // Moved right until its picture straddles the screen's edge, the zone draws none of it: a
+    // picture cut in half reads as nothing.
+    engine::Camera* camera = engine::Camera::Main(scene);
+    ASSERT_NE(camera, nullptr);
+    engine::Transform& zone = scene.Find("PicturedZone")->transform();
+    const engine::Transform& picture = scene.Find("PicturedZone/Canvas/TablePicture")->transform();
+    for (float x = -2.5f; x < 30 && camera->WorldToViewportPoint(picture.Position()).x < 1.0f; x += 0.05f)
+        zone.SetPosition({x, 0, 0});
+    engine::EngineLoop::RunFrames(scene, 1, frame);
+    platform->Draw(scene, frame, nullptr);
+    EXPECT_EQ(DrawnBy(ui.Submissions(), "TablePicture").shapes, 0);
 }
 
 TEST(Pictogram, EveryNamedPictureIsInTheBookAndIsMoreThanOneShape) {
