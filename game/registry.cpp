@@ -6,6 +6,8 @@
 #include "game/helpers/btn_animator.h"
 #include "game/helpers/camera_look.h"
 #include "game/helpers/door_helper.h"
+#include "game/helpers/hint_guide.h"
+#include "game/helpers/pictograms.h"
 #include "game/helpers/sdk_init.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/texture_animate.h"
@@ -54,6 +56,7 @@ void RegisterGameTypes() {
     if (done) return;
     done = true;
     engine::RegisterEngineTypes();
+    Pictograms::AddToBook();
     auto& r = engine::TypeRegistry::Get();
     // Managers.
     r.Register<EventsManager>("EventsManager");
@@ -98,6 +101,7 @@ void RegisterGameTypes() {
     r.Register<UpgradeTick>("UpgradeTick");
     r.Register<WaypointMarker>("WaypointMarker");
     r.Register<ArrowPointer>("ArrowPointer");
+    r.Register<HintGuide>("HintGuide");
     r.Register<SdkInit>("SdkInit");
     r.Register<BtnAnimator>("BtnAnimator");
     r.Register<CameraLook>("CameraLook");

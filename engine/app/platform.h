@@ -4,6 +4,7 @@
 // OpenGL; NullPlatform is its twin without any of them, so the same loop runs in tests.
 #include <filesystem>
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 namespace engine {
 
@@ -27,6 +28,9 @@ public:
     virtual glm::ivec2 WindowSize() const = 0;    // points
     virtual glm::ivec2 DrawableSize() const = 0;  // pixels
     virtual float PixelScale() const = 0;         // drawable pixels per point
+    // Drawable pixels at the edges the UI keeps out of (left, top, right, bottom): a phone's
+    // notch and home bar. None on the desktop.
+    virtual glm::vec4 SafeAreaInsets() const { return glm::vec4(0.0f); }
     virtual bool Fullscreen() const = 0;
     // Draws the scene, its UI model, then `overlay` (may be null) into the frame.
     virtual void Draw(Scene& scene, float deltaTime, UiOverlay* overlay) = 0;

@@ -6,10 +6,15 @@
 
 namespace engine {
 
-void ScreenFit::Apply(Scene& scene, glm::ivec2 pixels) {
-    if (pixels != size) {
+void ScreenFit::Apply(Scene& scene, glm::ivec2 pixels, float pixelDensity, glm::vec4 safeArea) {
+    if (pixels != size || pixelDensity != density || safeArea != insets) {
         size = pixels;
-        Screen::Of(scene).SetSize(glm::vec2(pixels));
+        density = pixelDensity;
+        insets = safeArea;
+        Screen& screen = Screen::Of(scene);
+        screen.SetSafeArea(safeArea);
+        screen.SetPixelDensity(pixelDensity);
+        screen.SetSize(glm::vec2(pixels));
     }
     Camera* camera = mainCamera.Get();
     if (camera == nullptr || !camera->IsActiveAndEnabled()) {
@@ -24,6 +29,8 @@ void ScreenFit::Apply(Scene& scene, glm::ivec2 pixels) {
 void ScreenFit::Forget() {
     mainCamera.Reset();
     size = glm::ivec2(0);
+    density = 0.0f;
+    insets = glm::vec4(0.0f);
 }
 
 }  // namespace engine

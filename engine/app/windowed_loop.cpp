@@ -113,8 +113,15 @@ void WindowedLoop::PollEvents() {
 }
 
 void WindowedLoop::UpdateScreen() {
-    if (const std::optional<glm::ivec2> size = game.SceneScreenSize(platform.DrawableSize()))
-        screen.Apply(game.GetScene(), *size);
+    const glm::ivec2 drawable = platform.DrawableSize();
+    if (const std::optional<glm::ivec2> size = game.SceneScreenSize(drawable)) {
+        // The window's own density and insets; a size of another screen (a replay's) keeps the
+        // layout it was recorded with.
+        if (*size == drawable)
+            screen.Apply(game.GetScene(), *size, platform.PixelScale(), platform.SafeAreaInsets());
+        else
+            screen.Apply(game.GetScene(), *size);
+    }
 }
 
 void WindowedLoop::WaitForNextFrame(double frameStart) {

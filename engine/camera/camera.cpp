@@ -1,5 +1,6 @@
 #include "engine/camera/camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -27,6 +28,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("near", &Camera::near);
     t.Field("far", &Camera::far);
     t.Field("aspect", &Camera::aspect);
+    t.Field("minHorizontalFieldOfView", &Camera::minHorizontalFieldOfView);
 }
 
 void Camera::Awake() {
@@ -51,6 +53,14 @@ float Camera::SafeAspect() const {
     return std::isfinite(aspect) && aspect > 0 ? aspect : 1.0f;
 }
 
+float Camera::VerticalFieldOfView() const {
+    const float own = SafeFieldOfView();
+    if (!(std::isfinite(minHorizontalFieldOfView) && minHorizontalFieldOfView > 0.0f)) return own;
+    const float across = glm::radians(std::min(minHorizontalFieldOfView, 179.0f)) * 0.5f;
+    const float wanted = glm::degrees(2.0f * std::atan(std::tan(across) / SafeAspect()));
+    return std::max(own, std::min(wanted, kMaxFieldOfView));
+}
+
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& t = transform();
     glm::mat4 toLocal = glm::mat4_cast(glm::conjugate(glm::normalize(t.Rotation())));
@@ -59,7 +69,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(SafeFieldOfView()), SafeAspect(), SafeNear(), SafeFar());
+    return glm::perspective(glm::radians(VerticalFieldOfView()), SafeAspect(), SafeNear(), SafeFar());
 }
 
 glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
@@ -69,14 +79,14 @@ glm::vec3 Camera::WorldToViewportPoint(const glm::vec3& world) const {
     // A point in the camera's own plane has no projection; nudging it keeps the result finite,
     // and its depth of 0 still says it is not in front.
     float divisor = std::abs(depth) < kMinDepth ? std::copysign(kMinDepth, depth) : depth;
-    float tanHalf = std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    float tanHalf = std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
     float x = local.x / (divisor * tanHalf * SafeAspect());
     float y = local.y / (divisor * tanHalf);
     return {x * 0.5f + 0.5f, y * 0.5f + 0.5f, depth};
 }
 
 float Camera::ViewHeightAt(float depth) const {
-    return 2.0f * depth * std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    return 2.0f * depth * std::tan(glm::radians(VerticalFieldOfView()) * 0.5f);
 }
 
 Camera* Camera::Main(Scene& scene) {

@@ -29,6 +29,11 @@ public:
     float far = 1000.0f;
     // Width over height; the app sets it from the window. Headless runs use a phone portrait.
     float aspect = 540.0f / 960.0f;
+    // The narrowest the view may be across, degrees; 0 leaves fieldOfView alone. On a screen
+    // narrow enough (a phone held upright) the vertical angle widens until the view is this wide,
+    // so what a landscape screen shows side by side still fits; never beyond kMaxFieldOfView.
+    float minHorizontalFieldOfView = 0.0f;
+    static constexpr float kMaxFieldOfView = 100.0f;
 
     // World to view space in the GL convention (the camera looks down -z, x right, y up).
     // The scene is left-handed, so this flips z: a renderer draws with front faces clockwise.
@@ -36,6 +41,8 @@ public:
     // GL clip space (depth -1..1) from the lens values.
     glm::mat4 ProjectionMatrix() const;
     glm::vec3 WorldToViewportPoint(const glm::vec3& world) const;
+    // The vertical angle the camera sees with, degrees: fieldOfView, widened for a narrow screen.
+    float VerticalFieldOfView() const;
     // World units the view spans from bottom to top at `depth`: what a world-space label of a
     // given height covers on screen.
     float ViewHeightAt(float depth) const;

@@ -17,6 +17,8 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/pictogram.h"
+#include "engine/ui/pictogram_book.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/ui_tree.h"
 
@@ -153,6 +155,7 @@ std::uint8_t UiModelDrawer::KindOf(const Component& component) {
     if (dynamic_cast<const Button*>(c)) kind |= KindButton;
     if (dynamic_cast<const VirtualStick*>(c)) kind |= KindStick;
     if (dynamic_cast<const RectLayout*>(c)) kind |= KindLayout;
+    if (dynamic_cast<const Pictogram*>(c)) kind |= KindPicture;
     kinds.emplace(&type, kind);
     return kind;
 }
@@ -181,6 +184,8 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
             ui.SetOwner(item.object->Name());
             if (item.label != nullptr)
                 DrawWorldLabel(item, *camera, ui);
+            else if (item.picture != nullptr)
+                DrawWorldPicture(item, *camera, ui);
             else
                 DrawWorldFill(item, *camera, ui);
         }
@@ -225,6 +230,7 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         const Button* button = nullptr;
         const VirtualStick* stick = nullptr;
         const RectLayout* layout = nullptr;
+        const Pictogram* picture = nullptr;
         for (const auto& c : object.Components()) {
             if (!c->IsEnabled()) continue;
             const std::uint8_t kind = KindOf(*c);
@@ -235,7 +241,11 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
             if ((kind & KindButton) && button == nullptr) button = static_cast<const Button*>(component);
             if ((kind & KindStick) && stick == nullptr) stick = static_cast<const VirtualStick*>(component);
             if ((kind & KindLayout) && layout == nullptr) layout = static_cast<const RectLayout*>(component);
+            if ((kind & KindPicture) && picture == nullptr)
+                picture = static_cast<const Pictogram*>(component);
         }
+        // A picture with nothing to show is not drawn at all.
+        if (picture != nullptr && PictogramBook::Find(picture->name) == nullptr) picture = nullptr;
 
         const glm::vec2 pivot =
             layout != nullptr ? node.rect.min + layout->pivot * node.rect.size : node.rect.Centre();
@@ -252,21 +262,26 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
         placements.push_back(own);
 
         if (!(node.alpha > 0.0f)) return;
-        if (camera != nullptr && ((label && label->worldSpace) || (fill && fill->worldSpace))) {
+        const bool worldPicture = picture && picture->worldSpace;
+        if (camera != nullptr &&
+            ((label && label->worldSpace) || (fill && fill->worldSpace) || worldPicture)) {
             const glm::vec3 viewport = camera->WorldToViewportPoint(transform.Position());
             if (viewport.z >= near) {
                 if (fill && fill->worldSpace)
-                    worldItems.push_back({&object, nullptr, fill, viewport, node.alpha, order++});
+                    worldItems.push_back({&object, nullptr, fill, nullptr, viewport, node.alpha, order++});
+                if (worldPicture)
+                    worldItems.push_back({&object, nullptr, nullptr, picture, viewport, node.alpha, order++});
                 if (label && label->worldSpace)
-                    worldItems.push_back({&object, label, nullptr, viewport, node.alpha, order++});
+                    worldItems.push_back({&object, label, nullptr, nullptr, viewport, node.alpha, order++});
             }
         }
         const Label* screenLabel = label && !label->worldSpace ? label : nullptr;
         const FillImage* screenFill = fill && !fill->worldSpace ? fill : nullptr;
-        if (button || screenLabel || screenFill) {
+        const Pictogram* screenPicture = picture && !picture->worldSpace ? picture : nullptr;
+        if (button || screenLabel || screenFill || screenPicture) {
             const float textScale = std::min(own.scale.x, own.scale.y);
-            screenItems.push_back({&object, screenLabel, screenFill, button, drawn, textScale, node.alpha,
-                                   pressed, button != nullptr && &object == focused,
+            screenItems.push_back({&object, screenLabel, screenFill, button, screenPicture, drawn, textScale,
+                                   node.alpha, pressed, button != nullptr && &object == focused,
                                    layout != nullptr && layout->keepWorldClear});
         }
         if (stick != nullptr && stick->IsActiveAndEnabled()) {
@@ -359,7 +374,51 @@ void UiModelDrawer::DrawWorldFill(const WorldItem& item, const Camera& camera, U
     ui.PopOpacity();
 }
 
-void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
+void UiModelDrawer::DrawArt(const PictogramArt& art, glm::vec2 lo, float size, UiPass& ui) {
+    for (const PictogramShape& shape : art.shapes) {
+        switch (shape.kind) {
+            case PictogramShapeKind::Polygon:
+                if (shape.points.size() < 3) break;
+                points.clear();
+                for (const glm::vec2& p : shape.points) points.push_back(lo + p * size);
+                ui.Polygon(points, shape.colour);
+                break;
+            case PictogramShapeKind::Circle:
+                ui.Circle(lo + shape.centre * size, shape.radius * size, shape.colour);
+                break;
+            case PictogramShapeKind::Ring:
+                ui.Circle(lo + shape.centre * size, shape.radius * size, shape.colour,
+                          std::max(1.0f, shape.thickness * size));
+                break;
+        }
+    }
+}
+
+void UiModelDrawer::DrawWorldPicture(const WorldItem& item, const Camera& camera, UiPass& ui) {
+    const Pictogram& picture = *item.picture;
+    const PictogramArt* art = PictogramBook::Find(picture.name);
+    if (art == nullptr) return;
+    const float k = pointsPerPixel;
+    const float worldHeight =
+        Finite(picture.worldSize, 0.0f) * std::abs(item.object->transform().LossyScale().y);
+    float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
+    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return;
+    pixels = std::max(pixels, Finite(picture.minHeight, 0.0f) * screen->Scale());
+    const float size = pixels * k;
+    const glm::vec2 at =
+        screen->ViewportToScreen(item.viewport) * k - glm::vec2(0.0f, size * Finite(picture.lift, 0.0f));
+    const glm::vec2 lo = at - 0.5f * size;
+    // Like a label, a picture cut at the screen's edge is left out whole.
+    const glm::vec2 edge = screen->Size() * k;
+    if (lo.x < 0.0f || lo.y < 0.0f || lo.x + size > edge.x || lo.y + size > edge.y) return;
+    if (!ui.Admits(UiShape::Polygon, {lo, glm::vec2(size)})) return;
+    ui.PushOpacity(item.alpha);
+    if (picture.plate.w > 0.0f) ui.Circle(at, 0.5f * size, picture.plate);
+    DrawArt(*art, lo, size, ui);
+    ui.PopOpacity();
+}
+
+void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) {
     const float k = pointsPerPixel;
     const UiRect rect{item.rect.min * k, item.rect.size * k};
     // Reference pixels to points, with the object's pulse.
@@ -381,6 +440,14 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) const {
     } else if (item.fill != nullptr) {
         ui.Fill(rect, item.fill->FillAmount(), item.fill->backColour, item.fill->colour,
                 MethodOf(item.fill->shape), rounding);
+    }
+    if (item.picture != nullptr) {
+        if (const PictogramArt* art = PictogramBook::Find(item.picture->name)) {
+            const float side = std::min(rect.size.x, rect.size.y);
+            const glm::vec2 lo = rect.position + 0.5f * (rect.size - glm::vec2(side));
+            if (item.picture->plate.w > 0.0f) ui.Circle(lo + 0.5f * side, 0.5f * side, item.picture->plate);
+            DrawArt(*art, lo, side, ui);
+        }
     }
     if (item.label != nullptr && !item.label->text.empty()) {
         const Label& label = *item.label;

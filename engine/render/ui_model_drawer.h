@@ -2,7 +2,7 @@
 // Draws the scene's UI model (engine/ui) through a UiPass. The window loop calls Draw once a
 // frame after the scene pass, between the pass's BeginFrame and EndFrame:
 //
-//   1. World-space labels and fills, far to near, seen through the main camera: a label stands
+//   1. World-space labels, fills and pictures, far to near, seen through the main camera: a label stands
 //      upright at its object's position, its fontSize in world units; a fill lies in its object's
 //      local XY plane. Behind the camera or off the screen they are not drawn, and neither is one
 //      that would overlap the HUD (what the objects with RectLayout::keepWorldClear draw) or, a
@@ -41,6 +41,8 @@ class Component;
 class FillImage;
 class GameObject;
 class Label;
+class Pictogram;
+struct PictogramArt;
 class Scene;
 class Transform;
 class UiPass;
@@ -64,8 +66,9 @@ private:
     };
     struct WorldItem {
         GameObject* object;
-        const Label* label;  // one of the two
+        const Label* label;  // one of the three
         const FillImage* fill;
+        const Pictogram* picture;
         glm::vec3 viewport;  // of the object's position
         float alpha;
         int order;  // in the walk: breaks ties of depth
@@ -75,6 +78,7 @@ private:
         const Label* label;
         const FillImage* fill;
         const Button* button;
+        const Pictogram* picture;
         ScreenRect rect;  // as drawn, pixels
         float scale;      // of text and rounding
         float alpha;
@@ -89,13 +93,17 @@ private:
         KindButton = 4,
         KindStick = 8,
         KindLayout = 16,
+        KindPicture = 32,
     };
 
     std::uint8_t KindOf(const Component& component);
     void Collect(Scene& scene, Camera* camera);
     void DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const;
     void DrawWorldFill(const WorldItem& item, const Camera& camera, UiPass& ui);
-    void DrawScreenItem(const ScreenItem& item, UiPass& ui) const;
+    void DrawWorldPicture(const WorldItem& item, const Camera& camera, UiPass& ui);
+    void DrawScreenItem(const ScreenItem& item, UiPass& ui);
+    // A picture's shapes in the square at `lo`, `size` points across.
+    void DrawArt(const PictogramArt& art, glm::vec2 lo, float size, UiPass& ui);
     // What a screen item covers, in points: its face or fill, else its label's plate (or bare
     // text); nothing for a label without text.
     UiRect CoverOf(const ScreenItem& item, const UiPass& ui) const;

@@ -29,7 +29,7 @@ ScreenRect RectLayout::Rect() const {
 ScreenRect RectLayout::RectOf(const GameObject& object) {
     const Screen& screen = Screen::Of(object.scene());
     const Transform* parent = object.transform().Parent();
-    ScreenRect outer = parent ? RectOf(parent->gameObject()) : screen.Rect();
+    ScreenRect outer = parent ? RectOf(parent->gameObject()) : screen.SafeRect();
     const RectLayout* layout = object.GetComponent<RectLayout>();
     return layout && layout->IsEnabled() ? layout->Place(outer, screen.Scale()) : outer;
 }

@@ -31,7 +31,7 @@ public:
     static void Walk(Scene& scene, F&& visit) {
         const Screen& screen = Screen::Of(scene);
         UiNode top;
-        top.rect = screen.Rect();
+        top.rect = screen.SafeRect();
         const auto& roots = scene.Roots();
         // By index and by re-reading the size: a visitor must not break the walk it is in.
         for (size_t i = 0; i < roots.size(); ++i) Descend(*roots[i], top, screen.Scale(), visit);

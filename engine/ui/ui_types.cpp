@@ -9,6 +9,7 @@ void RegisterUiTypes() {
     r.Register<RectLayout>("RectLayout");
     r.Register<Label>("Label");
     r.Register<FillImage>("FillImage");
+    r.Register<Pictogram>("Pictogram");
     r.Register<PanelGroup>("PanelGroup");
     r.Register<Button>("Button");
     r.Register<StartCalls>("StartCalls");

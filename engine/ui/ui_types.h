@@ -6,6 +6,7 @@
 //   RectLayout    anchor, pivot, offset and size of a screen-space element
 //   Label         text, on screen or in the world
 //   FillImage     a shape filled 0..1, on screen or in the world
+//   Pictogram     a small picture from the PictogramBook, on screen or in the world
 //   PanelGroup    opacity, interactable and touch-catching flags for a subtree; a modal one
 //                 takes the keys and the gamepad while shown
 //   Button        a click bound to operations of components in the scene (ButtonCall)
@@ -18,6 +19,8 @@
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel_group.h"
+#include "engine/ui/pictogram.h"
+#include "engine/ui/pictogram_book.h"
 #include "engine/ui/rect_layout.h"
 #include "engine/ui/screen.h"
 #include "engine/ui/start_calls.h"

@@ -11,7 +11,7 @@ void ArrowPointer::Describe(engine::TypeBuilder<ArrowPointer>& t) {
 }
 
 void ArrowPointer::LateUpdate() {
-    engine::Transform* goal = target.Get();
+    engine::Transform* goal = hintTarget ? hintTarget.Get() : target.Get();
     if (!goal) return;
     // A frame of 0.05 s or longer lands on the target.
     const float share = std::clamp(FrameTime().deltaTime * 20.0f, 0.0f, 1.0f);

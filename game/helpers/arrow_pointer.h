@@ -11,6 +11,8 @@ namespace game {
 class ArrowPointer : public engine::Component {
 public:
     engine::Ref<engine::Transform> target;
+    // A hint's place, which comes before the mission's while it is set (HintGuide).
+    engine::Ref<engine::Transform> hintTarget;
 
     void LateUpdate() override;
 

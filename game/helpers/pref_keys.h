@@ -25,6 +25,10 @@ public:
     // Banknotes of the onboarding's starting grant still to be picked up; written from the
     // first one picked up on.
     static constexpr std::string_view StartCashLeft = "StartCashLeft";
+    // Set once the player has collected from a cash pile, and once the player has served a
+    // walk-in customer: their hints never show again.
+    static constexpr std::string_view HintCashDone = "HintCashDone";
+    static constexpr std::string_view HintServeDone = "HintServeDone";
     // What the game held when it closed, so nothing earned or made is lost: the notes of a cash
     // pile and the items of a station stack, each keyed by its object's scene path without the
     // slashes ("PileNotesTableACash", "StackCountCounterFoodStack"), and the player's carried

@@ -10,6 +10,7 @@
 #include "engine/core/type_builder.h"
 #include "engine/store/prefs_store.h"
 #include "engine/ui/label.h"
+#include "engine/ui/pictogram.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
@@ -31,6 +32,8 @@ void ItemUpgradeProfile::Describe(engine::TypeBuilder<ItemUpgradeProfile>& t) {
     t.Field("typeText", &ItemUpgradeProfile::typeText);
     t.Field("effectText", &ItemUpgradeProfile::effectText);
     t.Field("blocker", &ItemUpgradeProfile::blocker);
+    t.Field("pictogram", &ItemUpgradeProfile::pictogram);
+    t.Field("pictogramImage", &ItemUpgradeProfile::pictogramImage);
     t.Field("upgradeTicks", &ItemUpgradeProfile::upgradeTicks, engine::Required);
     t.Operation("PurchaseUpgrade", &ItemUpgradeProfile::PurchaseUpgrade);
 }
@@ -58,6 +61,7 @@ void ItemUpgradeProfile::Awake() {
         if (UpgradeTick* tick = upgradeTicks[static_cast<size_t>(i)].Get()) tick->DoneUpgrade();
     SetText();
     SetName();
+    if (pictogramImage) pictogramImage->SetName(pictogram);
 }
 
 void ItemUpgradeProfile::OnEnable() {

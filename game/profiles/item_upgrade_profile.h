@@ -15,6 +15,7 @@
 namespace engine {
 class GameObject;
 class Label;
+class Pictogram;
 }  // namespace engine
 
 namespace game {
@@ -32,6 +33,10 @@ public:
     engine::Ref<engine::Label> typeText;
     // What the next level does ("Speed 6 → 6.5"); a row without it shows none.
     engine::Ref<engine::Label> effectText;
+    // A picture of what the row sells, from the PictogramBook ("Speed", "Capacity"), drawn on
+    // pictogramImage; none named, none drawn.
+    std::string pictogram;
+    engine::Ref<engine::Pictogram> pictogramImage;
     engine::Ref<engine::GameObject> blocker;
     std::vector<engine::Ref<UpgradeTick>> upgradeTicks;
     engine::Ref<CashManager> cashManager;

@@ -17,6 +17,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/pictogram.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
@@ -55,6 +56,8 @@ void UnlockProfile::Describe(engine::TypeBuilder<UnlockProfile>& t) {
     t.Field("easeType", &UnlockProfile::easeType);
     t.Field("displayName", &UnlockProfile::displayName);
     t.Field("nameText", &UnlockProfile::nameText);
+    t.Field("pictogram", &UnlockProfile::pictogram);
+    t.Field("pictogramImage", &UnlockProfile::pictogramImage);
 }
 
 void UnlockProfile::Awake() {
@@ -63,6 +66,7 @@ void UnlockProfile::Awake() {
     remainingKey = PrefKeys::Key("RemainingPrice", prefsId);
     curRemainingPrice = prefs.GetInt(remainingKey, itemPrice);
     if (nameText) nameText->SetText(displayName);
+    if (pictogramImage) pictogramImage->SetName(pictogram);
     if (isUnlocked) {
         unlockOrder = std::max(0, prefs.GetInt(PrefKeys::Key(kUnlockOrder, prefsId), 0));
         if (unlockCol) unlockCol->SetEnabled(false);

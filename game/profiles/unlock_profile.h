@@ -18,6 +18,7 @@ namespace engine {
 class Collider;
 class FillImage;
 class Label;
+class Pictogram;
 }  // namespace engine
 
 namespace game {
@@ -45,6 +46,10 @@ public:
     // price; a zone without them shows only its price.
     std::string displayName;
     engine::Ref<engine::Label> nameText;
+    // The same as a picture from the PictogramBook ("Table", "Machine"), drawn on
+    // pictogramImage; none named, none drawn.
+    std::string pictogram;
+    engine::Ref<engine::Pictogram> pictogramImage;
     int32_t curRemainingPrice = 0;
     bool isPlayerTriggering = false;
     bool audioPlayed = false;

@@ -14,6 +14,7 @@
 #include "engine/tween/tweens.h"
 #include "engine/ui/fill_image.h"
 #include "engine/ui/label.h"
+#include "engine/ui/pictogram.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/prices.h"
@@ -39,6 +40,9 @@ void CounterUpgradeBase::Describe(engine::TypeBuilder<CounterUpgradeBase>& t) {
     t.Field("displayName", &CounterUpgradeBase::displayName);
     t.Field("helperName", &CounterUpgradeBase::helperName);
     t.Field("nameText", &CounterUpgradeBase::nameText);
+    t.Field("pictogram", &CounterUpgradeBase::pictogram);
+    t.Field("helperPictogram", &CounterUpgradeBase::helperPictogram);
+    t.Field("pictogramImage", &CounterUpgradeBase::pictogramImage);
 }
 
 const std::string& CounterUpgradeBase::NextUpgradeName() const {
@@ -46,6 +50,11 @@ const std::string& CounterUpgradeBase::NextUpgradeName() const {
 }
 
 void CounterUpgradeBase::SetNameText() {
+    if (pictogramImage) {
+        const std::string& picture =
+            NextUpgradeBringsHelper() && !helperPictogram.empty() ? helperPictogram : pictogram;
+        if (pictogramImage->Name() != picture) pictogramImage->SetName(picture);
+    }
     if (!nameText) return;
     const std::string& name = NextUpgradeName();
     if (nameText->Text() != name) nameText->SetText(name);

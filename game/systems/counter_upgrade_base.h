@@ -16,6 +16,7 @@
 namespace engine {
 class FillImage;
 class Label;
+class Pictogram;
 }  // namespace engine
 
 namespace game {
@@ -45,6 +46,11 @@ public:
     std::string displayName;
     std::string helperName;
     engine::Ref<engine::Label> nameText;
+    // The same as a picture from the PictogramBook on pictogramImage ("Speed", "AddWorker");
+    // helperPictogram while the next upgrade brings the helper. None named: none drawn.
+    std::string pictogram;
+    std::string helperPictogram;
+    engine::Ref<engine::Pictogram> pictogramImage;
 
     void Start() override;
     void Update() override;

@@ -12,6 +12,8 @@
 #include "engine/io/scene_loader.h"
 #include "engine/store/prefs_store.h"
 #include "engine/ui/label.h"
+#include "engine/ui/pictogram.h"
+#include "engine/ui/pictogram_book.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/shop_events.h"
@@ -98,6 +100,25 @@ TEST_F(ShopLabels, EveryPayZoneNamesWhatItBuysAndAHelperZoneSaysSoUntilTheHelper
     EXPECT_EQ(Text(sink->nameText), "Faster washing");
     Load();
     EXPECT_EQ(Text(Get<game::CounterUpgradeBase>("Zones/UpgradeSink")->nameText), "Faster washing");
+}
+
+// Every pay zone and office row shows a picture the book has, on an object of its own.
+TEST_F(ShopLabels, EveryPayZoneAndOfficeRowShowsAPictureOfWhatItBuys) {
+    Load();
+    auto check = [](const engine::Ref<engine::Pictogram>& image, const std::string& where) {
+        ASSERT_TRUE(image) << where;
+        EXPECT_NE(engine::PictogramBook::Find(image->Name()), nullptr)
+            << where << ": \"" << image->Name() << "\"";
+    };
+    for (const game::UnlockProfile* zone : scene->FindObjectsOfType<game::UnlockProfile>(true))
+        check(zone->pictogramImage, zone->gameObject().Path());
+    for (const game::CounterUpgradeBase* zone : scene->FindObjectsOfType<game::CounterUpgradeBase>(true))
+        check(zone->pictogramImage, zone->gameObject().Path());
+    for (const game::ItemUpgradeProfile* row : scene->FindObjectsOfType<game::ItemUpgradeProfile>(true))
+        check(row->pictogramImage, row->gameObject().Path());
+    EXPECT_EQ(Get<game::UnlockProfile>("Zones/UnlockCounterDriveThru")->pictogramImage->Name(), "Car");
+    EXPECT_EQ(Get<game::CounterUpgradeBase>("Zones/UpgradeSink")->pictogramImage->Name(), "AddWorker")
+        << "the first sink upgrade hires a washer";
 }
 
 TEST_F(ShopLabels, OfficeRowsShowWhatTheNextLevelDoesAndBuyingItDoesThat) {

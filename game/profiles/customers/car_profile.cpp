@@ -25,6 +25,7 @@ void CarProfile::Describe(engine::TypeBuilder<CarProfile>& t) {
     t.Field("checkingDistance", &CarProfile::checkingDistance);
     t.Field("orderPos", &CarProfile::orderPos);
     t.Field("takeAwayBag", &CarProfile::takeAwayBag);
+    t.Field("orderBubble", &CarProfile::orderBubble);
 }
 
 void CarProfile::Start() {
@@ -36,6 +37,10 @@ void CarProfile::Start() {
 }
 
 void CarProfile::LateUpdate() {
+    if (orderBubble) {
+        const bool waiting = hasReached && !isServed;
+        if (orderBubble->ActiveSelf() != waiting) orderBubble->SetActive(waiting);
+    }
     engine::Transform& t = transform();
     t.SetPosition(t.Position() + t.Forward() * (curSpeed * FrameTime().deltaTime));
 }

@@ -26,6 +26,8 @@ public:
     // there once the car has been served.
     engine::Ref<engine::Transform> orderPos;
     engine::Ref<engine::GameObject> takeAwayBag;
+    // A bubble over the car that shows the order while it waits at the window.
+    engine::Ref<engine::GameObject> orderBubble;
     float curSpeed = 0;
     bool turnTaken = false;
     bool hasReached = false;

@@ -52,6 +52,7 @@ void CustomerProfile::Describe(engine::TypeBuilder<CustomerProfile>& t) {
     t.Field("angryParticles", &CustomerProfile::angryParticles);
     t.Field("stackPos", &CustomerProfile::stackPos, engine::Required);
     t.Field("trashPrefab", &CustomerProfile::trashPrefab, engine::Required);
+    t.Field("orderBubble", &CustomerProfile::orderBubble);
 }
 
 void CustomerProfile::OnEnable() {
@@ -120,7 +121,15 @@ void CustomerProfile::Update() {
     }
 }
 
+void CustomerProfile::ShowOrderBubble() {
+    if (!orderBubble) return;
+    const bool waiting = !isServed && (curState == CustomerState::ReachedCounter ||
+                                       curState == CustomerState::IsWaitingToBeServed);
+    if (orderBubble->ActiveSelf() != waiting) orderBubble->SetActive(waiting);
+}
+
 void CustomerProfile::LateUpdate() {
+    ShowOrderBubble();
     switch (curState) {
         case CustomerState::ReachingCounter:
             if (Arrived(reachingOffset)) {

@@ -46,6 +46,8 @@ public:
     glm::vec3 reachingOffset{0};
     engine::Prefab trashPrefab;
     engine::Ref<SittingPoint> sittingPoint;
+    // A bubble over the head that shows the order while the customer waits to be served.
+    engine::Ref<engine::GameObject> orderBubble;
     float curTimer = 0;
     float timerForChaos = 0;
     bool isSelected = false;
@@ -81,6 +83,7 @@ private:
     bool Arrived(const glm::vec3& target) const;
     void SetMoveBlend(float value);
     void SetIk(bool on);
+    void ShowOrderBubble();
     void SitDown();
     void LeaveTable();
 };

@@ -81,6 +81,44 @@ TEST(Camera, MatricesProjectLikeWorldToViewportPoint) {
     EXPECT_NEAR(farClip.z / farClip.w, 1, 1e-4f);
 }
 
+// A narrow screen widens the vertical angle until the view spans the minimum across; a wide
+// one keeps its own; the widening stops at kMaxFieldOfView. Drawing and projection agree.
+TEST(Camera, ANarrowScreenWidensTheViewToItsMinimumAcross) {
+    struct Case {
+        const char* name;
+        float aspect;
+        float minAcross;
+        float vertical;  // expected
+    } cases[] = {
+        {"landscape keeps its own", 16.0f / 9.0f, 56, 55},
+        {"off", 0.5625f, 0, 55},
+        {"portrait widens", 0.5625f, 56,
+         glm::degrees(2 * std::atan(std::tan(glm::radians(28.0f)) / 0.5625f))},
+        {"capped", 0.2f, 90, Camera::kMaxFieldOfView},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        Camera& cam = scene.CreateObject("Camera").AddComponent<Camera>();
+        cam.fieldOfView = 55;
+        cam.aspect = c.aspect;
+        cam.minHorizontalFieldOfView = c.minAcross;
+        EXPECT_NEAR(cam.VerticalFieldOfView(), c.vertical, 1e-3f);
+        // A point on the top edge of the view at depth 10 projects to y = 1, in both paths.
+        const float top = 10 * std::tan(glm::radians(c.vertical) * 0.5f);
+        EXPECT_NEAR(cam.WorldToViewportPoint({0, top, 10}).y, 1, 1e-4f);
+        const glm::vec4 clip = cam.ProjectionMatrix() * cam.ViewMatrix() * glm::vec4(0, top, 10, 1);
+        EXPECT_NEAR(clip.y / clip.w, 1, 1e-4f);
+        EXPECT_NEAR(cam.ViewHeightAt(10), 2 * top, 1e-3f);
+    }
+    Scene scene;
+    Camera& upright = scene.CreateObject("Camera").AddComponent<Camera>();
+    upright.aspect = 0.5625f;
+    upright.minHorizontalFieldOfView = 56;
+    // Its right edge sits 28 degrees off the axis.
+    EXPECT_NEAR(upright.WorldToViewportPoint({10 * std::tan(glm::radians(28.0f)), 0, 10}).x, 1, 1e-4f);
+}
+
 TEST(Camera, UnusableLensIsWarnedAboutAndStillProjectsFinitely) {
     Log::Capture log;
     Scene scene;

@@ -112,6 +112,9 @@ protected:
             engine::GameObject& fx = s.CreateObject("Anger" + std::to_string(i), &body.transform());
             c.angryParticles.emplace_back(fx.AddComponent<engine::ParticleEffect>());
         }
+        engine::GameObject& bubble = s.CreateObject("Order", &body.transform());
+        bubble.SetActive(false);
+        c.orderBubble = bubble;
         c.agentSettings = agent;
         c.customerAnim = anim;
         c.ik = ik;

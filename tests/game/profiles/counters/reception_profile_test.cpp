@@ -328,6 +328,22 @@ TEST_F(ReceptionProfileDriveThruTest, ServeCarStepHandsTheTopLoafToTheCarAtTheWi
     EXPECT_EQ(shelf->soupsMade.size(), 1u);
 }
 
+// A car shows its order over the roof while it stands at the window, and not before or after.
+TEST_F(ReceptionProfileDriveThruTest, ACarShowsItsOrderBubbleOnlyWhileWaitingAtTheWindow) {
+    Load();
+    Stock(*shelf, 1);
+    Run(0.2);
+    ASSERT_NE(Front(), nullptr);
+    engine::Ref<CarProfile> car = Front();
+    EXPECT_FALSE(car->orderBubble->ActiveSelf()) << "still on the road";
+    ASSERT_TRUE(RunUntil([&] { return Waiting(car.Get()); }, 10));
+    Run(0.05);
+    EXPECT_TRUE(car->orderBubble->ActiveSelf());
+    ASSERT_EQ(Serve(), ReceptionProfile::ServeResult::Served);
+    Run(0.05);
+    EXPECT_FALSE(car->orderBubble->ActiveSelf());
+}
+
 // A car is served once, even when nothing lets it go.
 TEST_F(ReceptionProfileDriveThruTest, CarAtTheWindowIsServedOnlyOnce) {
     Load();

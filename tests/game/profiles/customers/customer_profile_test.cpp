@@ -124,6 +124,26 @@ TEST_F(CustomerProfileTest, StandingAboutFourPointNineSecondsInTotalMakesItAngry
     EXPECT_EQ(AngerPlays(c), 2);
 }
 
+// The order shows over a customer from arriving at its slot until it is served, angry or not.
+TEST_F(CustomerProfileTest, TheOrderBubbleShowsWhileWaitingAtTheCounterUntilServed) {
+    Build({.moveSpeed = 4, .checkingDistance = 0.3f, .mealEatingDelay = 3, .chaosDelay = 1});
+    CustomerProfile& c = Spawn({0, 0, -4});
+    c.SetReachingAndLeavingPos({0, 0, 3}, *exit);
+    engine::EngineLoop::RunSeconds(GetScene(), 0.3);
+    EXPECT_FALSE(c.orderBubble->ActiveSelf()) << "still walking to the counter";
+    RunUntilState(c, CustomerState::ReachedCounter, 10);
+    engine::EngineLoop::RunFrames(GetScene(), 1);
+    EXPECT_TRUE(c.orderBubble->ActiveSelf());
+    RunUntilState(c, CustomerState::IsWaitingToBeServed, 3);
+    RunUntilAngry(c, 5);
+    EXPECT_TRUE(c.orderBubble->ActiveSelf()) << "an angry customer still shows what it waits for";
+    EXPECT_TRUE(AngerShowing(c));
+
+    HandTray(c);
+    engine::EngineLoop::RunFrames(GetScene(), 1);
+    EXPECT_FALSE(c.orderBubble->ActiveSelf());
+}
+
 TEST_F(CustomerProfileTest, WalkingToASlotOrToASeatNeverCountsTowardsAnger) {
     Build({.moveSpeed = 1, .checkingDistance = 0.3f, .mealEatingDelay = 3, .chaosDelay = 2});
     CustomerProfile& toSlot = Spawn({-3, 0, -6});

@@ -1,0 +1,98 @@
+// Pay zones and office rows that name a pictogram draw it, large enough to read at 1280x720;
+// a zone that names none (a scene written before pictures) draws nothing there and still loads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/app/engine_loop.h"
+#include "engine/app/screen_fit.h"
+#include "engine/camera/camera.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/io/scene_loader.h"
+#include "engine/render/ui_pass.h"
+#include "engine/render/window_platform.h"
+#include "engine/store/prefs_store.h"
+#include "engine/ui/pictogram_book.h"
+#include "game/helpers/pictograms.h"
+#include "game/registry.h"
+
+namespace {
+
+using engine::UiRect;
+using engine::UiSubmission;
+
+struct Drawn {
+    int shapes = 0;
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    float Height() const { return shapes > 0 ? hi.y - lo.y : 0.0f; }
+};
+
+Drawn DrawnBy(const std::vector<UiSubmission>& submissions, std::string_view owner) {
+    Drawn d;
+    for (const UiSubmission& s : submissions) {
+        if (s.owner != owner) continue;
+        ++d.shapes;
+        d.lo = glm::min(d.lo, s.rect.position);
+        d.hi = glm::max(d.hi, s.rect.position + s.rect.size);
+    }
+    return d;
+}
+
+TEST(Pictogram, AZoneThatNamesOneDrawsItAndAZoneThatNamesNoneDrawsNothing) {
+    game::RegisterGameTypes();
+    engine::WindowPlatformOptions options;
+    options.window.size = {1280, 720};
+    options.window.hidden = true;
+    options.window.msaaSamples = 0;
+    std::unique_ptr<engine::WindowPlatform> platform = engine::WindowPlatform::Open(options);
+    ASSERT_NE(platform, nullptr) << "no display: run the window tests under scripts/with-display";
+    engine::UiPass& ui = platform->GetUi();
+    ui.RecordSubmissions(true);
+
+    std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
+    engine::Scene scene(*prefs);
+    engine::SceneLoader::LoadFile(scene, BREADSHOP_TEST_DATA "/scenes/pictogram_zones.json");
+    engine::ScreenFit fit;
+    fit.Apply(scene, platform->DrawableSize());
+    const float frame = engine::EngineLoop::kDefaultFrameTime;
+    engine::EngineLoop::RunFrames(scene, 1, frame);
+    platform->Draw(scene, frame, nullptr);
+
+    const Drawn table = DrawnBy(ui.Submissions(), "TablePicture");
+    const Drawn bare = DrawnBy(ui.Submissions(), "BarePicture");
+    const Drawn row = DrawnBy(ui.Submissions(), "RowPicture");
+    EXPECT_GE(table.shapes, 4) << "the table is a picture of several shapes, not a square";
+    EXPECT_GE(table.Height(), 32.0f) << "readable at 1280x720";
+    EXPECT_EQ(bare.shapes, 0) << "a zone without a pictogram draws none";
+    EXPECT_GE(row.shapes, 4);
+    EXPECT_GE(row.Height(), 32.0f);
+
+    // Moved right until its picture straddles the screen's edge, the zone draws none of it: a
+    // picture cut in half reads as nothing.
+    engine::Camera* camera = engine::Camera::Main(scene);
+    ASSERT_NE(camera, nullptr);
+    engine::Transform& zone = scene.Find("PicturedZone")->transform();
+    const engine::Transform& picture = scene.Find("PicturedZone/Canvas/TablePicture")->transform();
+    for (float x = -2.5f; x < 30 && camera->WorldToViewportPoint(picture.Position()).x < 1.0f; x += 0.05f)
+        zone.SetPosition({x, 0, 0});
+    engine::EngineLoop::RunFrames(scene, 1, frame);
+    platform->Draw(scene, frame, nullptr);
+    EXPECT_EQ(DrawnBy(ui.Submissions(), "TablePicture").shapes, 0);
+}
+
+TEST(Pictogram, EveryNamedPictureIsInTheBookAndIsMoreThanOneShape) {
+    game::RegisterGameTypes();
+    for (std::string_view name : game::Pictograms::Names()) {
+        const engine::PictogramArt* art = engine::PictogramBook::Find(name);
+        ASSERT_NE(art, nullptr) << name;
+        EXPECT_GE(art->shapes.size(), 3u) << name;
+    }
+    EXPECT_EQ(engine::PictogramBook::Find(""), nullptr);
+    EXPECT_EQ(engine::PictogramBook::Find("NoSuchPicture"), nullptr);
+}
+
+}  // namespace
