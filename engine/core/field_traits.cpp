@@ -109,6 +109,7 @@ int32_t LoadEnumValue(const nlohmann::json& j, LoadContext& ctx, const std::stri
         return v;
     }
     ctx.Fail("expected " + expected() + ", got " + JsonKind(j));
+    return 0;  // not reached: Fail throws
 }
 
 void FieldTraits<LayerMask>::Load(LayerMask& out, const nlohmann::json& j, LoadContext& ctx) {

@@ -1,17 +1,33 @@
 #include "engine/core/random.h"
 
+#include <random>
+
 namespace engine {
+
+struct Random::Engine {
+    std::mt19937 generator;
+};
+
+Random::Random(uint32_t seed) : engine(std::make_unique<Engine>(Engine{std::mt19937(seed)})) {}
+Random::~Random() = default;
+Random::Random(Random&&) noexcept = default;
+Random& Random::operator=(Random&&) noexcept = default;
+
+void Random::Seed(uint32_t seed) {
+    engine->generator.seed(seed);
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) return min;
     // Width as 64-bit: maxExclusive - min may not fit in an int.
     uint64_t width = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
-    uint64_t draw = (static_cast<uint64_t>(engine()) << 32 | engine()) % width;
+    std::mt19937& g = engine->generator;
+    uint64_t draw = (static_cast<uint64_t>(g()) << 32 | g()) % width;
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(draw));
 }
 
 float Random::Value() {
-    return static_cast<float>(engine() >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float>(engine->generator() >> 8) * (1.0f / 16777216.0f);
 }
 
 float Random::Range(float min, float max) {

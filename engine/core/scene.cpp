@@ -251,10 +251,12 @@ void Scene::AddSystem(std::unique_ptr<SceneSystem> system, SystemOrder order, st
         std::upper_bound(orderedSystems.begin(), orderedSystems.end(), order,
                          [&](const SystemOrder& o, const SceneSystem* s) { return key(o) < key(s->order); });
     if (order.phase != SystemPhase::None && at != orderedSystems.begin() &&
-        key((*std::prev(at))->order) == key(order))
-        throw std::logic_error(std::string("scene systems ") + typeid(**std::prev(at)).name() + " and " +
+        key((*std::prev(at))->order) == key(order)) {
+        const SceneSystem& earlier = **std::prev(at);
+        throw std::logic_error(std::string("scene systems ") + typeid(earlier).name() + " and " +
                                type.name() + " both declare priority " + std::to_string(order.priority) +
                                " in phase " + SystemPhaseName(order.phase));
+    }
     SceneSystem* s = system.get();
     s->order = order;
     orderedSystems.insert(at, s);

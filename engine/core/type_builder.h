@@ -36,9 +36,9 @@ public:
     TypeBuilder& Requires() {
         static_assert(std::is_base_of_v<Component, C>);
         if (info) {
-            info->requirements.push_back(Requirement{std::type_index(typeid(C)), [](const Component& c) {
-                                                         return dynamic_cast<const C*>(&c) != nullptr;
-                                                     }});
+            info->requirements.push_back(Requirement{
+                std::type_index(typeid(C)),
+                [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }, std::string()});
         }
         return *this;
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Event<Args...>: an ordered list of listeners, each a (target, member function) pair.
-// Subscribing swaps in a new list in one compare-and-swap, so a raise always works on the list
-// as it was when the raise began: a listener that subscribes or unsubscribes during a raise
-// changes the next raise, not this one.
+// Subscribing swaps in a new list (under a lock held only for the swap; libc++ 13 has no
+// atomic shared_ptr), so a raise always works on the list as it was when the raise began: a listener that
+// subscribes or unsubscribes during a raise changes the next raise, not this one.
 //
 // A target that is a scene object (a component attached to an object) is held by its id: once it
 // has been destroyed it is never called, even when it did not unsubscribe (its OnDisable never
@@ -11,9 +11,9 @@
 // it goes.
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
@@ -50,7 +50,7 @@ public:
     }
 
     void Raise(Args... args) const {
-        std::shared_ptr<const List> snapshot = listeners.load();
+        std::shared_ptr<const List> snapshot = Snapshot();
         if (!snapshot) return;
         for (const Listener& l : *snapshot)
             if (l.Alive()) l.call(l, args...);
@@ -58,7 +58,7 @@ public:
 
     // Listeners that would be called now (dead ones are not counted).
     size_t ListenerCount() const {
-        auto snapshot = listeners.load();
+        auto snapshot = Snapshot();
         if (!snapshot) return 0;
         return static_cast<size_t>(
             std::count_if(snapshot->begin(), snapshot->end(), [](auto& l) { return l.Alive(); }));
@@ -99,19 +99,22 @@ private:
         (static_cast<T*>(l.target)->*fn)(args...);
     }
 
-    template <class F>
-    void Update(F&& change) {
-        std::shared_ptr<const List> current = listeners.load();
-        for (;;) {
-            auto next = current ? std::make_shared<List>(*current) : std::make_shared<List>();
-            std::erase_if(*next, [](const Listener& l) { return !l.Alive(); });
-            change(*next);
-            if (listeners.compare_exchange_weak(current, std::shared_ptr<const List>(std::move(next))))
-                return;
-        }
+    std::shared_ptr<const List> Snapshot() const {
+        std::lock_guard<std::mutex> lock(mutex);
+        return listeners;
     }
 
-    std::atomic<std::shared_ptr<const List>> listeners;
+    template <class F>
+    void Update(F&& change) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto next = listeners ? std::make_shared<List>(*listeners) : std::make_shared<List>();
+        std::erase_if(*next, [](const Listener& l) { return !l.Alive(); });
+        change(*next);
+        listeners = std::move(next);
+    }
+
+    mutable std::mutex mutex;
+    std::shared_ptr<const List> listeners;
 };
 
 }  // namespace engine

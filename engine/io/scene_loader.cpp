@@ -599,7 +599,9 @@ private:
     static bool IsLaterOfItsType(const PendingComponent& p) {
         for (const auto& c : p.object->Components()) {
             if (c.get() == p.component) return false;
-            if (c && std::type_index(typeid(*c)) == p.type->type) return true;
+            if (!c) continue;
+            const Component& other = *c;
+            if (std::type_index(typeid(other)) == p.type->type) return true;
         }
         return false;
     }
@@ -608,7 +610,8 @@ private:
                                 std::unordered_map<const TypeInfo*, const GameObject*>& firstInScene) {
         for (const auto& c : object.Components()) {
             if (!c) continue;
-            const TypeInfo* type = TypeRegistry::Get().Find(std::type_index(typeid(*c)));
+            const Component& component = *c;
+            const TypeInfo* type = TypeRegistry::Get().Find(std::type_index(typeid(component)));
             if (type && type->onePerScene) firstInScene.emplace(type, &object);
         }
         for (const Transform* child : object.transform().Children())

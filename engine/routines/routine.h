@@ -54,6 +54,7 @@ private:
 
 // Resume after this many seconds of scaled time; 0 resumes on the next frame.
 struct Wait {
+    constexpr explicit Wait(float seconds) : seconds(seconds) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {
@@ -65,6 +66,7 @@ struct Wait {
 
 // Resume after this many seconds of real time, whatever the time scale.
 struct WaitUnscaled {
+    constexpr explicit WaitUnscaled(float seconds) : seconds(seconds) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept {

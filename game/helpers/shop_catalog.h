@@ -4,7 +4,6 @@
 // whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
 // picked up by Refresh.
 #include <cstdint>
-#include <ranges>
 #include <tuple>
 #include <typeindex>
 #include <unordered_map>
@@ -50,9 +49,8 @@ public:
     }
     template <class T>
     auto EachLive() const {
-        return std::get<std::vector<engine::Ref<T>>>(lists) |
-               std::views::transform([](const engine::Ref<T>& ref) -> const T* { return ref.Get(); }) |
-               std::views::filter([](const T* c) { return c && IsActive(*c); });
+        const std::vector<engine::Ref<T>>& list = std::get<std::vector<engine::Ref<T>>>(lists);
+        return LiveRange<T>{list.data(), list.data() + list.size()};
     }
     template <class T>
     const T* First() const {
@@ -63,6 +61,33 @@ public:
 
 private:
     static bool IsActive(const engine::Component& component);
+    // The live ones of a list, walked in place (std::views is not in every standard library the
+    // game builds with).
+    template <class T>
+    struct LiveRange {
+        struct Iterator {
+            const engine::Ref<T>* at;
+            const engine::Ref<T>* end;
+            void Skip() {
+                while (at != end && !(at->Get() && IsActive(*at->Get()))) ++at;
+            }
+            const T* operator*() const { return at->Get(); }
+            Iterator& operator++() {
+                ++at;
+                Skip();
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+        };
+        const engine::Ref<T>* first;
+        const engine::Ref<T>* last;
+        Iterator begin() const {
+            Iterator it{first, last};
+            it.Skip();
+            return it;
+        }
+        Iterator end() const { return Iterator{last, last}; }
+    };
     // Bit i set: a component of this one's concrete type belongs in list i.
     uint32_t ListsOf(const engine::Component& component);
     template <class R>

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -32,8 +34,18 @@ std::string Scaled(int32_t total, float divisor) {
     double rounded = std::nearbyint(static_cast<double>(quotient) * 100.0) / 100.0;
     float value = static_cast<float>(rounded);
     char buffer[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+    // libc++ 13 (the web build's) has no floating-point to_chars: the fewest significant digits
+    // that read back as the same float.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) return buffer;
+    }
+    return std::to_string(value);
+#else
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+#endif
 }
 }  // namespace
 

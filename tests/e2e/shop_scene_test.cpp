@@ -439,7 +439,8 @@ TEST_F(ShopScene, ANewShopIsBuiltSoldFromUpgradedAndComesBackAsItWasLeft) {
                                                            {"UnlockBreadMachine", {5, 0, 9.0f}},
                                                            {"UnlockSink", {-5.8f, 0, 9.2f}},
                                                            {"UnlockTableA", {-4.5f, 0, 2.0f}}};
-    for (auto [name, at] : firstFour) {
+    for (const auto& [written, at] : firstFour) {
+        const char* name = written;  // a copy: clang 14 cannot capture a structured binding
         SCOPED_TRACE(name);
         ASSERT_TRUE(WalkTo(at, 0.3f));
         ASSERT_TRUE(WaitFor([&] { return zone(name)->isUnlocked; }, 5));
