@@ -68,6 +68,12 @@ engine::Scene& WindowGame::GetScene() {
 }
 
 bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
+    engine::WindowedLoop& loop = Open(&stopRequested);
+    loop.Run();
+    return Close();
+}
+
+engine::WindowedLoop& WindowGame::Open(const std::atomic<bool>* stopRequested) {
     const bool screenshot = !options.screenshotPath.empty();
     engine::WindowPlatformOptions platformOptions;
     platformOptions.window.hidden = screenshot;
@@ -103,22 +109,32 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     loopOptions.screenshotPath = options.screenshotPath;
     loopOptions.frames = options.frames;
     loopOptions.timeFrames = options.timeFrames;
-    engine::WindowedLoop loop(*platform, *this, loopOptions, &stopRequested);
-    if (options.replay && options.replay->Frames() == 0) loop.RequestQuit();
-    if (options.replay) ReplayReset(loop);
-    const bool ok = loop.Run();
+    loop = std::make_unique<engine::WindowedLoop>(*platform, *this, loopOptions, stopRequested);
+    if (options.replay && options.replay->Frames() == 0) loop->RequestQuit();
+    if (options.replay) ReplayReset(*loop);
+    return *loop;
+}
+
+bool WindowGame::Close() {
+    const bool ok = loop->ScreenshotWritten();
     session->Flush();
     RememberWindow();
-    result.frames = loop.Frames();
-    result.simulatedSeconds =
-        options.replay ? options.replay->SimulatedSeconds(loop.Frames()) : loop.SimulatedSeconds();
-    result.wallSeconds = loop.WallSeconds();
-    result.customersServed = serves.Count();
-    result.carsServed = serves.CarCount();
-    result.cashSpent = spends.Spent();
-    frameMs = loop.FrameMs();
-    if (recorder) recorder->Finish(loop.Frames(), bot ? BotReport(*bot) : nlohmann::json());
+    result = Progress();
+    frameMs = loop->FrameMs();
+    if (recorder) recorder->Finish(loop->Frames(), bot ? BotReport(*bot) : nlohmann::json());
     return ok;
+}
+
+RunResult WindowGame::Progress() const {
+    RunResult sofar;
+    sofar.frames = loop->Frames();
+    sofar.simulatedSeconds =
+        options.replay ? options.replay->SimulatedSeconds(loop->Frames()) : loop->SimulatedSeconds();
+    sofar.wallSeconds = loop->WallSeconds();
+    sofar.customersServed = serves.Count();
+    sofar.carsServed = serves.CarCount();
+    sofar.cashSpent = spends.Spent();
+    return sofar;
 }
 
 void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) {

@@ -111,7 +111,20 @@ private:
         }
     }
 
+#if defined(__cpp_lib_atomic_shared_ptr)
     std::atomic<std::shared_ptr<const List>> listeners;
+#else
+    // libc++ 13 (the web build) has only the free atomic functions over a plain shared_ptr.
+    struct SharedList {
+        std::shared_ptr<const List> list;
+        std::shared_ptr<const List> load() const { return std::atomic_load(&list); }
+        bool compare_exchange_weak(std::shared_ptr<const List>& expected,
+                                   std::shared_ptr<const List> desired) {
+            return std::atomic_compare_exchange_weak(&list, &expected, std::move(desired));
+        }
+    };
+    SharedList listeners;
+#endif
 };
 
 }  // namespace engine

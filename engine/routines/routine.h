@@ -53,6 +53,8 @@ private:
 
 // Resume after this many seconds of scaled time; 0 resumes on the next frame.
 struct Wait {
+    // Spelled out: clang 14 (the web build) has no parenthesised aggregate init.
+    constexpr Wait(float seconds) : seconds(seconds) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;
@@ -61,6 +63,7 @@ struct Wait {
 
 // Resume after this many seconds of real time, whatever the time scale.
 struct WaitUnscaled {
+    constexpr WaitUnscaled(float seconds) : seconds(seconds) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;

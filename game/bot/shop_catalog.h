@@ -4,7 +4,6 @@
 // whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
 // picked up by Refresh.
 #include <cstdint>
-#include <ranges>
 #include <tuple>
 #include <typeindex>
 #include <unordered_map>
@@ -49,10 +48,10 @@ public:
         return out;
     }
     template <class T>
-    auto EachLive() const {
-        return std::get<std::vector<engine::Ref<T>>>(lists) |
-               std::views::transform([](const engine::Ref<T>& ref) -> const T* { return ref.Get(); }) |
-               std::views::filter([](const T* c) { return c && IsActive(*c); });
+    class LiveRange;
+    template <class T>
+    LiveRange<T> EachLive() const {
+        return LiveRange<T>(std::get<std::vector<engine::Ref<T>>>(lists));
     }
     template <class T>
     const T* First() const {
@@ -67,6 +66,43 @@ private:
     uint32_t ListsOf(const engine::Component& component);
     template <class R>
     struct Target;
+
+public:
+    // The live ones of a list, skipped to as it is walked (written out: the web's libc++ has no
+    // std::views).
+    template <class T>
+    class LiveRange {
+    public:
+        using Refs = std::vector<engine::Ref<T>>;
+        class Iterator {
+        public:
+            Iterator(typename Refs::const_iterator at, typename Refs::const_iterator end) : at(at), end(end) {
+                Skip();
+            }
+            const T* operator*() const { return at->Get(); }
+            Iterator& operator++() {
+                ++at;
+                Skip();
+                return *this;
+            }
+            bool operator!=(const Iterator& other) const { return at != other.at; }
+            bool operator==(const Iterator& other) const { return at == other.at; }
+
+        private:
+            void Skip() {
+                while (at != end && !(at->Get() && IsActive(*at->Get()))) ++at;
+            }
+            typename Refs::const_iterator at, end;
+        };
+        explicit LiveRange(const Refs& refs) : refs(refs) {}
+        Iterator begin() const { return Iterator(refs.begin(), refs.end()); }
+        Iterator end() const { return Iterator(refs.end(), refs.end()); }
+
+    private:
+        const Refs& refs;
+    };
+
+private:
     template <class T>
     struct Target<engine::Ref<T>> {
         using Type = T;

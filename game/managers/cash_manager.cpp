@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "engine/core/log.h"
@@ -31,8 +33,18 @@ std::string Scaled(int32_t total, float divisor) {
     double rounded = std::nearbyint(static_cast<double>(quotient) * 100.0) / 100.0;
     float value = static_cast<float>(rounded);
     char buffer[32];
+#if defined(__cpp_lib_to_chars)
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(value);
+#else
+    // libc++ 13 (the web build) cannot print floats with to_chars: the fewest digits that read
+    // back as the same float, as to_chars would choose for the amounts shown.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buffer, nullptr) == value) break;
+    }
+    return buffer;
+#endif
 }
 }  // namespace
 
