@@ -41,6 +41,29 @@
     if (text === '') bar.style.width = '100%';
   };
 
+  // Sound starts on the first touch (or click or key), as browsers require of a page: every
+  // audio context the game makes waits for it, so no browser sees sound start unasked.
+  var NativeAudioContext = window.AudioContext || window.webkitAudioContext;
+  if (NativeAudioContext) {
+    var contexts = [], touched = false;
+    var GatedAudioContext = function (options) {
+      var context = new NativeAudioContext(options);
+      contexts.push(context);
+      if (!touched) context.suspend();
+      return context;
+    };
+    GatedAudioContext.prototype = NativeAudioContext.prototype;
+    window.AudioContext = GatedAudioContext;
+    if (window.webkitAudioContext) window.webkitAudioContext = GatedAudioContext;
+    var gestures = ['touchstart', 'touchend', 'pointerdown', 'mousedown', 'keydown'];
+    var firstGesture = function () {
+      touched = true;
+      contexts.forEach(function (c) { c.resume(); });
+      gestures.forEach(function (t) { document.removeEventListener(t, firstGesture, true); });
+    };
+    gestures.forEach(function (t) { document.addEventListener(t, firstGesture, true); });
+  }
+
   // Run dependencies exist only once the runtime is set up: everything that waits on them runs
   // before main, in order.
   Module.preRun = Module.preRun || [];
