@@ -160,7 +160,7 @@ try {
 
   // Standing on the table's pay zone buys the table: the wallet has changed, just now.
   const cashBefore = walked.cash;
-  check(cashBefore < 300, 'the baker paid for the table by touch', cashBefore);
+  check(cashBefore < 300, 'the baker pays toward the table by touch', cashBefore);
   // No wait for the save: the page writes it as it goes (pagehide).
   await page.reload();
   await page.waitForFunction('window.breadshop && window.breadshop.started', { timeout: 60000 });
