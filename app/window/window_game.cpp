@@ -184,6 +184,12 @@ void WindowGame::BeforeFrame(float deltaTime) {
 
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
     DrawSaveWarning(ui, windowSize);
+    // On a touch screen there is no Escape: a button in the corner opens the menu.
+    if (!menu.IsOpen() && !options.replay) {
+        constexpr float kSize = 52.0f, kMargin = 14.0f;
+        const engine::UiRect rect{{windowSize.x - kSize - kMargin, kMargin}, {kSize, kSize}};
+        if (ui.Button("pause", rect, "II", {0.27f, 0.17f, 0.1f, 0.9f}, 24.0f)) pauseTapped = true;
+    }
     drawnChoice = menu.Draw(ui, windowSize, settings);
 }
 
@@ -212,6 +218,8 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     if (invariants) invariants->Check();
     const PauseChoice choice = drawnChoice;
     drawnChoice = PauseChoice::None;
+    if (pauseTapped && !menu.IsOpen()) Pause();
+    pauseTapped = false;
     Act(choice, loop);
     if (!options.replay) return;
     if (replayed >= options.replay->Frames())

@@ -122,6 +122,7 @@ private:
     InputRouter router;
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
+    bool pauseTapped = false;                     // the pause button, in the frame last drawn
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
     SpendCounter spends;                          // likewise
     std::unique_ptr<game::AutoplayPlayer> bot;

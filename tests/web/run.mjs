@@ -122,6 +122,15 @@ async function drag(page, from, to, ms = 600, holdMs = 0) {
   await cdp.detach();
 }
 
+async function tap(page, at) {
+  const cdp = await page.createCDPSession();
+  const points = [{ x: at.x, y: at.y, id: 2, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+  await sleep(120);
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await cdp.detach();
+}
+
 const started = Date.now();
 const { url, child } = await serve(buildDir);
 const profile = mkdtempSync(join(tmpdir(), 'breadshop-web-'));
@@ -180,6 +189,35 @@ try {
         'a second tab is refused with its message', refused);
   await shot(second, 'second-tab');
   await second.close();
+  // The corner button pauses by tap: the shop stops stepping; Escape resumes it.
+  await page.bringToFront();
+  await tap(page, { x: 390 - 40, y: 40 });
+  await sleep(300);
+  const pausedAt = (await report(page)).simulatedSeconds;
+  await sleep(700);
+  const stillAt = (await report(page)).simulatedSeconds;
+  check(stillAt === pausedAt, 'a tap on the pause button pauses the shop', { pausedAt, stillAt });
+  await shot(page, 'paused');
+  await page.keyboard.press('Escape');
+  await sleep(500);
+  check((await report(page)).simulatedSeconds > stillAt, 'Escape resumes it');
+
+  // Hidden (another tab in front), the shop does not step and the save is written.
+  const syncsBefore = await page.evaluate(() => window.breadshop.syncs);
+  const front = await browser.newPage();
+  await front.bringToFront();
+  await sleep(300);
+  const hiddenAt = (await report(page)).simulatedSeconds;
+  const hidden = await page.evaluate(() => document.hidden);
+  await sleep(1500);
+  const hiddenLater = (await report(page)).simulatedSeconds;
+  const syncsHidden = await page.evaluate(() => window.breadshop.syncs);
+  await page.bringToFront();
+  await front.close();
+  await sleep(500);
+  check(hidden && hiddenLater === hiddenAt, 'a hidden page does not step the shop', { hidden, hiddenAt, hiddenLater });
+  check(syncsHidden > syncsBefore, 'a hidden page writes the save', { syncsBefore, syncsHidden });
+  check((await report(page)).simulatedSeconds > hiddenLater, 'shown again, the shop steps on');
   check(errors.length === 0, 'no console error in the session', errors);
 } catch (e) {
   if (!failed) { console.log(`FAIL ${e.stack || e}`); failed = true; }
