@@ -43,6 +43,7 @@ struct WebRun {
     std::array<float, 1024> frameMs{};
     size_t framesTimed = 0;
     double lastFrameAt = 0;
+    bool firstFrameShown = false;
     std::string report;  // the last report asked for, kept for the page to read
 };
 
@@ -109,6 +110,12 @@ void Frame() {
     if (pulses != run->pulses) {
         run->pulses = pulses;
         Vibrate();
+    }
+    if (run->framesTimed == 0 && !run->firstFrameShown) {
+        run->firstFrameShown = true;
+        EM_ASM({
+            if (window.breadshop) window.breadshop.firstFrameAt = performance.now();
+        });
     }
     if (more) return;
     emscripten_cancel_main_loop();
