@@ -5,7 +5,8 @@
 //
 // Prints each check as it passes; exits 1 at the first that fails.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, cpSync, readFileSync, writeFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -132,7 +133,10 @@ async function tap(page, at) {
 }
 
 const started = Date.now();
-const { url, child } = await serve(buildDir);
+// Served from a copy, so the test can put a new build over the old one.
+const site = mkdtempSync(join(tmpdir(), 'breadshop-site-'));
+cpSync(buildDir, site, { recursive: true, filter: p => !p.includes('/.cmake') });
+const { url, child } = await serve(site);
 const profile = mkdtempSync(join(tmpdir(), 'breadshop-web-'));
 const args = ['--headless=new', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
               '--disable-background-networking', '--disable-component-update', '--disable-sync',
@@ -218,6 +222,37 @@ try {
   check(hidden && hiddenLater === hiddenAt, 'a hidden page does not step the shop', { hidden, hiddenAt, hiddenLater });
   check(syncsHidden > syncsBefore, 'a hidden page writes the save', { syncsBefore, syncsHidden });
   check((await report(page)).simulatedSeconds > hiddenLater, 'shown again, the shop steps on');
+  // Offline after the first load: the worker's cache starts the game.
+  await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  const caches1 = await page.evaluate(() => caches.keys());
+  check(caches1.some(k => k.startsWith('breadshop-')), 'the build is cached for offline play', caches1);
+  await page.setOfflineMode(true);
+  await page.reload();
+  await page.waitForFunction('window.breadshop && window.breadshop.started', { timeout: 60000 });
+  check(true, 'the game starts offline');
+  await page.setOfflineMode(false);
+
+  // A new build over the old one's cache: the next load runs it, and only its cache is kept.
+  const html = join(site, 'index.html');
+  writeFileSync(html, readFileSync(html, 'utf8').replace('<title>', '<meta name="build" content="next">\n<title>'));
+  const root = resolve(fileURLToPath(import.meta.url), '../../..');
+  execFileSync('cmake', [`-DOUT=${site}`, `-DTEMPLATE=${join(root, 'web/service_worker.js')}`, '-P',
+                         join(root, 'cmake/web/write-worker.cmake')]);
+  await page.reload();
+  await page.waitForFunction('window.breadshop && window.breadshop.started', { timeout: 60000 });
+  const next = await page.evaluate(() => !!document.querySelector('meta[name=build][content=next]'));
+  check(next, 'a new build served over the old one runs at the next load');
+  let caches2 = [];
+  // The browser looks for a new worker at loads (asked here at once) and installs it in the
+  // background.
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then(r => r && r.update()).catch(() => {}));
+  for (let i = 0; i < 150; ++i) {
+    caches2 = await page.evaluate(() => caches.keys());
+    if (caches2.length === 1 && !caches1.includes(caches2[0])) break;
+    await sleep(100);
+  }
+  check(caches2.length === 1 && !caches1.includes(caches2[0]), 'the new build replaces the old cache whole',
+        { before: caches1, after: caches2 });
   check(errors.length === 0, 'no console error in the session', errors);
 } catch (e) {
   if (!failed) { console.log(`FAIL ${e.stack || e}`); failed = true; }
@@ -225,6 +260,7 @@ try {
   await browser.close();
   child.kill();
   rmSync(profile, { recursive: true, force: true });
+  rmSync(site, { recursive: true, force: true });
 }
 console.log(`web tests ${failed ? 'failed' : 'passed'} in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failed ? 1 : 0);
