@@ -254,6 +254,20 @@ try {
   check(caches2.length === 1 && !caches1.includes(caches2[0]), 'the new build replaces the old cache whole',
         { before: caches1, after: caches2 });
   check(errors.length === 0, 'no console error in the session', errors);
+
+  // A browser without WebGL 2 gets a message, not a blank page.
+  const bare = await puppeteer.launch({ executablePath: chromiumPath(), headless: true,
+                                        args: [...args, '--disable-3d-apis'] });
+  try {
+    const plain = await bare.newPage();
+    await plain.setViewport(phone);
+    await plain.goto(url);
+    await plain.waitForFunction('window.breadshop && window.breadshop.refused', { timeout: 30000 });
+    const said = await plain.evaluate(() => [window.breadshop.refused, document.getElementById('message').textContent]);
+    check(said[0] === 'webgl2' && /WebGL 2/.test(said[1]), 'without WebGL 2 the page says so', said);
+  } finally {
+    await bare.close();
+  }
 } catch (e) {
   if (!failed) { console.log(`FAIL ${e.stack || e}`); failed = true; }
 } finally {
