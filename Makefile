@@ -25,10 +25,12 @@ play: release
 # tests under a virtual display when there is no screen; last, every C++ file must be as
 # clang-format writes it. The window tests drive the real game against the clock, so a test that
 # fails is run once more before the run fails; a fault that shows every time still fails it.
+# Then the web build and its browser tests (make web-test).
 test: debug asan
 	./scripts/with-display ctest --preset debug -j $(JOBS) --repeat until-pass:2
 	./scripts/with-display ctest --preset asan -j $(JOBS) --repeat until-pass:2
 	./scripts/check-format
+	$(MAKE) web-test
 
 bench: release
 	./build/release/bench/breadshop_bench
