@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 GENERATOR ?= $(if $(shell command -v ninja 2>/dev/null),Ninja,Unix Makefiles)
 configure = cmake --preset $(1) $(if $(wildcard build/$(1)/CMakeCache.txt),,-G "$(GENERATOR)") >/dev/null
 
-.PHONY: deps release debug asan play test bench balance format format-check clang-check clean
+.PHONY: deps release debug asan play test bench balance format format-check clang-check clean web-deps web web-serve web-test
 
 deps:
 	./scripts/install-deps
@@ -28,11 +28,12 @@ play: release
 
 # The debug build runs every test, then the sanitizer build runs them all again, the window
 # tests under a virtual display when there is no screen; last, every C++ file must be as
-# clang-format writes it.
+# clang-format writes it. Then the web build and its browser tests (make web-test).
 test: debug asan clang-check
 	./scripts/with-display ctest --preset debug -j $(JOBS)
 	./scripts/with-display ctest --preset asan -j $(JOBS)
 	./scripts/check-format
+	$(MAKE) web-test
 
 bench: release
 	./build/release/bench/breadshop_bench
@@ -52,6 +53,33 @@ clang-check: debug
 # The standard balance report: 20 seeds of an hour each; open build/balance/index.html.
 balance: release
 	./build/release/app/breadshop balance --seeds 20 --minutes 60 --jobs $(JOBS) --out build/balance
+
+# The web build: the game in a browser page, in build/web/. Its libraries are built once from
+# Debian's sources into build/web-deps/ (kept by `rm -rf build/web`).
+WEB_DEPS := $(CURDIR)/build/web-deps
+WEB_OUT := $(CURDIR)/build/web
+WEB_PORT ?= 8080
+# Debian's emscripten finds its JavaScript tools (acorn) among Debian's node modules.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+web-deps:
+	./scripts/install-deps --web
+	./cmake/web/fetch-sources $(WEB_DEPS)/src
+	JOBS=$(JOBS) ./cmake/web/build-deps $(WEB_DEPS)/src $(WEB_DEPS)/prefix
+
+web: web-deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_OUT)/.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DBREADSHOP_WEB_DEPS=$(WEB_DEPS)/prefix -DBREADSHOP_WEB_OUT=$(WEB_OUT) >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_OUT)/.cmake -j $(JOBS)
+
+# Plays the web build at http://127.0.0.1:$(WEB_PORT)/ (this machine only).
+web-serve: web
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+
+# The web build's tests in headless Chromium with a phone's viewport and touch.
+web-test: web
+	cd tests/web && npm ci --no-audit --no-fund >/dev/null
+	node tests/web/run.mjs $(WEB_OUT)
 
 clean:
 	rm -rf build

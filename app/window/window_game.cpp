@@ -68,6 +68,12 @@ engine::Scene& WindowGame::GetScene() {
 }
 
 bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
+    engine::WindowedLoop& loop = Open(&stopRequested);
+    loop.Run();
+    return Close();
+}
+
+engine::WindowedLoop& WindowGame::Open(const std::atomic<bool>* stopRequested) {
     const bool screenshot = !options.screenshotPath.empty();
     engine::WindowPlatformOptions platformOptions;
     platformOptions.window.hidden = screenshot;
@@ -103,19 +109,29 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     loopOptions.screenshotPath = options.screenshotPath;
     loopOptions.frames = options.frames;
     loopOptions.timeFrames = options.timeFrames;
-    engine::WindowedLoop loop(*platform, *this, loopOptions, &stopRequested);
-    if (options.replay && options.replay->Frames() == 0) loop.RequestQuit();
-    if (options.replay) ReplayReset(loop);
-    const bool ok = loop.Run();
+    loop = std::make_unique<engine::WindowedLoop>(*platform, *this, loopOptions, stopRequested);
+    if (options.replay && options.replay->Frames() == 0) loop->RequestQuit();
+    if (options.replay) ReplayReset(*loop);
+    return *loop;
+}
+
+bool WindowGame::Close() {
+    const bool ok = loop->ScreenshotWritten();
     session->Flush();
     RememberWindow();
-    result.frames = loop.Frames();
-    result.simulatedSeconds =
-        options.replay ? options.replay->SimulatedSeconds(loop.Frames()) : loop.SimulatedSeconds();
-    result.wallSeconds = loop.WallSeconds();
-    frameMs = loop.FrameMs();
-    if (recorder) recorder->Finish(loop.Frames(), bot ? BotReport(*bot) : nlohmann::json());
+    result = Progress();
+    frameMs = loop->FrameMs();
+    if (recorder) recorder->Finish(loop->Frames(), bot ? BotReport(*bot) : nlohmann::json());
     return ok;
+}
+
+RunResult WindowGame::Progress() const {
+    RunResult sofar;
+    sofar.frames = loop->Frames();
+    sofar.simulatedSeconds =
+        options.replay ? options.replay->SimulatedSeconds(loop->Frames()) : loop->SimulatedSeconds();
+    sofar.wallSeconds = loop->WallSeconds();
+    return sofar;
 }
 
 void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) {
@@ -165,6 +181,12 @@ void WindowGame::BeforeFrame(float deltaTime) {
 
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
     DrawSaveWarning(ui, windowSize);
+    // On a touch screen there is no Escape: a button in the corner opens the menu.
+    if (!menu.IsOpen() && !options.replay) {
+        constexpr float kSize = 52.0f, kMargin = 14.0f;
+        const engine::UiRect rect{{windowSize.x - kSize - kMargin, kMargin}, {kSize, kSize}};
+        if (ui.Button("pause", rect, "II", {0.27f, 0.17f, 0.1f, 0.9f}, 24.0f)) pauseTapped = true;
+    }
     drawnChoice = menu.Draw(ui, windowSize, settings);
 }
 
@@ -193,6 +215,8 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     if (invariants) invariants->Check();
     const PauseChoice choice = drawnChoice;
     drawnChoice = PauseChoice::None;
+    if (pauseTapped && !menu.IsOpen()) Pause();
+    pauseTapped = false;
     Act(choice, loop);
     if (!options.replay) return;
     if (replayed >= options.replay->Frames())

@@ -66,6 +66,13 @@ public:
     // Throws std::runtime_error when no window can be opened. Returns false when the screenshot
     // could not be written (the renderer logs why).
     bool Run(const std::atomic<bool>& stopRequested);
+    // The same run for a host that owns the frame (a browser page): Open the window and get the
+    // loop to drive a frame at a time (Start, RunFrame, Finish), then Close, which returns what
+    // Run returns.
+    engine::WindowedLoop& Open(const std::atomic<bool>* stopRequested);
+    bool Close();
+    // The run so far, as Result will read after Close (the loop's times as of its last Finish).
+    RunResult Progress() const;
 
     Session& GetSession() { return *session; }
     const RunResult& Result() const { return result; }
@@ -109,9 +116,11 @@ private:
     engine::PlayerSettings settings;
 
     std::unique_ptr<engine::WindowPlatform> platform;
+    std::unique_ptr<engine::WindowedLoop> loop;
     InputRouter router;
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
+    bool pauseTapped = false;                     // the pause button, in the frame last drawn
     std::unique_ptr<game::AutoplayPlayer> bot;
     // Debug builds check the shop's invariants after every frame (see ShopInvariants).
     std::unique_ptr<game::ShopInvariants> invariants;

@@ -30,68 +30,77 @@ void WindowedLoop::SceneReplaced() {
 }
 
 bool WindowedLoop::Run() {
-    const bool screenshot = !options.screenshotPath.empty();
-    const double start = platform.Now();
-    double last = start;
-    double simulated = 0;
-    double played = 0;
-    long drawn = 0;
-    bool ok = true;
-    while (!quitRequested) {
-        // Time.
-        const double frameStart = platform.Now();
-        const double real = frameStart - last;
-        last = frameStart;
-        if (drawn > 0 && options.timeFrames) frameMs.push_back(static_cast<float>(real * 1000.0));
-
-        // Events.
-        PollEvents();
-        if (stop != nullptr && stop->load()) {
-            Log::Info("stopping on a signal; progress is saved");
-            break;
-        }
-        if (quitRequested) break;
-
-        // Screen.
-        UpdateScreen();
-
-        // Step.
-        float dt = screenshot || drawn == 0 ? kFixedFrameTime
-                                            : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
-        if (!game.Paused()) {
-            dt = game.StepTime(dt);
-            game.BeforeFrame(dt);
-            game.GetScene().Frame(dt);
-            simulated += dt;
-            ++frames;
-            if (drawn > 0) played += real;
-        }
-
-        // Draw.
-        platform.Draw(game.GetScene(), dt, &game);
-        ++drawn;
-
-        // Show, and Answer.
-        const bool lastShot = screenshot && frames >= options.frames;
-        if (lastShot) {
-            ok = platform.Screenshot(options.screenshotPath);
-        } else {
-            platform.Present();
-            game.AfterFrameShown(*this);
-        }
-
-        // End.
-        EngineLoop::EndFrame(game.GetScene());
-        if (lastShot || quitRequested) break;
-        if (options.seconds > 0 && played >= options.seconds) break;
-
-        // Wait.
-        if (!screenshot) WaitForNextFrame(frameStart);
-    }
-    // Rounded to the microsecond, as the headless run reports it.
-    simulatedSeconds = std::round(simulated * 1e6) / 1e6;
-    wallSeconds = platform.Now() - start;
+    Start();
+    while (RunFrame()) WaitForNextFrame(lastFrameStart);
+    Finish();
     return ok;
+}
+
+void WindowedLoop::Start() {
+    runStart = platform.Now();
+    last = runStart;
+}
+
+bool WindowedLoop::RunFrame() {
+    if (quitRequested) return false;
+    const bool screenshot = !options.screenshotPath.empty();
+    // Time.
+    const double frameStart = platform.Now();
+    lastFrameStart = frameStart;
+    const double real = frameStart - last;
+    last = frameStart;
+    if (drawn > 0 && options.timeFrames) frameMs.push_back(static_cast<float>(real * 1000.0));
+
+    // Events.
+    PollEvents();
+    if (stop != nullptr && stop->load()) {
+        Log::Info("stopping on a signal; progress is saved");
+        return false;
+    }
+    if (quitRequested) return false;
+
+    // Screen.
+    UpdateScreen();
+
+    // Step.
+    float dt = screenshot || drawn == 0 ? kFixedFrameTime
+                                        : std::clamp(static_cast<float>(real), 0.0f, kMaxFrameTime);
+    if (!game.Paused()) {
+        dt = game.StepTime(dt);
+        game.BeforeFrame(dt);
+        game.GetScene().Frame(dt);
+        simulated += dt;
+        ++frames;
+        if (drawn > 0) played += real;
+    }
+
+    // Draw.
+    platform.Draw(game.GetScene(), dt, &game);
+    ++drawn;
+
+    // Show, and Answer.
+    const bool lastShot = screenshot && frames >= options.frames;
+    if (lastShot) {
+        ok = platform.Screenshot(options.screenshotPath);
+    } else {
+        platform.Present();
+        game.AfterFrameShown(*this);
+    }
+
+    // End.
+    EngineLoop::EndFrame(game.GetScene());
+    if (lastShot || quitRequested) return false;
+    if (options.seconds > 0 && played >= options.seconds) return false;
+    // Wait: a screenshot run draws its frames back to back.
+    return true;
+}
+
+void WindowedLoop::Finish() {
+    wallSeconds = platform.Now() - runStart;
+}
+
+void WindowedLoop::Resync() {
+    last = platform.Now();
 }
 
 void WindowedLoop::PollEvents() {
@@ -125,6 +134,7 @@ void WindowedLoop::UpdateScreen() {
 }
 
 void WindowedLoop::WaitForNextFrame(double frameStart) {
+    if (!options.screenshotPath.empty()) return;
     const int rate = game.GetScene().GetTime().targetFrameRate;
     if (rate <= 0) return;
     platform.SleepUntil(frameStart + 1.0 / rate);

@@ -15,6 +15,7 @@
 //   8. End       EngineLoop::EndFrame, as the headless loop ends its frames
 //   9. Wait      out the rest of the frame at the scene's target frame rate
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <glm/vec2.hpp>
 #include <optional>
@@ -73,6 +74,16 @@ public:
     // Runs until a quit request, the time is up, the screenshot is written or `stop` turns
     // true. Returns false when the screenshot could not be written.
     bool Run();
+    // The same run a frame at a time, for a host that owns the frame (a browser's animation
+    // frame): Start once, RunFrame once a frame (steps 1 to 8) until it returns false, then
+    // Finish. The host waits out the frame itself.
+    void Start();
+    bool RunFrame();
+    void Finish();
+    // The time since the last frame is not played: the host did not run frames for a while
+    // (a hidden page), and the shop does not step that time when it comes back.
+    void Resync();
+    bool ScreenshotWritten() const { return ok; }
 
     // Ends the run after this frame.
     void RequestQuit() { quitRequested = true; }
@@ -80,8 +91,9 @@ public:
     void SceneReplaced();
     Platform& GetPlatform() { return platform; }
 
-    long Frames() const { return frames; }                        // scene frames stepped
-    double SimulatedSeconds() const { return simulatedSeconds; }  // rounded to the microsecond
+    long Frames() const { return frames; }  // scene frames stepped
+    // Rounded to the microsecond, as the headless run reports it.
+    double SimulatedSeconds() const { return std::round(simulated * 1e6) / 1e6; }
     double WallSeconds() const { return wallSeconds; }
     // Milliseconds from each frame's start to the next one's (with timeFrames).
     const std::vector<float>& FrameMs() const { return frameMs; }
@@ -98,8 +110,14 @@ private:
 
     ScreenFit screen;
     bool quitRequested = false;
+    bool ok = true;
+    double runStart = 0;
+    double last = 0;  // the last frame's start
+    double lastFrameStart = 0;
+    double simulated = 0;
+    double played = 0;
+    long drawn = 0;
     long frames = 0;
-    double simulatedSeconds = 0;
     double wallSeconds = 0;
     std::vector<float> frameMs;
 };

@@ -8,7 +8,12 @@
 namespace engine {
 namespace {
 
+// One set of sources for both: WebGL 2 speaks GLSL ES 3.00, whose floats need a precision.
+#ifdef __EMSCRIPTEN__
+constexpr const char* VersionLine = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 constexpr const char* VersionLine = "#version 330 core\n";
+#endif
 
 std::string ShaderLog(GLuint shader) {
     GLint length = 0;

@@ -526,7 +526,9 @@ bool Renderer::Screenshot(const std::string& path) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     } else {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        glReadBuffer(GL_BACK);
+#ifndef __EMSCRIPTEN__
+        glReadBuffer(GL_BACK);  // WebGL reads the back buffer of its canvas without being told
+#endif
     }
     const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
     r.pixels.resize(rowBytes * static_cast<std::size_t>(size.y));

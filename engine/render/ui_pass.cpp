@@ -114,7 +114,11 @@ UiPass::UiPass(Window& w, std::string path) : window(w), fontPath(std::move(path
     io.Fonts->Build();
 
     io.BackendPlatformName = "breadshop";
+#ifdef __EMSCRIPTEN__
+    ImGui_ImplOpenGL3_Init("#version 300 es");
+#else
     ImGui_ImplOpenGL3_Init("#version 330 core");
+#endif
     opacityStack.reserve(8);
     keptClear.reserve(8);
 }

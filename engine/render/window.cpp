@@ -122,9 +122,16 @@ float AxisValue(Sint16 raw) {
 }
 
 void SetContextAttributes(int samples) {
+#ifdef __EMSCRIPTEN__
+    // WebGL 2: OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
@@ -158,7 +165,9 @@ struct Window::Impl {
 };
 
 bool Window::HasDisplay() {
-#if defined(__linux__) || defined(__FreeBSD__)
+#if defined(__EMSCRIPTEN__)
+    return true;  // the page's canvas
+#elif defined(__linux__) || defined(__FreeBSD__)
     for (const char* variable : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"})
         if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') return true;
     return false;
@@ -211,7 +220,12 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
             size = place.size;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // A phone's fill rate and the software rasterisers of test browsers: no multisampling.
+    int wanted = 0;
+#else
     int wanted = std::max(options.msaaSamples, 0);
+#endif
     for (int attempt = 0; attempt < 3 && impl->context == nullptr; ++attempt) {
         SetContextAttributes(wanted);
         impl->window = SDL_CreateWindow(options.title.c_str(), x, y, size.x, size.y, flags);
@@ -232,12 +246,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         Log::Error(std::string("window: no OpenGL 3.3 core context: ") + SDL_GetError());
         return nullptr;
     }
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
         Log::Error("window: OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version()));
         return nullptr;
     }
+#endif
     if (!options.hidden) SDL_ShowWindow(impl->window);
+#ifndef __EMSCRIPTEN__
+    // On the web the page's animation frame sets the pace; SDL would switch it to timers.
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+#endif
     GLint sampleCount = 0;
     glGetIntegerv(GL_SAMPLES, &sampleCount);
     impl->samples = sampleCount;
@@ -403,7 +422,11 @@ void Window::SetFullscreen(bool on) {
 }
 
 void Window::SetVsync(bool on) {
+#ifndef __EMSCRIPTEN__
     SDL_GL_SetSwapInterval(on ? 1 : 0);
+#else
+    (void)on;
+#endif
 }
 void Window::SetTitle(const std::string& title) {
     SDL_SetWindowTitle(impl->window, title.c_str());

@@ -90,7 +90,11 @@ PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> fi
                        std::chrono::milliseconds flushDelay)
     : path(std::move(path)), file(std::move(file)), flushDelay(flushDelay) {
     for (auto& [key, value] : rows) entries.emplace(std::move(key), Entry{value, false, PrefValue{}, false});
+#ifdef BREADSHOP_STORE_NO_THREADS
+        // No threads: EndFrame writes the batches that are due.
+#else
     if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
+#endif
 }
 
 PrefsStore::~PrefsStore() {
@@ -173,7 +177,18 @@ void PrefsStore::EndFrame() {
         wakeFlusher = endedEntries.empty() && !dirtyEntries.empty();
         EndFrameLocked();
     }
+#ifdef BREADSHOP_STORE_NO_THREADS
+    (void)wakeFlusher;
+    // The frame is the flusher: the batch is written once its oldest write is due.
+    bool due = false;
+    {
+        std::lock_guard lock(mapMutex);
+        due = !endedEntries.empty() && Clock::now() >= firstEndedAt + flushDelay;
+    }
+    if (due) WritePending();
+#else
     if (wakeFlusher) flushWanted.notify_one();
+#endif
 }
 
 void PrefsStore::EndFrameLocked() {
@@ -268,6 +283,7 @@ void PrefsStore::WritePending() {
         if (writeFailing) Log::Info("save file " + path.string() + " is written again");
         writeFailing = false;
         unsavedSinceNs.store(0);
+        writtenBatches.fetch_add(1);
         return;
     }
     if (!writeFailing) {

@@ -6,7 +6,8 @@
 // file: a step that changes several keys (cash taken and cash credited) is kept whole or not at
 // all, and a killed process loses at most the last 0.25 s and never damages the file. Flush and
 // destruction write everything, so a store driven by no loop (tools, tests) loses nothing on
-// close. Call from one thread (the game's main thread).
+// close. Call from one thread (the game's main thread). Built with BREADSHOP_STORE_NO_THREADS
+// (the web, without threads) there is no flusher: EndFrame itself writes the batch that is due.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -73,6 +74,9 @@ public:
     // While the file misses changes because writing it failed (a full disk): when the oldest of
     // them was made. Empty once a write has caught up again, and for InMemory. Lock-free.
     std::optional<std::chrono::system_clock::time_point> UnsavedSince() const;
+    // Batches written to the file so far; a host that must copy the file on (a browser's
+    // storage) copies it when this grows. Lock-free.
+    uint64_t WrittenBatches() const { return writtenBatches.load(); }
     std::vector<std::string> Keys() const;  // sorted; lets tests see which keys were written
     // Every key with its value as the game sees it now, sorted by key; lets tools log the state.
     std::vector<std::pair<std::string, PrefValue>> Values() const;
@@ -130,6 +134,7 @@ private:
     bool writeFailing = false;  // guarded by fileMutex; a failing disk is reported once
     // The oldest change the file misses, in nanoseconds of the system clock; 0 when none.
     std::atomic<int64_t> unsavedSinceNs{0};
+    std::atomic<uint64_t> writtenBatches{0};
 
     std::thread flusher;
 };

@@ -319,6 +319,11 @@ StoreFile::OpenResult StoreFile::Open(const fs::path& path) {
         // OS's cache, so a killed process loses no commit and never leaves a damaged file. Only
         // a power cut can lose the last commits (still without damage); a game accepts that for
         // not waiting on the disk.
+#ifdef __EMSCRIPTEN__
+        // The browser's file system has no shared memory: the log's index lives in the process,
+        // which is the only one to open the save (the page refuses a second tab).
+        open.Exec("PRAGMA locking_mode = EXCLUSIVE");
+#endif
         Statement journal(open.Prepare("PRAGMA journal_mode = WAL"));
         if (sqlite3_step(journal.get()) == SQLITE_ROW && ColumnText(journal.get(), 0) != "wal") {
             Log::Warning("save file " + path.string() +
