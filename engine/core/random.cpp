@@ -22,7 +22,11 @@ int Random::Range(int min, int maxExclusive) {
     // Width as 64-bit: maxExclusive - min may not fit in an int.
     uint64_t width = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
     std::mt19937& g = engine->generator;
-    uint64_t draw = (static_cast<uint64_t>(g()) << 32 | g()) % width;
+    // Two draws in two statements: within one expression their order is the compiler's choice,
+    // and the same seed must give the same numbers on every build (gcc, clang, the web's).
+    const uint64_t high = g();
+    const uint64_t low = g();
+    uint64_t draw = (high << 32 | low) % width;
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(draw));
 }
 
