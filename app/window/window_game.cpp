@@ -33,6 +33,9 @@ std::filesystem::path RasteriserHintPath() {
     }
 }
 
+// The recipe of the background loop in the sound recipes.
+constexpr const char* kMusicClip = "music";
+
 std::filesystem::path SoundRecipesPath() {
     return Session::DefaultScenePath().parent_path().parent_path() / "sounds" / "recipes.json";
 }
@@ -133,6 +136,13 @@ void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedL
         case WindowEventType::GamepadButtonDown:
             HandleGamepadButton(event, loop);
             break;
+        case WindowEventType::Hidden:
+        case WindowEventType::EnterBackground:
+        case WindowEventType::Shown:
+        case WindowEventType::EnterForeground:
+            hidden = event.type == WindowEventType::Hidden || event.type == WindowEventType::EnterBackground;
+            ApplySettings();
+            break;
         default:
             break;
     }
@@ -223,13 +233,15 @@ void WindowGame::HandleKey(const engine::WindowEvent& event, engine::WindowedLoo
     // Arrows only: WASD still held from walking must not wander through the menu.
     switch (event.key) {
         case Key::Up:
-        case Key::Left:
             menu.MoveFocus(-1);
             break;
         case Key::Down:
-        case Key::Right:
         case Key::Tab:
             menu.MoveFocus(1);
+            break;
+        case Key::Left:
+        case Key::Right:
+            Act(menu.Sideways(event.key == Key::Left ? -1 : 1), loop);
             break;
         case Key::Enter:
         case Key::Space:
@@ -249,12 +261,14 @@ void WindowGame::HandleGamepadButton(const engine::WindowEvent& event, engine::W
     if (!menu.IsOpen()) return;
     switch (event.gamepadButton) {
         case GamepadButton::DPadUp:
-        case GamepadButton::DPadLeft:
             menu.MoveFocus(-1);
             break;
         case GamepadButton::DPadDown:
-        case GamepadButton::DPadRight:
             menu.MoveFocus(1);
+            break;
+        case GamepadButton::DPadLeft:
+        case GamepadButton::DPadRight:
+            Act(menu.Sideways(event.gamepadButton == GamepadButton::DPadLeft ? -1 : 1), loop);
             break;
         case GamepadButton::A:
             Act(menu.PressFocused(), loop);
@@ -295,6 +309,17 @@ void WindowGame::Act(PauseChoice choice, engine::WindowedLoop& loop) {
             return;
         case PauseChoice::ToggleSound:
             settings.sound = !settings.sound;
+            SaveSettings();
+            ApplySettings();
+            return;
+        case PauseChoice::ToggleMusic:
+            settings.music = !settings.music;
+            SaveSettings();
+            ApplySettings();
+            return;
+        case PauseChoice::MusicLouder:
+        case PauseChoice::MusicQuieter:
+            settings.musicVolume = StepMusicVolume(settings.musicVolume, choice);
             SaveSettings();
             ApplySettings();
             return;
@@ -367,7 +392,11 @@ void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
 void WindowGame::ApplySettings() {
     engine::Scene& scene = GetScene();
     // Paused, the shop falls silent: looping sounds must not play on over the menu.
-    engine::Audio::Of(scene).SetMuted(!settings.sound || menu.IsOpen());
+    engine::Audio& audio = engine::Audio::Of(scene);
+    audio.SetMuted(!settings.sound || menu.IsOpen());
+    // The loop stops rather than plays on muted: it starts again from its top when play resumes.
+    audio.SetMusic(engine::AudioClip{kMusicClip}, settings.musicVolume,
+                   settings.sound && settings.music && !menu.IsOpen() && !hidden);
     engine::Haptics::Of(scene).SetEnabled(settings.haptics);
 }
 

@@ -75,6 +75,7 @@ public:
     const std::vector<float>& FrameMs() const { return frameMs; }
     // The autoplay player, when it plays.
     const game::AutoplayPlayer* Bot() const { return bot.get(); }
+    const engine::PlayerSettings& Settings() const { return settings; }
 
     engine::Scene& GetScene() override;
     void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
@@ -114,6 +115,7 @@ private:
     InputRouter router;
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
+    bool hidden = false;                          // minimised, hidden or in the background
     ServeCounter serves;                          // outlives a progress reset: it counts the whole run
     SpendCounter spends;                          // likewise
     std::unique_ptr<game::AutoplayPlayer> bot;
