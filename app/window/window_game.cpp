@@ -99,6 +99,7 @@ bool WindowGame::Run(const std::atomic<bool>& stopRequested) {
     // A replay's input comes from the file: the router never reaches its scene.
     if (!options.replay) router.SetScene(GetScene());
     platform->InstallAudio(GetScene());
+    platform->InstallHaptics(GetScene());
     ApplySettings();
 
     engine::WindowedRunOptions loopOptions;
@@ -207,6 +208,7 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     const PauseChoice choice = drawnChoice;
     drawnChoice = PauseChoice::None;
     Act(choice, loop);
+    if (options.afterFrame) options.afterFrame(*this, shownFrames++);
     if (!options.replay) return;
     if (replayed >= options.replay->Frames())
         loop.RequestQuit();
@@ -385,6 +387,7 @@ void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     if (!options.replay) router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
+    loop.GetPlatform().InstallHaptics(GetScene());
     loop.SceneReplaced();
     ApplySettings();
 }
