@@ -31,7 +31,7 @@ RunResult HeadlessReplay::Run(const std::atomic<bool>* stop) {
         }
         if (recording.RelaunchBefore(run)) {
             invariants.reset();
-            session->Relaunch();
+            session->Relaunch(recording.ClockBefore(run));
             if (kCheckEveryRun) invariants.emplace(session->GetScene());
             spends.Track();
             screen.Forget();

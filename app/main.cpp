@@ -391,12 +391,13 @@ int main(int argc, char** argv) {
         const long simFrames = engine::EngineLoop::FramesIn(simSeconds, frameTime);
         std::optional<app::InputRecorder> recorder;
         if (!simRecord.empty()) {
-            recorder.emplace(simRecord, app::InputRecorder::Start{
-                                            options.seed, options.scenePath, frameTime, session.StartValues(),
-                                            false, bot ? app::BotProfileName(bot->Profile()) : ""});
+            recorder.emplace(simRecord,
+                             app::InputRecorder::Start{
+                                 options.seed, options.scenePath, frameTime, session.StartValues(), false,
+                                 bot ? app::BotProfileName(bot->Profile()) : "", session.ClockStart()});
             beforeFrame = [&, play = beforeFrame, launches = session.Launches()](long next) mutable {
                 if (play) play(next);
-                if (session.Launches() != launches) recorder->Relaunched();
+                if (session.Launches() != launches) recorder->Relaunched(session.ClockStart());
                 launches = session.Launches();
                 // The input after the last frame never reaches the game.
                 if (next < simFrames) recorder->Capture(session.GetScene());

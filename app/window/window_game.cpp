@@ -40,10 +40,17 @@ std::filesystem::path SoundRecipesPath() {
     return Session::DefaultScenePath().parent_path().parent_path() / "sounds" / "recipes.json";
 }
 
+// Played by a person, the shop reads the machine's clock at each launch; a replay reads the
+// recorded one.
+SessionOptions WithMachineClock(SessionOptions options, bool machine) {
+    if (machine) options.systemClock = true;
+    return options;
+}
+
 }  // namespace
 
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
-    : sessionOptions(sessionOptions), options(options) {
+    : sessionOptions(WithMachineClock(sessionOptions, options.replay == nullptr)), options(options) {
     session = std::make_unique<Session>(sessionOptions);
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
@@ -55,7 +62,7 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
             options.recordPath,
             InputRecorder::Start{sessionOptions.seed, sessionOptions.scenePath,
                                  engine::WindowedLoop::kFixedFrameTime, session->StartValues(), true,
-                                 options.bot ? "expert" : ""});
+                                 options.bot ? "expert" : "", session->ClockStart()});
 }
 
 // The session's scene holds the sound device the platform opened: it goes first.
@@ -362,7 +369,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     }
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
-    if (recorder) recorder->ProgressReset(session->StartValues());
+    if (recorder) recorder->ProgressReset(session->StartValues(), session->ClockStart());
     SceneReplaced(loop);
 }
 
@@ -378,7 +385,7 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
         session.reset();
         session = std::make_unique<Session>(*fresh);
     }
-    if (relaunch) session->Relaunch();
+    if (relaunch) session->Relaunch(options.replay->ClockBefore(replayed));
     spends.Track();
     SceneReplaced(loop);
 }

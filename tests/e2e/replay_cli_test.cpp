@@ -140,7 +140,7 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     EXPECT_EQ(report["bot"]["profile"], "monkey");
     const std::string rec = ReadFile(P("run.rec"));
     const nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
-    EXPECT_EQ(header["version"], 3);
+    EXPECT_EQ(header["version"], 4);
     EXPECT_EQ(header["bot"], "monkey");
     size_t relaunches = 0;
     for (size_t at = rec.find("\"relaunch\":true"); at != std::string::npos;
@@ -155,6 +155,7 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     for (std::string line; std::getline(lines, line);) {
         nlohmann::json l = nlohmann::json::parse(line);
         l.erase("relaunch");
+        if (l.contains("frame")) l.erase("clock");  // a new launch's clock goes with it
         dropped += l.dump() + "\n";
     }
     std::ofstream(P("dropped.rec"), std::ios::binary) << dropped;
@@ -238,7 +239,10 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
          "not a breadshop recording"},
         {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
-        {"version", withHeader([](nlohmann::json& h) { h["version"] = 4; }), "is version 4"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 5; }), "is version 5"},
+        {"clock", withHeader([](nlohmann::json& h) { h["clock"] = -1; }), "line 1: field \"clock\""},
+        {"clock without a launch", header + "{\"frame\":0,\"clock\":1798761600}\n",
+         "line 2: field \"clock\""},
         {"profile", withHeader([](nlohmann::json& h) { h["bot"] = 5; }), "field \"bot\""},
         {"source", withHeader([](nlohmann::json& h) { h["source"] = "phone"; }), "field \"source\""},
         {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},
