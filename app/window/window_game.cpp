@@ -51,7 +51,8 @@ SessionOptions WithMachineClock(SessionOptions options, bool machine) {
 
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
     : sessionOptions(WithMachineClock(sessionOptions, options.replay == nullptr)), options(options) {
-    session = std::make_unique<Session>(sessionOptions);
+    // The member, which reads the machine's clock, not the argument.
+    session = std::make_unique<Session>(this->sessionOptions);
     spends.Track();
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());

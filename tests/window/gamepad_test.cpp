@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <string>
@@ -17,6 +18,9 @@
 #include "engine/fx/audio.h"
 #include "engine/fx/haptics.h"
 #include "engine/render/window.h"
+#include "engine/ui/panel_group.h"
+#include "game/helpers/pref_keys.h"
+#include "game/managers/offline_earnings.h"
 #include "game/systems/player/player_movement.h"
 
 namespace {
@@ -225,6 +229,52 @@ TEST(GamepadTest, TheStickWalksStartPausesTheDPadAndAWorkTheMenuAndPulsesRumble)
     ASSERT_TRUE(game.Run(script.stop));
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(script.failed, "") << "timed out waiting for this step";
+}
+
+// Back after an hour by the machine's clock, with a rate from the last session: the sheet is
+// up from the first frame, and the pad presses its Collect.
+TEST(GamepadTest, ABakerBackAfterAnHourCollectsWhatTheHelpEarnedWithA) {
+    ASSERT_TRUE(engine::Window::HasDisplay())
+        << "no display: run the window tests under scripts/with-display";
+    const int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    VirtualPad pad;
+    int32_t pending = 0;
+    int joined = 0;
+    Script script({
+        {"the sheet is up", [&](app::WindowGame& game) { ASSERT_TRUE(pad.Attach()) << SDL_GetError(); },
+         [&](app::WindowGame& game) {
+             auto* away = game.GetScene().FindObjectOfType<game::OfflineEarnings>();
+             if (away == nullptr || !away->sheet) return false;
+             pending = away->Pending();
+             return pending > 0 && away->sheet->alpha == 1.0f && ++joined > 3;
+         }},
+        // As on any sheet, the first press of the D-pad shows the highlight, on its one button.
+        Press("the D-pad finds Collect", pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+              [](app::WindowGame&) { return true; }),
+        Press("A collects", pad, SDL_CONTROLLER_BUTTON_A,
+              [&](app::WindowGame& game) {
+                  auto* away = game.GetScene().FindObjectOfType<game::OfflineEarnings>();
+                  return away->Pending() == 0 && away->sheet->alpha == 0.0f;
+              }),
+    });
+
+    app::SessionOptions session;
+    session.memory = true;
+    session.scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
+    session.startValues = {{"Added", int32_t{1}},
+                           {std::string(game::PrefKeys::OfflineRate), int32_t{100}},
+                           {std::string(game::PrefKeys::LastSeen),
+                            static_cast<int32_t>(now - 3600 - game::OfflineEarnings::kLastSeenEpoch)}};
+    app::WindowRunOptions options;
+    options.writeUserFiles = false;
+    options.afterFrame = [&](app::WindowGame& game, long) { script.Frame(game); };
+    app::WindowGame game(session, options);
+    ASSERT_TRUE(game.Run(script.stop));
+    EXPECT_EQ(script.failed, "") << "timed out waiting for this step";
+    // 30 % of $100 a minute for an hour, give or take the second the clock turned.
+    EXPECT_NEAR(pending, 1800, 1);
 }
 
 }  // namespace
