@@ -163,19 +163,25 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     EXPECT_NE(Comparable(P("dropped.json")), Comparable(P("recorded.json")));
 }
 
-TEST_F(ReplayCli, AVersionTwoRecordingStillPlays) {
+TEST_F(ReplayCli, VersionTwoAndThreeRecordingsStillPlay) {
     ASSERT_EQ(RunApp("sim --bot --memory --seconds 20 --seed 2 --record " + P("run.rec") + " --report " +
                      P("recorded.json"))
                   .status,
               0);
-    std::string rec = ReadFile(P("run.rec"));
-    nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
-    header["version"] = 2;
-    header.erase("bot");
-    std::ofstream(P("old.rec"), std::ios::binary) << header.dump() + rec.substr(rec.find('\n'));
-    Outcome replayed = RunApp("replay " + P("old.rec") + " --report " + P("replayed.json"));
-    ASSERT_EQ(replayed.status, 0) << replayed.output;
-    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+    const std::string rec = ReadFile(P("run.rec"));
+    // Version 3 had no clock, version 2 no profile either: both play from the simulated start.
+    for (const int version : {3, 2}) {
+        SCOPED_TRACE(version);
+        nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
+        header["version"] = version;
+        header.erase("clock");
+        if (version < 3) header.erase("bot");
+        std::ofstream(P("old.rec"), std::ios::binary | std::ios::trunc)
+            << header.dump() + rec.substr(rec.find('\n'));
+        Outcome replayed = RunApp("replay " + P("old.rec") + " --report " + P("replayed.json"));
+        ASSERT_EQ(replayed.status, 0) << replayed.output;
+        EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+    }
 }
 
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {

@@ -43,17 +43,29 @@ public:
             if (low > 0 || high > 0) ++static_cast<VirtualPad*>(self)->rumbles;
             return 0;
         };
+        // A reference of its own on the joystick subsystem: the window quits its share when it
+        // closes, before the pad is detached.
+        if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+        subsystem = true;
         const int index = SDL_JoystickAttachVirtualEx(&desc);
         if (index < 0) return false;
         joystick = SDL_JoystickOpen(index);
         return joystick != nullptr;
     }
     ~VirtualPad() {
-        if (joystick == nullptr) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
-        SDL_JoystickClose(joystick);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        if (joystick != nullptr) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+            SDL_JoystickClose(joystick);
+            for (int i = 0; i < SDL_NumJoysticks(); ++i)
+                if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        }
+        if (subsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    // The window has opened the pad as a game controller: only then do its axes and buttons
+    // reach the game as controller events.
+    bool OpenedByTheWindow() const {
+        return joystick != nullptr &&
+               SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick)) != nullptr;
     }
     void Axis(SDL_GameControllerAxis axis, Sint16 value) {
         SDL_JoystickSetVirtualAxis(joystick, axis, value);
@@ -66,6 +78,7 @@ public:
 
 private:
     SDL_Joystick* joystick = nullptr;
+    bool subsystem = false;
 };
 
 // A script of steps, one a frame at most: each acts once, then waits (up to its limit of frames)
@@ -139,13 +152,19 @@ TEST(GamepadTest, TheStickWalksStartPausesTheDPadAndAWorkTheMenuAndPulsesRumble)
     int joined = 0;
     Script script({
         {"the pad joins", [&](app::WindowGame&) { ASSERT_TRUE(pad.Attach()) << SDL_GetError(); },
-         [&](app::WindowGame&) { return SDL_NumJoysticks() > 0 && ++joined > 3; }},
+         [&](app::WindowGame&) { return pad.OpenedByTheWindow() && ++joined > 3; }},
         {"the left stick walks the baker",
          [&](app::WindowGame& game) {
              from = BakerPosition(game);
              pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, SDL_JOYSTICK_AXIS_MAX);
          },
-         [&](app::WindowGame& game) { return glm::distance(BakerPosition(game), from) > 1.0f; }},
+         // Held, a stick reports nothing new; nudged by one step each frame it keeps reporting, so
+         // a first report the window read before the game listened is not the only one.
+         [&, nudge = 0](app::WindowGame& game) mutable {
+             pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(SDL_JOYSTICK_AXIS_MAX - (++nudge & 1)));
+             return glm::distance(BakerPosition(game), from) > 1.0f;
+         },
+         600},
         {"the stick let go", [&](app::WindowGame&) { pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 0); },
          [&](app::WindowGame& game) {
              const glm::vec3 now = BakerPosition(game);
@@ -248,7 +267,7 @@ TEST(GamepadTest, ABakerBackAfterAnHourCollectsWhatTheHelpEarnedWithA) {
              auto* away = game.GetScene().FindObjectOfType<game::OfflineEarnings>();
              if (away == nullptr || !away->sheet) return false;
              pending = away->Pending();
-             return pending > 0 && away->sheet->alpha == 1.0f && ++joined > 3;
+             return pending > 0 && away->sheet->alpha == 1.0f && pad.OpenedByTheWindow() && ++joined > 3;
          }},
         // As on any sheet, the first press of the D-pad shows the highlight, on its one button.
         Press("the D-pad finds Collect", pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
