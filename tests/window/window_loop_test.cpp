@@ -18,6 +18,7 @@
 
 #include "app_process.h"
 #include "engine/store/prefs_store.h"
+#include "engine/store/settings_file.h"
 #include "frame_capture.h"
 
 namespace {
@@ -274,7 +275,11 @@ TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
     EXPECT_LT(std::abs(p.z), 1.0f) << "w while paused did not";
     const nlohmann::json settings =
         nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
-    EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
+    EXPECT_EQ(settings, (nlohmann::json{{"sound", false},
+                                        {"haptics", true},
+                                        {"fullscreen", true},
+                                        {"music", true},
+                                        {"musicVolume", engine::PlayerSettings{}.musicVolume}}))
         << ReadFile(log);
 }
 
@@ -356,7 +361,7 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
                 kept.push_back(entry.path());
         return kept;
     };
-    Xdo("key Escape Down Down Down Return");  // "Reset progress" asks, "No" highlighted
+    Xdo("key Escape Down Down Down Down Down Return");  // "Reset progress" asks, "No" highlighted
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(keptAside().empty()) << "reset before the question was answered";
     Xdo("key Return");  // no: back to the menu
@@ -478,7 +483,7 @@ TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
         StartWindow(app, "--memory --bot --record " + recording.string() + " --report " + reportPath);
     ASSERT_NE(window, 0u);
     const long frames = WaitForFrames(recording, 60);
-    Xdo("key Escape Down Down Down Return Right Return");
+    Xdo("key Escape Down Down Down Down Down Return Right Return");
     WaitForFrames(recording, frames + 60);
     Close(*app, window);
 
