@@ -13,7 +13,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/headless_replay.h"
+#include "app/input_replay.h"
+#include "app/session.h"
 #include "app_run.h"
+#include "engine/core/game_object.h"  // the replay headers hold refs to it and do not include it
 
 namespace {
 
@@ -192,6 +196,39 @@ TEST_F(ReplayCli, VersionTwoAndThreeRecordingsStillPlay) {
         ASSERT_EQ(replayed.status, 0) << replayed.output;
         EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
     }
+}
+
+// A window run reads the machine's clock, so its launches start where the recording says, not
+// where a headless run's clock would stand: the first from the header, a relaunch from its line.
+TEST_F(ReplayCli, EachLaunchOfAReplayStartsItsClockWhereRecorded) {
+    ASSERT_EQ(RunApp(Joined(Words("sim --memory --seconds 1 --seed 4"), {"--record", P("run.rec")})).status,
+              0);
+    constexpr int64_t kDay = 24 * 3600;
+    const int64_t first = app::SessionOptions::kSimulatedClockStart + 3 * kDay;
+    const int64_t second = first + kDay + 17;
+    std::istringstream lines(ReadFile(P("run.rec")));
+    std::string edited;
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json l = nlohmann::json::parse(line);
+        if (l.contains("format")) {
+            // A fresh headless run's clock starts at the simulated start, and its recording says so.
+            EXPECT_EQ(l["clock"], app::SessionOptions::kSimulatedClockStart);
+            l["clock"] = first;
+        }
+        if (l.value("frame", -1) == 30) {
+            l["relaunch"] = true;
+            l["clock"] = second;
+        }
+        edited += l.dump() + "\n";
+    }
+    std::ofstream(P("edited.rec"), std::ios::binary) << edited;
+
+    const app::InputReplay recording = app::InputReplay::Load(P("edited.rec"));
+    app::HeadlessReplay replay(recording);
+    EXPECT_EQ(replay.GetSession().ClockStart(), first);
+    replay.Run(nullptr);
+    EXPECT_EQ(replay.GetSession().Launches(), 2);
+    EXPECT_EQ(replay.GetSession().ClockStart(), second);
 }
 
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
