@@ -24,7 +24,8 @@ bool HeadlessReplay::BeforeFrame(long next) {
         anew = true;
     }
     if (recording.RelaunchBefore(next)) {
-        session->Relaunch();
+        // The new launch's clock starts where the recording says it did.
+        session->Relaunch(recording.ClockBefore(next));
         anew = true;
     }
     if (anew) screen.Forget();

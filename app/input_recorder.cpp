@@ -37,6 +37,7 @@ InputRecorder::InputRecorder(const std::filesystem::path& path, const Start& sta
                              {"frameTime", start.frameTime},
                              {"store", StoreList(start.store)}};
     if (!start.bot.empty()) header["bot"] = start.bot;
+    header["clock"] = start.clock;
     WriteLine(header);
 }
 
@@ -52,6 +53,10 @@ void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime
         line["relaunch"] = true;
         relaunch = false;
         screen = glm::ivec2(-1);
+    }
+    if (clock) {
+        line["clock"] = *clock;
+        clock.reset();
     }
     if (window) {
         const glm::ivec2 size(engine::Screen::Of(scene).Size());
@@ -74,12 +79,14 @@ void InputRecorder::Capture(engine::Scene& scene, std::optional<float> deltaTime
     WriteLine(line);
 }
 
-void InputRecorder::ProgressReset(const StoreValues& store) {
+void InputRecorder::ProgressReset(const StoreValues& store, int64_t at) {
     resetStore = StoreList(store);
+    clock = at;
 }
 
-void InputRecorder::Relaunched() {
+void InputRecorder::Relaunched(int64_t at) {
     relaunch = true;
+    clock = at;
 }
 
 void InputRecorder::Finish(long frames, const nlohmann::json& bot) {

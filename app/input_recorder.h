@@ -26,7 +26,7 @@ using StoreValues = std::vector<std::pair<std::string, engine::PrefValue>>;
 
 class InputRecorder {
 public:
-    static constexpr int kVersion = 3;
+    static constexpr int kVersion = 4;
     static constexpr const char* kFormat = "breadshop-input";
 
     struct Start {
@@ -38,6 +38,8 @@ public:
         bool window = false;
         // The autoplay profile that plays the run; empty when none does.
         std::string bot;
+        // Where the first scene's clock started (Session::ClockStart).
+        int64_t clock = 0;
     };
 
     // Throws std::runtime_error naming the file when it cannot be written or the scene read.
@@ -49,9 +51,9 @@ public:
     void Capture(engine::Scene& scene, std::optional<float> deltaTime = std::nullopt);
     // The progress was reset before the next frame: the game went on in a new session that
     // started from `store`.
-    void ProgressReset(const StoreValues& store);
+    void ProgressReset(const StoreValues& store, int64_t clock);
     // The game was closed and launched again before the next frame, from what it had saved.
-    void Relaunched();
+    void Relaunched(int64_t clock);
     // The frames the run really ran (a capture after the last one is never played), and what the
     // autoplay player reported, when it played (null otherwise).
     void Finish(long frames, const nlohmann::json& bot);
@@ -68,6 +70,7 @@ private:
     long captured = 0;
     std::optional<nlohmann::json> resetStore;  // for the next frame
     bool relaunch = false;                     // likewise
+    std::optional<int64_t> clock;              // the new scene's clock start, with either
     glm::ivec2 screen{-1};                     // last written
 };
 

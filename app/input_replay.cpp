@@ -41,6 +41,12 @@ bool IsSeconds(const nlohmann::json& v, bool zeroToo) {
     return (zeroToo ? seconds >= 0 : seconds > 0) && seconds <= 1;
 }
 
+// Seconds from 1970: a clock before then, or past a 32-bit store's reach from it, is no clock
+// the game could have read.
+bool IsClock(const nlohmann::json& v) {
+    return v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= (int64_t{1} << 40);
+}
+
 class Reader {
 public:
     Reader(const std::filesystem::path& path) : path(path) {}
@@ -110,7 +116,7 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
             if (!line.contains("version") || !At(line, "version").is_number_integer())
                 r.FailAt(1, "field \"version\" is missing or not a whole number");
             // Version 1 is version 2 without frame times, sizes or resets: headless runs only.
-            // Version 2 is version 3 without relaunches.
+            // Version 2 is version 3 without relaunches; version 3 is version 4 without clocks.
             const long version = At(line, "version").get<long>();
             if (version < 1 || version > InputRecorder::kVersion)
                 r.Fail("is version " + At(line, "version").dump() + "; this build plays versions 1 to " +
@@ -150,6 +156,11 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
                 if (!At(line, "bot").is_string()) r.FailAt(1, "field \"bot\" is not a profile name");
                 replay.botProfile = At(line, "bot").get<std::string>();
             }
+            if (line.contains("clock")) {
+                if (!IsClock(At(line, "clock")))
+                    r.FailAt(1, "field \"clock\" is not a whole number of seconds");
+                replay.clockStart = At(line, "clock").get<int64_t>();
+            }
             continue;
         }
         if (line.contains("end")) {
@@ -179,6 +190,11 @@ InputReplay InputReplay::Load(const std::filesystem::path& path,
         if (line.contains("relaunch")) {
             if (At(line, "relaunch") != true) r.FailAt(lineNo, "field \"relaunch\" is not true");
             f.relaunch = true;
+        }
+        if (line.contains("clock")) {
+            if (!IsClock(At(line, "clock")) || (!f.relaunch && !f.reset))
+                r.FailAt(lineNo, "field \"clock\" is not a whole number of seconds with a reset or relaunch");
+            f.clock = At(line, "clock").get<int64_t>();
         }
         if (line.contains("screen")) {
             const nlohmann::json& size = At(line, "screen");
@@ -235,6 +251,7 @@ SessionOptions InputReplay::StartOptions() const {
     options.seed = seed;
     options.scenePath = scenePath;
     options.startValues = store;
+    options.clockStart = clockStart;
     return options;
 }
 
@@ -243,7 +260,13 @@ std::optional<SessionOptions> InputReplay::ResetBefore(long index) const {
     if (!f || !f->reset) return std::nullopt;
     SessionOptions options = StartOptions();
     options.startValues = *f->reset;
+    if (f->clock) options.clockStart = *f->clock;
     return options;
+}
+
+std::optional<int64_t> InputReplay::ClockBefore(long index) const {
+    const Frame* f = FrameAt(index);
+    return f ? f->clock : std::nullopt;
 }
 
 bool InputReplay::RelaunchBefore(long index) const {

@@ -33,6 +33,7 @@ public:
         std::optional<glm::ivec2> screen;  // the size the scene was laid out for, when known
         std::optional<StoreValues> reset;
         bool relaunch = false;
+        std::optional<int64_t> clock;  // where the clock of the scene loaded before it started
         glm::vec2 stick{0};
         std::vector<engine::EventSystem::PointerEdge> ui;
     };
@@ -60,6 +61,9 @@ public:
     std::optional<SessionOptions> ResetBefore(long index) const;
     // Whether the recorded run closed the game and launched it again before frame `index`.
     bool RelaunchBefore(long index) const;
+    // Where the clock of the scene a reset or relaunch before frame `index` loaded started; none
+    // when the file does not say (before version 4: a relaunch goes on from the old clock).
+    std::optional<int64_t> ClockBefore(long index) const;
     // The autoplay profile the header names; empty when none played.
     const std::string& BotProfile() const { return botProfile; }
     float DeltaTime(long index) const;
@@ -79,6 +83,8 @@ private:
     std::filesystem::path scenePath;
     float frameTime = 0;
     StoreValues store;
+    // As the header says; before version 4, where a headless run starts.
+    int64_t clockStart = SessionOptions::kSimulatedClockStart;
     bool window = false;
     std::vector<Frame> frames;
     long frameCount = 0;

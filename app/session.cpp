@@ -1,5 +1,6 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -8,12 +9,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/wall_clock.h"
 #include "engine/io/scene_loader.h"
 #include "engine/sdk/publisher_sdk.h"
 #include "engine/store/prefs_store.h"
 #include "engine/store/save_lock.h"
 #include "engine/store/save_path.h"
+#include "game/helpers/pref_keys.h"
 #include "game/helpers/shop_record.h"
+#include "game/managers/offline_earnings.h"
 #include "game/registry.h"
 
 namespace app {
@@ -54,7 +58,8 @@ std::filesystem::path Session::DefaultScenePath() {
     return AssetsDir() / "scenes" / "shop.json";
 }
 
-Session::Session(const SessionOptions& options) : scenePath(options.scenePath), seed(options.seed) {
+Session::Session(const SessionOptions& options)
+    : scenePath(options.scenePath), seed(options.seed), systemClock(options.systemClock) {
     game::RegisterGameTypes();
     if (options.memory) {
         // Nothing of the run reaches the disk: not the SDK's event log either.
@@ -75,11 +80,21 @@ Session::Session(const SessionOptions& options) : scenePath(options.scenePath), 
     }
     for (const std::string& key : store->Keys())
         if (std::optional<engine::PrefValue> value = store->Find(key)) startValues.emplace_back(key, *value);
+    nextClockStart = options.clockStart.value_or(SessionOptions::kSimulatedClockStart);
+    if (!options.clockStart && store->HasKey(game::PrefKeys::LastSeen))
+        nextClockStart = std::max(nextClockStart, game::OfflineEarnings::kLastSeenEpoch +
+                                                      store->GetInt(game::PrefKeys::LastSeen, 0));
     LoadScene();
 }
 
 void Session::LoadScene() {
     scene = std::make_unique<engine::Scene>(*store, seed);
+    // Before the scene loads: what it reads at its start pays the time away.
+    clockStart = systemClock ? std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count()
+                             : nextClockStart;
+    engine::WallClock::Of(*scene).Simulate(clockStart);
     engine::SceneLoader::LoadFile(*scene, scenePath);
     ++launches;
 }
@@ -97,9 +112,14 @@ void Session::Suspend() {
     store->Flush();
 }
 
-void Session::Relaunch() {
+void Session::Relaunch(std::optional<int64_t> nextStart) {
     // The run goes on in the new scene: its counts with it.
     const game::ShopRecord::Tally sofar = game::ShopRecord::Of(*scene).Counts();
+    nextClockStart = engine::WallClock::Of(*scene).Now();
+    if (nextStart) {
+        nextClockStart = *nextStart;
+        systemClock = false;
+    }
     // The scene goes first: whatever it writes on its way out is part of the save.
     scene.reset();
     store->Flush();

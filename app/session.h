@@ -26,6 +26,17 @@ struct SessionOptions {
     uint32_t seed = 1;
     // Written into the store before the scene loads: a replay starts from the recorded save.
     std::vector<std::pair<std::string, engine::PrefValue>> startValues;
+    // The calendar time the scene reads (seconds from 1970 UTC), which pays the earnings away:
+    // the machine's clock at each launch (the window game), or simulated from `clockStart`
+    // (a replay's recorded one), else from where the save was last seen running, else from
+    // kSimulatedClockStart: a headless run has no time away of its own. Each relaunch goes on
+    // from where the last scene's clock stood. Either way it then runs with the scene's own
+    // seconds, so a recording that keeps each launch's start replays it.
+    bool systemClock = false;
+    std::optional<int64_t> clockStart;
+
+    // 2027-01-01 00:00:00 UTC, engine::WallClock::kSimulatedStart.
+    static constexpr int64_t kSimulatedClockStart = 1798761600;
 };
 
 class Session {
@@ -45,7 +56,11 @@ public:
     // loads anew with the run's seed. Nothing that only lived in the old scene survives but the
     // run's counts, which the new scene's ShopRecord goes on from. Throws
     // std::runtime_error as the constructor does.
-    void Relaunch();
+    // `clockStart`: where the new scene's clock starts (a replay's recorded one); else as the
+    // options say.
+    void Relaunch(std::optional<int64_t> clockStart = std::nullopt);
+    // Where the current scene's clock started.
+    int64_t ClockStart() const { return clockStart; }
     // How many times the scene has been loaded: 1, and one more for every relaunch. A scene loaded
     // anew may sit where the old one was, so its address alone does not tell.
     int Launches() const { return launches; }
@@ -66,6 +81,9 @@ private:
     std::filesystem::path scenePath;
     uint32_t seed = 1;
     int launches = 0;
+    bool systemClock = false;
+    int64_t nextClockStart = 0;
+    int64_t clockStart = 0;
     std::shared_ptr<engine::SaveLock> lock;  // before the store: released after it closes
     std::unique_ptr<engine::PrefsStore> store;
     std::unique_ptr<engine::Scene> scene;

@@ -95,12 +95,13 @@ int SimCommand::Run(const std::atomic<bool>& stop) {
     const long frames = engine::EngineLoop::FramesIn(seconds, frameTime);
     std::optional<InputRecorder> recorder;
     if (!recordPath.empty()) {
-        recorder.emplace(recordPath, InputRecorder::Start{options.seed, options.scenePath, frameTime,
-                                                          session.StartValues(), false,
-                                                          player ? BotProfileName(player->Profile()) : ""});
+        recorder.emplace(
+            recordPath,
+            InputRecorder::Start{options.seed, options.scenePath, frameTime, session.StartValues(), false,
+                                 player ? BotProfileName(player->Profile()) : "", session.ClockStart()});
         beforeFrame = [&, play = beforeFrame, launches = session.Launches()](long next) mutable {
             if (play) play(next);
-            if (session.Launches() != launches) recorder->Relaunched();
+            if (session.Launches() != launches) recorder->Relaunched(session.ClockStart());
             launches = session.Launches();
             // The input after the last frame never reaches the game.
             if (next < frames) recorder->Capture(session.GetScene());

@@ -20,6 +20,7 @@
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/events_manager.h"
+#include "game/managers/offline_earnings.h"
 #include "game/managers/particle_manager.h"
 #include "game/managers/ui_manager.h"
 #include "game/managers/workers_manager.h"
@@ -69,6 +70,7 @@ void RegisterGameTypes() {
     r.Register<UIManager>("UIManager");
     r.Register<CameraChanger>("CameraChanger");
     r.Register<WorkersManager>("WorkersManager");
+    r.Register<OfflineEarnings>("OfflineEarnings");
     // Systems.
     r.Register<PlayerAnimation>("PlayerAnimation");
     r.Register<PlayerMovement>("PlayerMovement");

@@ -1,6 +1,8 @@
 #include "app/window/pause_menu.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/render/ui_pass.h"
 
@@ -17,12 +19,21 @@ constexpr glm::vec4 kGrey{0.55f, 0.5f, 0.46f, 1.0f};
 constexpr glm::vec4 kRed{0.86f, 0.3f, 0.24f, 1.0f};
 constexpr glm::vec4 kBrown{0.5f, 0.33f, 0.2f, 1.0f};
 
-constexpr float kButtonHeight = 64.0f;  // points
-constexpr float kGap = 14.0f;
+constexpr float kButtonHeight = 56.0f;  // points
+constexpr float kGap = 12.0f;
 constexpr float kPadding = 28.0f;
 constexpr float kTitleHeight = 72.0f;
-constexpr int kResetIndex = 3;  // where the question returns the highlight
+constexpr int kResetIndex = 5;   // where the question returns the highlight
+constexpr int kVolumeSteps = 5;  // of PlayerSettings::kMusicVolumeStep: 20 % to 100 %
 }  // namespace
+
+float StepMusicVolume(float volume, PauseChoice step) {
+    const float unit = engine::PlayerSettings::kMusicVolumeStep;
+    int at = static_cast<int>(std::lround(volume / unit));
+    if (step == PauseChoice::MusicLouder) at = at >= kVolumeSteps ? 1 : at + 1;
+    if (step == PauseChoice::MusicQuieter) at = at - 1;
+    return static_cast<float>(std::clamp(at, 1, kVolumeSteps)) * unit;
+}
 
 PauseMenu::Look PauseMenu::LookOf(Item item, const engine::PlayerSettings& settings) {
     // The id stays while the text flips between on and off, so a press survives the change.
@@ -31,6 +42,13 @@ PauseMenu::Look PauseMenu::LookOf(Item item, const engine::PlayerSettings& setti
             return {"resume", "Resume", kGreen};
         case Item::Sound:
             return {"sound", settings.sound ? "Sound: on" : "Sound: off", settings.sound ? kOrange : kGrey};
+        case Item::Music:
+            return {"music", settings.music ? "Music: on" : "Music: off", settings.music ? kOrange : kGrey};
+        case Item::MusicVolume: {
+            const long percent = std::lround(settings.musicVolume * 100.0f);
+            return {"music-volume", "Music volume: " + std::to_string(percent) + "%",
+                    settings.music ? kOrange : kGrey};
+        }
         case Item::Haptics:
             return {"haptics", settings.haptics ? "Haptics: on" : "Haptics: off",
                     settings.haptics ? kOrange : kGrey};
@@ -74,6 +92,14 @@ PauseChoice PauseMenu::PressFocused() {
     return IsOpen() ? Choose(FocusedItem()) : PauseChoice::None;
 }
 
+PauseChoice PauseMenu::Sideways(int step) {
+    if (!IsOpen()) return PauseChoice::None;
+    if (FocusedItem() == Item::MusicVolume)
+        return step < 0 ? PauseChoice::MusicQuieter : PauseChoice::MusicLouder;
+    MoveFocus(step);
+    return PauseChoice::None;
+}
+
 void PauseMenu::MoveFocus(int step) {
     if (!IsOpen()) return;
     const int n = ItemCount();
@@ -97,6 +123,10 @@ PauseChoice PauseMenu::Choose(Item item) {
             return PauseChoice::Resume;
         case Item::Sound:
             return PauseChoice::ToggleSound;
+        case Item::Music:
+            return PauseChoice::ToggleMusic;
+        case Item::MusicVolume:
+            return PauseChoice::MusicLouder;
         case Item::Haptics:
             return PauseChoice::ToggleHaptics;
         case Item::Reset:

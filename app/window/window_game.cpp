@@ -34,15 +34,26 @@ std::filesystem::path RasteriserHintPath() {
     }
 }
 
+// The recipe of the background loop in the sound recipes.
+constexpr const char* kMusicClip = "music";
+
 std::filesystem::path SoundRecipesPath() {
-    return Session::DefaultScenePath().parent_path().parent_path() / "sounds" / "recipes.json";
+    return Session::AssetsDir() / "sounds" / "recipes.json";
+}
+
+// Played by a person, the shop reads the machine's clock at each launch; a replay reads the
+// recorded one.
+SessionOptions WithMachineClock(SessionOptions options, bool machine) {
+    if (machine) options.systemClock = true;
+    return options;
 }
 
 }  // namespace
 
 WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOptions& options)
-    : sessionOptions(sessionOptions), options(options) {
-    session = std::make_unique<Session>(sessionOptions);
+    : sessionOptions(WithMachineClock(sessionOptions, options.replay == nullptr)), options(options) {
+    // The member, which reads the machine's clock, not the argument.
+    session = std::make_unique<Session>(this->sessionOptions);
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     settings = engine::SettingsFile::Load(options.settingsPath);
@@ -52,7 +63,7 @@ WindowGame::WindowGame(const SessionOptions& sessionOptions, const WindowRunOpti
             options.recordPath,
             InputRecorder::Start{sessionOptions.seed, sessionOptions.scenePath,
                                  engine::WindowedLoop::kFixedFrameTime, session->StartValues(), true,
-                                 options.bot ? "expert" : ""});
+                                 options.bot ? "expert" : "", session->ClockStart()});
 }
 
 // The session's scene holds the sound device the platform opened: it goes first.
@@ -102,6 +113,7 @@ engine::WindowedLoop& WindowGame::Open(const std::atomic<bool>* stopRequested) {
     // A replay's input comes from the file: the router never reaches its scene.
     if (!options.replay) router.SetScene(GetScene());
     platform->InstallAudio(GetScene());
+    platform->InstallHaptics(GetScene());
     ApplySettings();
 
     engine::WindowedRunOptions loopOptions;
@@ -145,6 +157,13 @@ void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedL
             break;
         case WindowEventType::GamepadButtonDown:
             HandleGamepadButton(event, loop);
+            break;
+        case WindowEventType::Hidden:
+        case WindowEventType::EnterBackground:
+        case WindowEventType::Shown:
+        case WindowEventType::EnterForeground:
+            hidden = event.type == WindowEventType::Hidden || event.type == WindowEventType::EnterBackground;
+            ApplySettings();
             break;
         default:
             break;
@@ -218,6 +237,7 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     if (pauseTapped && !menu.IsOpen()) Pause();
     pauseTapped = false;
     Act(choice, loop);
+    if (options.afterFrame) options.afterFrame(*this, shownFrames++);
     if (!options.replay) return;
     if (replayed >= options.replay->Frames())
         loop.RequestQuit();
@@ -244,13 +264,15 @@ void WindowGame::HandleKey(const engine::WindowEvent& event, engine::WindowedLoo
     // Arrows only: WASD still held from walking must not wander through the menu.
     switch (event.key) {
         case Key::Up:
-        case Key::Left:
             menu.MoveFocus(-1);
             break;
         case Key::Down:
-        case Key::Right:
         case Key::Tab:
             menu.MoveFocus(1);
+            break;
+        case Key::Left:
+        case Key::Right:
+            Act(menu.Sideways(event.key == Key::Left ? -1 : 1), loop);
             break;
         case Key::Enter:
         case Key::Space:
@@ -270,12 +292,14 @@ void WindowGame::HandleGamepadButton(const engine::WindowEvent& event, engine::W
     if (!menu.IsOpen()) return;
     switch (event.gamepadButton) {
         case GamepadButton::DPadUp:
-        case GamepadButton::DPadLeft:
             menu.MoveFocus(-1);
             break;
         case GamepadButton::DPadDown:
-        case GamepadButton::DPadRight:
             menu.MoveFocus(1);
+            break;
+        case GamepadButton::DPadLeft:
+        case GamepadButton::DPadRight:
+            Act(menu.Sideways(event.gamepadButton == GamepadButton::DPadLeft ? -1 : 1), loop);
             break;
         case GamepadButton::A:
             Act(menu.PressFocused(), loop);
@@ -319,6 +343,17 @@ void WindowGame::Act(PauseChoice choice, engine::WindowedLoop& loop) {
             SaveSettings();
             ApplySettings();
             return;
+        case PauseChoice::ToggleMusic:
+            settings.music = !settings.music;
+            SaveSettings();
+            ApplySettings();
+            return;
+        case PauseChoice::MusicLouder:
+        case PauseChoice::MusicQuieter:
+            settings.musicVolume = StepMusicVolume(settings.musicVolume, choice);
+            SaveSettings();
+            ApplySettings();
+            return;
         case PauseChoice::ToggleHaptics:
             settings.haptics = !settings.haptics;
             SaveSettings();
@@ -358,7 +393,7 @@ void WindowGame::ResetProgress(engine::WindowedLoop& loop) {
     }
     game::ShopRecord::Of(GetScene()).CarryOver(sofar);
     if (options.bot) bot = std::make_unique<game::AutoplayPlayer>(GetScene());
-    if (recorder) recorder->ProgressReset(session->StartValues());
+    if (recorder) recorder->ProgressReset(session->StartValues(), session->ClockStart());
     SceneReplaced(loop);
 }
 
@@ -376,7 +411,7 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
         session = std::make_unique<Session>(*fresh);
         game::ShopRecord::Of(GetScene()).CarryOver(sofar);
     }
-    if (relaunch) session->Relaunch();
+    if (relaunch) session->Relaunch(options.replay->ClockBefore(replayed));
     SceneReplaced(loop);
 }
 
@@ -384,6 +419,7 @@ void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     if (!options.replay) router.SetScene(GetScene());
     loop.GetPlatform().InstallAudio(GetScene());
+    loop.GetPlatform().InstallHaptics(GetScene());
     loop.SceneReplaced();
     ApplySettings();
 }
@@ -391,7 +427,11 @@ void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
 void WindowGame::ApplySettings() {
     engine::Scene& scene = GetScene();
     // Paused, the shop falls silent: looping sounds must not play on over the menu.
-    engine::Audio::Of(scene).SetMuted(!settings.sound || menu.IsOpen());
+    engine::Audio& audio = engine::Audio::Of(scene);
+    audio.SetMuted(!settings.sound || menu.IsOpen());
+    // The loop stops rather than plays on muted: it starts again from its top when play resumes.
+    audio.SetMusic(engine::AudioClip{kMusicClip}, settings.musicVolume,
+                   settings.sound && settings.music && !menu.IsOpen() && !hidden);
     engine::Haptics::Of(scene).SetEnabled(settings.haptics);
 }
 

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ class ShopInvariants;
 
 namespace app {
 
+class WindowGame;
+
 struct WindowRunOptions {
     double seconds = 0;          // quit after this many seconds of play (pauses excluded); 0: until closed
     std::string screenshotPath;  // draw `frames` frames in a hidden window, write the last as a PNG, quit
@@ -50,6 +53,9 @@ struct WindowRunOptions {
     bool bot = false;                     // the autoplay player plays; a person's input overrides it
     std::filesystem::path recordPath;     // write the run's input here (empty: not recorded)
     const InputReplay* replay = nullptr;  // play this recording instead of the user's input
+    // Called after each frame shown with how many were shown before it: tests drive the game
+    // frame by frame (the stop flag given to Run ends it).
+    std::function<void(WindowGame& game, long frame)> afterFrame;
 };
 
 class WindowGame : public engine::WindowedGame {
@@ -80,6 +86,7 @@ public:
     const std::vector<float>& FrameMs() const { return frameMs; }
     // The autoplay player, when it plays.
     const game::AutoplayPlayer* Bot() const { return bot.get(); }
+    const engine::PlayerSettings& Settings() const { return settings; }
 
     engine::Scene& GetScene() override;
     void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
@@ -121,10 +128,12 @@ private:
     PauseMenu menu;
     PauseChoice drawnChoice = PauseChoice::None;  // chosen in the frame last drawn
     bool pauseTapped = false;                     // the pause button, in the frame last drawn
+    bool hidden = false;                          // minimised, hidden or in the background
     std::unique_ptr<game::AutoplayPlayer> bot;
     // Debug builds check the shop's invariants after every frame (see ShopInvariants).
     std::unique_ptr<game::ShopInvariants> invariants;
     std::unique_ptr<InputRecorder> recorder;
+    long shownFrames = 0;
     long replayed = 0;        // frames of the replay stepped
     long replayResetAt = -1;  // the frame the replay last reset before
 

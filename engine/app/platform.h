@@ -40,6 +40,9 @@ public:
 
     // Audio: puts the scene's sound on the output; a machine without one stays silent.
     virtual void InstallAudio(Scene& scene) = 0;
+    // Haptics: puts the scene's pulses on what the machine can feel them with (a gamepad's
+    // rumble); without one they are only counted.
+    virtual void InstallHaptics(Scene& /*scene*/) {}
 
     // Clock: seconds from a fixed start.
     virtual double Now() = 0;

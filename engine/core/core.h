@@ -11,6 +11,7 @@
 //   RoutineScheduler  resumes the routines of a scene's components each frame
 //   TypeRegistry   field lists and bindable operations of component types (type_registry.h)
 //   EnumNames      member names of enumerations (enum_names.h)
+//   WallClock      calendar seconds: simulated, or the machine's clock
 //   Time, Random, Log, LayerMask, math helpers (math_util.h)
 #include "engine/core/component.h"
 #include "engine/core/enum_names.h"
@@ -27,4 +28,5 @@
 #include "engine/core/scene_system.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/wall_clock.h"
 #include "engine/routines/routine.h"

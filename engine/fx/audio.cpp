@@ -33,12 +33,20 @@ void Audio::SetDevice(std::unique_ptr<AudioDevice> next) {
     device = std::move(next);
     if (muted) device->SetMuted(true);
     if (clipRate != device->SampleRate()) SynthesizeClips();
+    musicPlaying = false;
+    StartMusic();
 }
 
 void Audio::SetRecipes(AudioRecipes table) {
     recipes = std::move(table);
     warnedClips.clear();
     SynthesizeClips();
+    // The old table's samples may be gone from the new one.
+    if (musicPlaying) {
+        device->Stop(kMusicSource);
+        musicPlaying = false;
+    }
+    StartMusic();
 }
 
 bool Audio::LoadRecipes(const std::filesystem::path& path) {
@@ -120,6 +128,36 @@ void Audio::SetMuted(bool on) {
     if (on == muted) return;
     muted = on;
     device->SetMuted(on);
+}
+
+void Audio::SetMusic(const AudioClip& clip, float volume, bool on) {
+    const float level = PlayableVolume(volume);
+    const bool restart = clip != musicClip;
+    musicClip = clip;
+    musicOn = on;
+    if (musicPlaying && (!on || restart || musicClip.Empty())) {
+        device->Stop(kMusicSource);
+        musicPlaying = false;
+    }
+    if (musicPlaying && level != musicVolume) device->Adjust(kMusicSource, level, 1.0f, true);
+    musicVolume = level;
+    StartMusic();
+}
+
+void Audio::StartMusic() {
+    if (musicPlaying || !musicOn || musicClip.Empty()) return;
+    const Clip* clip = FindClip(musicClip);
+    // Without its samples (the recipes not loaded yet) the loop waits for SetRecipes.
+    if (clip == nullptr) return;
+    AudioPlayRequest request;
+    request.source = kMusicSource;
+    request.clip = musicClip.name;
+    request.samples = clip->samples;
+    request.volume = musicVolume;
+    request.loop = true;
+    request.bus = AudioBus::Music;
+    device->Play(request);
+    musicPlaying = true;
 }
 
 void Audio::SendSettings(AudioSource& s) {

@@ -3,6 +3,10 @@
 // the recipe table and the clips synthesised from it, and keeps the time of every playing
 // AudioSource. The app loads the recipes (LoadRecipes) and sets the device before play starts.
 //
+// Music is one looping clip on a voice of its own (the Music bus, ducked under the effects by the
+// device): the app says which clip, how loud, and whether it should sound now (not while paused
+// or hidden). It needs no frame to start or stop, so it follows a paused game at once.
+//
 // Each frame, after LateUpdate, playing sources advance by the frame's unscaled time × |pitch|
 // (a source started during the frame waits for the next one), settings changed while playing
 // reach the device, and non-looping clips that have run out stop.
@@ -51,6 +55,15 @@ public:
     void SetMuted(bool muted);
     bool IsMuted() const { return muted; }
 
+    // The device id of the music voice; no AudioSource has it (their ids are an object's index
+    // and generation, and no index reaches 2^32 - 1).
+    static constexpr AudioSourceId kMusicSource = ~AudioSourceId{0};
+    // The loop to play, its volume (0..1), and whether it sounds now. A change of clip starts it
+    // afresh; a change of volume glides; off stops the voice, and on starts the loop again from
+    // its beginning.
+    void SetMusic(const AudioClip& clip, float volume, bool on);
+    bool IsMusicPlaying() const { return musicPlaying; }
+
     void AfterLateUpdate() override;
 
 private:
@@ -66,6 +79,7 @@ private:
     void SynthesizeClips();
     const Clip* FindClip(const AudioClip& clip);
     void SendSettings(AudioSource& source);
+    void StartMusic();
 
     std::unique_ptr<AudioDevice> device;
     NullAudioDevice* nullDevice = nullptr;
@@ -75,6 +89,10 @@ private:
     std::unordered_set<std::string> warnedClips;
     std::vector<Ref<AudioSource>> playing;
     bool muted = false;
+    AudioClip musicClip;
+    float musicVolume = 1;
+    bool musicOn = false;
+    bool musicPlaying = false;
 };
 
 }  // namespace engine

@@ -23,6 +23,9 @@ inline float PlayablePitch(float pitch) {
 // One audio source of the scene, stable while the source lives.
 using AudioSourceId = uint64_t;
 
+// What a voice is for: the music bed is ducked under the effects and has its own volume.
+enum class AudioBus { Effects, Music };
+
 struct AudioPlayRequest {
     AudioSourceId source = 0;
     std::string_view clip;  // the recipe name; valid only during the call
@@ -32,6 +35,7 @@ struct AudioPlayRequest {
     float volume = 1;  // 0..1
     float pitch = 1;   // -3..3: playback speed, negative plays backwards, 0 holds still
     bool loop = false;
+    AudioBus bus = AudioBus::Effects;
 };
 
 class AudioDevice {

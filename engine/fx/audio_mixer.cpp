@@ -36,6 +36,7 @@ AudioMixer::Samples AudioMixer::Play(const AudioPlayRequest& request) {
     voice->volume = PlayableVolume(request.volume);
     voice->gain = voice->volume;
     voice->loop = request.loop;
+    voice->bus = request.bus;
     voice->started = ++serial;
     const size_t size = voice->samples ? voice->samples->size() : 0;
     voice->position = voice->pitch < 0 && size > 0 ? static_cast<double>(size - 1) : 0.0;
@@ -99,17 +100,28 @@ float AudioMixer::Next(Voice& voice) {
 void AudioMixer::Mix(float* out, int frames, int channels) {
     if (frames <= 0 || channels <= 0) return;
     std::fill(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels), 0.0f);
+    const bool effects = std::any_of(voices.begin(), voices.end(),
+                                     [](const Voice& v) { return v.active && v.bus == AudioBus::Effects; });
+    const float duckFrom = duck;
+    const float duckTo =
+        effects ? kDuckGain
+                : std::min(1.0f, duck + static_cast<float>(frames) / static_cast<float>(kDuckReleaseFrames));
+    const float duckStep = (duckTo - duckFrom) / static_cast<float>(frames);
     for (Voice& voice : voices) {
         if (!voice.active) continue;
+        const bool music = voice.bus == AudioBus::Music;
         const float from = voice.gain;
         const float step = (voice.volume - from) / static_cast<float>(frames);
         for (int f = 0; f < frames && voice.active; ++f) {
-            const float gain = f + 1 == frames ? voice.volume : from + step * static_cast<float>(f + 1);
+            const bool last = f + 1 == frames;
+            float gain = last ? voice.volume : from + step * static_cast<float>(f + 1);
+            if (music) gain *= last ? duckTo : duckFrom + duckStep * static_cast<float>(f + 1);
             const float sample = Next(voice) * gain;
             if (!muted) out[static_cast<size_t>(f) * static_cast<size_t>(channels)] += sample;
         }
         voice.gain = voice.volume;
     }
+    duck = duckTo;
     for (int f = 0; f < frames; ++f) {
         float* frame = out + static_cast<size_t>(f) * static_cast<size_t>(channels);
         frame[0] = std::clamp(frame[0], -1.0f, 1.0f);

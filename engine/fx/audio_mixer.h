@@ -22,6 +22,11 @@ public:
 
     // Sources heard at once; a further one takes the voice that started longest ago.
     static constexpr int kMaxVoices = 32;
+    // While any effect sounds, music voices play at this share of their volume. The dip comes
+    // within one Mix call; the way back up is spread over kDuckReleaseFrames so it swells back
+    // rather than jumping (about a third of a second at 48 kHz).
+    static constexpr float kDuckGain = 0.35f;
+    static constexpr int kDuckReleaseFrames = 16384;
 
     // Starts the clip on the request's source from its beginning (its end for a negative
     // pitch), cutting off what that source played. Returns the clip the voice held before.
@@ -41,6 +46,8 @@ public:
 
     bool IsPlaying(AudioSourceId source) const;
     int PlayingCount() const;
+    // The share of their volume music voices play at now: kDuckGain..1.
+    float MusicDuck() const { return duck; }
 
 private:
     struct Voice {
@@ -52,6 +59,7 @@ private:
         float gain = 1;  // the volume heard; follows `volume` across one Mix call
         bool loop = false;
         bool active = false;
+        AudioBus bus = AudioBus::Effects;
         uint64_t started = 0;  // serial of the Play that started it
     };
 
@@ -63,6 +71,7 @@ private:
 
     std::array<Voice, kMaxVoices> voices;
     uint64_t serial = 0;
+    float duck = 1;
     bool muted = false;
 };
 

@@ -53,7 +53,7 @@ AudioTone ReadTone(const nlohmann::json& j, const Where& where) {
                 ReadNumber(value, field, AudioRecipes::kMinFrequency, AudioRecipes::kMaxFrequency);
             hasEnd = true;
         } else if (key == "start") {
-            tone.start = ReadNumber(value, field, 0, AudioRecipes::kMaxToneSeconds);
+            tone.start = ReadNumber(value, field, 0, AudioRecipes::kMaxStartSeconds);
         } else if (key == "duration") {
             tone.duration = ReadNumber(value, field, 0, AudioRecipes::kMaxToneSeconds);
             if (tone.duration <= 0) field.Fail("a tone needs a duration above 0");

@@ -29,6 +29,8 @@ class AudioRecipes {
 public:
     // Limits that keep a typo from asking for minutes of audio or inaudible pitches.
     static constexpr float kMaxToneSeconds = 5;
+    // A tone may start this far in: a music loop is a long run of short notes.
+    static constexpr float kMaxStartSeconds = 60;
     static constexpr float kMinFrequency = 1;
     static constexpr float kMaxFrequency = 20000;
 

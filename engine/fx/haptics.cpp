@@ -10,7 +10,9 @@ Haptics& Haptics::Of(Scene& scene) {
 
 void Haptics::RigidImpact() {
     ++requests;
-    if (enabled) ++pulses;
+    if (!enabled) return;
+    ++pulses;
+    if (motor != nullptr) motor->Pulse();
 }
 
 }  // namespace engine

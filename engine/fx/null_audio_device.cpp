@@ -17,6 +17,7 @@ void NullAudioDevice::Play(const AudioPlayRequest& request) {
     call.volume = request.volume;
     call.pitch = request.pitch;
     call.loop = request.loop;
+    call.bus = request.bus;
     Record(std::move(call));
 }
 

@@ -21,7 +21,8 @@ public:
         float volume = 0;
         float pitch = 0;
         bool loop = false;
-        bool muted = false;  // Mute only
+        AudioBus bus = AudioBus::Effects;  // Play only
+        bool muted = false;                // Mute only
     };
 
     // Only the latest calls are kept, so a long headless run does not grow without bound.

@@ -12,6 +12,8 @@ enum class WindowEventType {
     FocusGained,
     EnterBackground,  // the app is about to be suspended (phones): save now
     EnterForeground,
+    Hidden,  // minimised or hidden: nothing of the game can be seen
+    Shown,
     KeyDown,
     KeyUp,
     MouseDown,

@@ -293,6 +293,14 @@ bool Window::PollEvent(WindowEvent& out) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         out.type = WindowEventType::FocusLost;
                         return true;
+                    case SDL_WINDOWEVENT_HIDDEN:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        out.type = WindowEventType::Hidden;
+                        return true;
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        out.type = WindowEventType::Shown;
+                        return true;
                     case SDL_WINDOWEVENT_CLOSE:
                         out.type = WindowEventType::Quit;
                         return true;

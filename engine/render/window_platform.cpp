@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/fx/haptics.h"
 #include "engine/render/sdl_audio_device.h"
 
 namespace engine {
@@ -77,6 +78,10 @@ bool WindowPlatform::Screenshot(const std::filesystem::path& path) {
 
 void WindowPlatform::InstallAudio(Scene& scene) {
     if (!options.soundRecipes.empty()) InstallSdlAudio(scene, options.soundRecipes);
+}
+
+void WindowPlatform::InstallHaptics(Scene& scene) {
+    Haptics::Of(scene).SetMotor(&rumble);
 }
 
 double WindowPlatform::Now() {

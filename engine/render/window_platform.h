@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/app/platform.h"
+#include "engine/render/gamepad_rumble.h"
 #include "engine/render/renderer.h"
 #include "engine/render/scene_renderer.h"
 #include "engine/render/ui_model_drawer.h"
@@ -43,6 +44,7 @@ public:
     bool Screenshot(const std::filesystem::path& path) override;
     void Present() override { window->Swap(); }
     void InstallAudio(Scene& scene) override;
+    void InstallHaptics(Scene& scene) override;
     double Now() override;
     void SleepUntil(double time) override;
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<SceneRenderer> sceneRenderer;
     std::unique_ptr<UiPass> ui;
     UiModelDrawer uiDrawer;
+    GamepadRumble rumble;
 };
 
 }  // namespace engine

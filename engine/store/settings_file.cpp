@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,6 +33,20 @@ void ReadFlag(const nlohmann::json& j, const char* name, bool& out, const std::f
     else
         Warn(path, std::string("\"") + name + "\" should be true or false, got " + it->dump() + "; using " +
                        (out ? "true" : "false"));
+}
+
+void ReadVolume(const nlohmann::json& j, const char* name, float& out, const std::filesystem::path& path) {
+    auto it = j.find(name);
+    if (it == j.end()) return;
+    if (it->is_number() && std::isfinite(it->get<double>())) {
+        const double value = it->get<double>();
+        if (value < 0 || value > 1)
+            Warn(path, std::string("\"") + name + "\" should be 0..1, got " + it->dump());
+        out = static_cast<float>(std::clamp(value, 0.0, 1.0));
+    } else {
+        Warn(path, std::string("\"") + name + "\" should be a number 0..1, got " + it->dump() + "; using " +
+                       std::to_string(out));
+    }
 }
 
 std::optional<WindowSettings> ReadWindow(const nlohmann::json& j, const std::filesystem::path& path) {
@@ -117,6 +133,8 @@ PlayerSettings SettingsFile::Load(const std::filesystem::path& path) {
         return settings;
     }
     ReadFlag(j, "sound", settings.sound, path);
+    ReadFlag(j, "music", settings.music, path);
+    ReadVolume(j, "musicVolume", settings.musicVolume, path);
     ReadFlag(j, "haptics", settings.haptics, path);
     ReadFlag(j, "fullscreen", settings.fullscreen, path);
     settings.window = ReadWindow(j, path);
@@ -131,8 +149,11 @@ bool SettingsFile::Save(const std::filesystem::path& path, const PlayerSettings&
         Warn(path, "cannot create its folder: " + ec.message());
         return false;
     }
-    nlohmann::json j = {
-        {"sound", settings.sound}, {"haptics", settings.haptics}, {"fullscreen", settings.fullscreen}};
+    nlohmann::json j = {{"sound", settings.sound},
+                        {"music", settings.music},
+                        {"musicVolume", settings.musicVolume},
+                        {"haptics", settings.haptics},
+                        {"fullscreen", settings.fullscreen}};
     if (const std::optional<WindowSettings>& w = settings.window)
         j["window"] = {
             {"x", w->x}, {"y", w->y}, {"width", w->width}, {"height", w->height}, {"display", w->display}};

@@ -1,13 +1,15 @@
 #pragma once
-// The player's settings: sound, vibration, fullscreen and where the window was. They live apart
-// from the progress, so resetting progress keeps them:
+// The player's settings: sound, music and its volume, vibration, fullscreen and where the window
+// was. They live apart from the progress, so resetting progress keeps them:
 //
-//   { "sound": true, "haptics": true, "fullscreen": false,
+//   { "sound": true, "music": true, "musicVolume": 0.6, "haptics": true, "fullscreen": false,
 //     "window": { "x": 40, "y": 30, "width": 540, "height": 960, "display": 0 } }
 //
 // "window" is absent until a window has been closed once; one with a field missing or of the
 // wrong kind, or a size below 1, is ignored as a whole (with a warning), as a half-known place
-// would put the window nowhere sensible.
+// would put the window nowhere sensible. "musicVolume" is a number 0..1; outside that it is
+// brought to the nearer end. A file from before the music setting plays music at the default
+// volume.
 // A missing file means the defaults. A file that cannot be read or is not a JSON object logs a
 // warning naming the file and yields the defaults; a field of the wrong kind logs a warning
 // naming the file and the field and keeps that field's default. Unknown fields are ignored, so
@@ -30,10 +32,15 @@ struct WindowSettings {
 };
 
 struct PlayerSettings {
+    // The steps the pause menu offers for the music volume.
+    static constexpr float kMusicVolumeStep = 0.2f;
+
     bool sound = true;
     bool haptics = true;
     bool fullscreen = false;
     std::optional<WindowSettings> window;
+    bool music = true;
+    float musicVolume = 0.6f;  // 0..1
 
     bool operator==(const PlayerSettings&) const = default;
 };

@@ -35,6 +35,11 @@ public:
     }
     // Cash taken from the wallet by a pay zone step or an upgrade row.
     void PaidIn(int32_t amount) { cashPaidIn += amount; }
+    // The worth of notes paid onto a pile without the baker serving: a cashier's serve, a guest
+    // paying as they leave their table. What the hired help's rate away is measured on.
+    void PaidWithoutBaker(int64_t worth) { paidWithoutBaker += worth > 0 ? worth : 0; }
+    // Cash credited to the wallet from the earnings away.
+    void AwayCollected(int32_t amount) { awayCollected += amount > 0 ? amount : 0; }
 
     int64_t StartingWallet() const { return startingWallet; }
     int64_t StartingNotes() const { return startingNotes; }
@@ -43,6 +48,8 @@ public:
     int64_t NotesCollected() const { return notesCollected; }
     int64_t CashCollected() const { return cashCollected; }
     int64_t CashPaidIn() const { return cashPaidIn; }
+    int64_t PaidWithoutBakerTotal() const { return paidWithoutBaker; }
+    int64_t AwayCollectedTotal() const { return awayCollected; }
 
 private:
     int64_t startingWallet = 0;
@@ -52,6 +59,8 @@ private:
     int64_t notesCollected = 0;
     int64_t cashCollected = 0;
     int64_t cashPaidIn = 0;
+    int64_t paidWithoutBaker = 0;
+    int64_t awayCollected = 0;
 };
 
 }  // namespace game

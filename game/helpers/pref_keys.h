@@ -37,6 +37,13 @@ public:
     static constexpr std::string_view StackCount = "StackCount";
     static constexpr std::string_view CarriedKind = "CarriedKind";
     static constexpr std::string_view CarriedCount = "CarriedCount";
+    // The earnings while the game is closed: the hired help's cash a minute measured in the last
+    // session with help, the amount waiting to be collected, and when the game was last seen
+    // running (whole seconds from 2026-01-01 UTC, only ever forward). Written once there is hired
+    // help; a fresh start writes none.
+    static constexpr std::string_view OfflineRate = "OfflineRate";
+    static constexpr std::string_view OfflinePending = "OfflinePending";
+    static constexpr std::string_view LastSeen = "LastSeen";
 
     // An object's scene path with its slashes left out: "TableA/Cash" -> "TableACash".
     static std::string PathName(const engine::GameObject& object);

@@ -330,12 +330,14 @@ void ShopInvariants::CheckCash() {
                    std::to_string(lying) + " lying + " + std::to_string(flying) + " in flight + " +
                    std::to_string(books->NotesCollected()) + " collected");
     // Cash: the wallet's total against its own books, each term counted where it moved.
-    const int64_t expected = books->StartingWallet() + books->CashCollected() - books->CashPaidIn();
+    const int64_t expected =
+        books->StartingWallet() + books->CashCollected() + books->AwayCollectedTotal() - books->CashPaidIn();
     if (expected != purse->totalCash && IsNew(ShopRule::CashConserved, purse->gameObject(), 1))
         Report(ShopRule::CashConserved, purse->gameObject(),
                "wallet " + std::to_string(purse->totalCash) +
                    " != " + std::to_string(books->StartingWallet()) + " at the start + " +
-                   std::to_string(books->CashCollected()) + " collected - " +
+                   std::to_string(books->CashCollected()) + " collected + " +
+                   std::to_string(books->AwayCollectedTotal()) + " earned away - " +
                    std::to_string(books->CashPaidIn()) + " paid into zones and offices");
 }
 

@@ -15,7 +15,11 @@
 #include <string>
 #include <thread>
 
+#include "app/headless_replay.h"
+#include "app/input_replay.h"
+#include "app/session.h"
 #include "app_run.h"
+#include "engine/core/game_object.h"  // the replay headers hold refs to it and do not include it
 #include "engine/io/child_process.h"
 
 namespace {
@@ -162,7 +166,7 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     EXPECT_EQ(report["bot"]["profile"], "monkey");
     const std::string rec = ReadFile(P("run.rec"));
     const nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
-    EXPECT_EQ(header["version"], 3);
+    EXPECT_EQ(header["version"], 4);
     EXPECT_EQ(header["bot"], "monkey");
     size_t relaunches = 0;
     for (size_t at = rec.find("\"relaunch\":true"); at != std::string::npos;
@@ -177,6 +181,7 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     for (std::string line; std::getline(lines, line);) {
         nlohmann::json l = nlohmann::json::parse(line);
         l.erase("relaunch");
+        if (l.contains("frame")) l.erase("clock");  // a new launch's clock goes with it
         dropped += l.dump() + "\n";
     }
     std::ofstream(P("dropped.rec"), std::ios::binary) << dropped;
@@ -184,19 +189,58 @@ TEST_F(ReplayCli, MonkeyRunWithRelaunchesFromASaveReplaysToTheByte) {
     EXPECT_NE(Comparable(P("dropped.json")), Comparable(P("recorded.json")));
 }
 
-TEST_F(ReplayCli, AVersionTwoRecordingStillPlays) {
+TEST_F(ReplayCli, VersionTwoAndThreeRecordingsStillPlay) {
     ASSERT_EQ(RunApp(Joined(Words("sim --bot --memory --seconds 20 --seed 2"),
                             {"--record", P("run.rec"), "--report", P("recorded.json")}))
                   .status,
               0);
-    std::string rec = ReadFile(P("run.rec"));
-    nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
-    header["version"] = 2;
-    header.erase("bot");
-    std::ofstream(P("old.rec"), std::ios::binary) << header.dump() + rec.substr(rec.find('\n'));
-    Outcome replayed = RunApp({"replay", P("old.rec"), "--report", P("replayed.json")});
-    ASSERT_EQ(replayed.status, 0) << replayed.output;
-    EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+    const std::string rec = ReadFile(P("run.rec"));
+    // Version 3 had no clock, version 2 no profile either: both play from the simulated start.
+    for (const int version : {3, 2}) {
+        SCOPED_TRACE(version);
+        nlohmann::json header = nlohmann::json::parse(rec.substr(0, rec.find('\n')));
+        header["version"] = version;
+        header.erase("clock");
+        if (version < 3) header.erase("bot");
+        std::ofstream(P("old.rec"), std::ios::binary | std::ios::trunc)
+            << header.dump() + rec.substr(rec.find('\n'));
+        Outcome replayed = RunApp({"replay", P("old.rec"), "--report", P("replayed.json")});
+        ASSERT_EQ(replayed.status, 0) << replayed.output;
+        EXPECT_EQ(Comparable(P("replayed.json")), Comparable(P("recorded.json")));
+    }
+}
+
+// A window run reads the machine's clock, so its launches start where the recording says, not
+// where a headless run's clock would stand: the first from the header, a relaunch from its line.
+TEST_F(ReplayCli, EachLaunchOfAReplayStartsItsClockWhereRecorded) {
+    ASSERT_EQ(RunApp(Joined(Words("sim --memory --seconds 1 --seed 4"), {"--record", P("run.rec")})).status,
+              0);
+    constexpr int64_t kDay = 24 * 3600;
+    const int64_t first = app::SessionOptions::kSimulatedClockStart + 3 * kDay;
+    const int64_t second = first + kDay + 17;
+    std::istringstream lines(ReadFile(P("run.rec")));
+    std::string edited;
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json l = nlohmann::json::parse(line);
+        if (l.contains("format")) {
+            // A fresh headless run's clock starts at the simulated start, and its recording says so.
+            EXPECT_EQ(l["clock"], app::SessionOptions::kSimulatedClockStart);
+            l["clock"] = first;
+        }
+        if (l.value("frame", -1) == 30) {
+            l["relaunch"] = true;
+            l["clock"] = second;
+        }
+        edited += l.dump() + "\n";
+    }
+    std::ofstream(P("edited.rec"), std::ios::binary) << edited;
+
+    const app::InputReplay recording = app::InputReplay::Load(P("edited.rec"));
+    app::HeadlessReplay replay(recording);
+    EXPECT_EQ(replay.GetSession().ClockStart(), first);
+    replay.Run(nullptr);
+    EXPECT_EQ(replay.GetSession().Launches(), 2);
+    EXPECT_EQ(replay.GetSession().ClockStart(), second);
 }
 
 TEST_F(ReplayCli, AWindowRecordingIsLaidOutAtItsRecordedSize) {
@@ -281,7 +325,10 @@ TEST_F(ReplayCli, RefusesABadRecordingWithOneLine) {
         {"not ours", withHeader([](nlohmann::json& h) { h["format"] = "other"; }),
          "not a breadshop recording"},
         {"format kind", withHeader([](nlohmann::json& h) { h["format"] = 5; }), "not a breadshop recording"},
-        {"version", withHeader([](nlohmann::json& h) { h["version"] = 4; }), "is version 4"},
+        {"version", withHeader([](nlohmann::json& h) { h["version"] = 5; }), "is version 5"},
+        {"clock", withHeader([](nlohmann::json& h) { h["clock"] = -1; }), "line 1: field \"clock\""},
+        {"clock without a launch", header + "{\"frame\":0,\"clock\":1798761600}\n",
+         "line 2: field \"clock\""},
         {"profile", withHeader([](nlohmann::json& h) { h["bot"] = 5; }), "field \"bot\""},
         {"source", withHeader([](nlohmann::json& h) { h["source"] = "phone"; }), "field \"source\""},
         {"seed", withHeader([](nlohmann::json& h) { h["seed"] = -1; }), "field \"seed\""},

@@ -19,6 +19,7 @@
 
 #include "app_process.h"
 #include "engine/store/prefs_store.h"
+#include "engine/store/settings_file.h"
 #include "frame_capture.h"
 
 namespace {
@@ -400,7 +401,11 @@ TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
         EXPECT_FALSE(Reads({0, 1})(frame)) << "a frame read the w held in the pause: " << frame.dump();
     const nlohmann::json settings =
         nlohmann::json::parse(ReadFile(folder / "config/breadshop/settings.json"), nullptr, false);
-    EXPECT_EQ(settings, (nlohmann::json{{"sound", false}, {"haptics", true}, {"fullscreen", true}}))
+    EXPECT_EQ(settings, (nlohmann::json{{"sound", false},
+                                        {"haptics", true},
+                                        {"fullscreen", true},
+                                        {"music", true},
+                                        {"musicVolume", engine::PlayerSettings{}.musicVolume}}))
         << ReadFile(log);
 }
 
@@ -494,7 +499,7 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
     };
     // F11 switches the window and writes the settings at once, whatever the menu shows: once
     // they say so, the keys before it have been handled.
-    Xdo("key Escape Down Down Down Return F11");  // "Reset progress" asks, "No" highlighted
+    Xdo("key Escape Down Down Down Down Down Return F11");  // "Reset progress" asks, "No" highlighted
     WaitForSettings([](const nlohmann::json& s) { return s.value("fullscreen", false); });
     EXPECT_TRUE(keptAside().empty()) << "reset before the question was answered";
     Xdo("key Return F11");  // no: back to the menu
@@ -621,7 +626,7 @@ TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
     ASSERT_NE(window, 0u);
     WaitForFrames(60);
     const long before = Frames();
-    Xdo("key Escape Down Down Down Return Right Return");
+    Xdo("key Escape Down Down Down Down Down Return Right Return");
     WaitForFrames(
         1, [](const nlohmann::json& frame) { return frame.contains("reset"); }, before);
     WaitForFrames(60);

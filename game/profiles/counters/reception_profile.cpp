@@ -74,14 +74,19 @@ void ReceptionProfile::LateUpdate() {
 }
 
 void ReceptionProfile::ServeTheCustomer() {
+    // A routine's first step, the serve, runs inside StartRoutine.
+    helperServing = true;
     switch (receptionType) {
         case ReceptionType::DineIn:
             StartRoutine("DroppingCoroutineDineIn", DroppingCoroutineDineIn(foodStack, trayStack));
+            helperServing = false;
             return;
         case ReceptionType::DriveThru:
             StartRoutine("DroppingCoroutineDriveThru", DroppingCoroutineDriveThru(foodStack));
+            helperServing = false;
             return;
     }
+    helperServing = false;
     throw std::out_of_range("ReceptionProfile.receptionType " +
                             std::to_string(static_cast<int32_t>(receptionType)));
 }
@@ -113,6 +118,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeCarStep(StackingHandler& fo
     car->isServed = true;
     if (engine::Ref<engine::GameObject> bread = food.GetLastSoupItem(); bread) car->TakeOrder(*bread);
     CashLedger::Of(scene()).NotesPaid(10);
+    if (helperServing) CashLedger::Of(scene()).PaidWithoutBaker(10 * int64_t{pile.cashPerPickUp});
     pile.AddCash(10);
     ShopRecord::Of(scene()).CarServed();
     // The drive-thru manager lets this car go; the order sound plays.
@@ -145,6 +151,7 @@ ReceptionProfile::ServeResult ReceptionProfile::ServeStep(StackingHandler& food,
     customer->trayItem = trayItem;
     if (trayItem) HopOnto(scene(), *trayItem, customer->stackPos.Get());
     CashLedger::Of(scene()).NotesPaid(10);
+    if (helperServing) CashLedger::Of(scene()).PaidWithoutBaker(10 * int64_t{pile.cashPerPickUp});
     pile.AddCash(10);
     ShopRecord::Of(scene()).CustomerServed();
     ShopEvents::Of(scene()).DineInCustomerServed();

@@ -36,6 +36,8 @@ public:
     engine::Ref<StackingHandler> trayStack;  // DineIn counters only
     engine::Ref<CashGenerationSystem> cashGenerationSystem;
     float curTimer = 0;
+    // The serve under way is the helper's, not the baker's (see CashLedger::PaidWithoutBaker).
+    bool helperServing = false;
     engine::Ref<DineInCustomerManager> dineInCustomerManager;
 
     void Awake() override;

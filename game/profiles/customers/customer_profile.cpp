@@ -232,6 +232,8 @@ void CustomerProfile::LeaveTable() {
     }
     if (sittingPoint && sittingPoint->cashGenerationSystem) {
         CashLedger::Of(scene()).NotesPaid(10);
+        CashLedger::Of(scene()).PaidWithoutBaker(10 *
+                                                 int64_t{sittingPoint->cashGenerationSystem->cashPerPickUp});
         sittingPoint->cashGenerationSystem->AddCash(10);
     }
 }

@@ -146,5 +146,35 @@ TEST(AudioMixer, AFullMixerGivesTheOldestVoiceToTheNewSourceAndEmptyClipsTakeNon
     ExpectSamples(Mono(quiet, 2), {0, 0}, "no samples");
 }
 
+TEST(AudioMixer, MusicDucksUnderEffectsAndSwellsBackWhenTheyEnd) {
+    AudioMixer mixer;
+    AudioPlayRequest music = Request(1, Clip(std::vector<float>(64, 0.5f)), 1, 1, true);
+    music.bus = AudioBus::Music;
+    mixer.Play(music);
+    EXPECT_NEAR(Mono(mixer, 8).back(), 0.5f, 1e-6f) << "alone, the music plays at its volume";
+
+    // A silent effect: what is heard is the music alone, at its ducked level.
+    mixer.Play(Request(2, Clip(std::vector<float>(16, 0.0f))));
+    std::vector<float> ducked = Mono(mixer, 8);
+    EXPECT_NEAR(ducked.back(), 0.5f * AudioMixer::kDuckGain, 1e-6f);
+    EXPECT_NEAR(mixer.MusicDuck(), AudioMixer::kDuckGain, 1e-6f);
+    for (size_t i = 1; i < ducked.size(); ++i) EXPECT_LE(ducked[i], ducked[i - 1]) << "the dip glides";
+
+    // The effect ends during the next call; the music comes back up gradually, not at once.
+    Mono(mixer, 8);
+    EXPECT_FALSE(mixer.IsPlaying(2));
+    const float after = Mono(mixer, 64).back();
+    EXPECT_GT(after, 0.5f * AudioMixer::kDuckGain);
+    EXPECT_LT(after, 0.5f);
+    for (int i = 0; i < AudioMixer::kDuckReleaseFrames / 64 + 1; ++i) Mono(mixer, 64);
+    EXPECT_NEAR(Mono(mixer, 8).back(), 0.5f, 1e-6f);
+
+    // Effects are never ducked, by one another or by the music.
+    AudioMixer effects;
+    effects.Play(Request(1, Clip(std::vector<float>(64, 0.25f))));
+    effects.Play(Request(2, Clip(std::vector<float>(64, 0.25f))));
+    EXPECT_NEAR(Mono(effects, 8).back(), 0.5f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace engine

@@ -55,6 +55,20 @@ TEST(AudioRecipes, EveryGameSoundSynthesisesAudiblePcmOfItsLength) {
     }
 }
 
+TEST(AudioRecipes, TheMusicLoopsWithoutAClick) {
+    AudioRecipes table = AudioRecipes::LoadFile(std::string(BREADSHOP_ASSETS_DIR) + "/sounds/recipes.json");
+    const AudioRecipe* music = table.Find("music");
+    ASSERT_NE(music, nullptr);
+    EXPECT_GT(music->Length(), 8.0f) << "too short a loop to listen to for long";
+    std::vector<float> pcm = Synthesize(*music, 22050);
+    EXPECT_GT(Rms(pcm), 0.05f);
+    EXPECT_LE(Peak(pcm), 1.0f);
+    // Played round, the last sample runs into the first: both ends must be near silence.
+    ASSERT_GT(pcm.size(), 2u);
+    EXPECT_LT(std::abs(pcm.back()), 0.02f);
+    EXPECT_LT(std::abs(pcm.front()), 0.02f);
+}
+
 TEST(AudioRecipes, WavesRunAtTheirFrequency) {
     struct Case {
         Waveform wave;

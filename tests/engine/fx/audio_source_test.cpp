@@ -222,5 +222,56 @@ TEST(Audio, AnotherDeviceGetsClipsAtItsRateAndStopsWhatPlayedBefore) {
     EXPECT_EQ(device.Plays()[0].sampleCount, 4000u);
 }
 
+TEST(Audio, MusicLoopsOnItsOwnVoiceUntilTurnedOffAndWaitsForItsRecipe) {
+    Scene scene;
+    Audio& audio = Audio::Of(scene);
+    NullAudioDevice& device = *audio.NullDevice();
+    auto musicCalls = [&](Kind kind) {
+        int n = 0;
+        for (const NullAudioDevice::Call& c : device.Calls())
+            if (c.source == Audio::kMusicSource && c.kind == kind) ++n;
+        return n;
+    };
+
+    // Asked for before the recipes are loaded, it starts once they are.
+    audio.SetMusic(AudioClip{"half"}, 0.4f, true);
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    audio.SetRecipes(AudioRecipes::Parse(kRecipes, "test recipes"));
+    ASSERT_TRUE(audio.IsMusicPlaying());
+    ASSERT_EQ(device.Plays().size(), 1u);
+    const NullAudioDevice::Call play = device.Plays()[0];
+    EXPECT_EQ(play.source, Audio::kMusicSource);
+    EXPECT_EQ(play.bus, AudioBus::Music);
+    EXPECT_TRUE(play.loop);
+    EXPECT_EQ(play.volume, 0.4f);
+    EXPECT_EQ(play.sampleCount, 22050u);
+
+    // The same again changes nothing; a new volume glides on the playing voice.
+    audio.SetMusic(AudioClip{"half"}, 0.4f, true);
+    audio.SetMusic(AudioClip{"half"}, 0.8f, true);
+    EXPECT_EQ(device.Plays().size(), 1u);
+    EXPECT_EQ(musicCalls(Kind::Adjust), 1);
+    EXPECT_EQ(device.Calls().back().volume, 0.8f);
+
+    // Off stops the voice; on again starts the loop afresh; another clip replaces it.
+    audio.SetMusic(AudioClip{"half"}, 0.8f, false);
+    EXPECT_FALSE(audio.IsMusicPlaying());
+    EXPECT_EQ(musicCalls(Kind::Stop), 1);
+    audio.SetMusic(AudioClip{"half"}, 0.8f, false);
+    EXPECT_EQ(musicCalls(Kind::Stop), 1) << "nothing to stop twice";
+    audio.SetMusic(AudioClip{"half"}, 0.8f, true);
+    audio.SetMusic(AudioClip{"quarter"}, 0.8f, true);
+    EXPECT_EQ(musicCalls(Kind::Stop), 2);
+    ASSERT_EQ(device.Plays().size(), 3u);
+    EXPECT_EQ(device.Plays().back().clip, "quarter");
+
+    // Effects stay on their own bus, and a new device picks the loop up.
+    auto next = std::make_unique<NullAudioDevice>();
+    NullAudioDevice& second = *next;
+    audio.SetDevice(std::move(next));
+    ASSERT_EQ(second.Plays().size(), 1u);
+    EXPECT_EQ(second.Plays()[0].source, Audio::kMusicSource);
+}
+
 }  // namespace
 }  // namespace engine

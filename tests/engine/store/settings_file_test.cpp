@@ -47,6 +47,11 @@ TEST(SettingsFileTest, SavedSettingsReadBackAndLeaveNoTemporaryFile) {
     const PlayerSettings placed{true, true, false, WindowSettings{-20, 40, 405, 720, 1}};
     ASSERT_TRUE(SettingsFile::Save(path, placed));
     EXPECT_EQ(SettingsFile::Load(path), placed) << "the window's place, a negative x included";
+    PlayerSettings music;
+    music.music = false;
+    music.musicVolume = 0.4f;
+    ASSERT_TRUE(SettingsFile::Save(path, music));
+    EXPECT_EQ(SettingsFile::Load(path), music) << "the music switch and its volume";
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"nested"});
     std::vector<std::string> inside;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path()))
@@ -70,6 +75,18 @@ TEST(SettingsFileTest, BadFilesWarnNamingFileAndFieldAndFallBackToDefaults) {
          {true, false, false, {}},
          "\"sound\""},
         {"unknown fields are ignored", R"({"fullscreen": true, "volume": 3})", {true, true, true, {}}, ""},
+        {"a file from before the music plays it at the default volume",
+         R"({"sound": true, "haptics": false, "fullscreen": false})",
+         {true, false, false, {}, true, 0.6f},
+         ""},
+        {"a music volume out of range is brought within it",
+         R"({"music": false, "musicVolume": 1.5})",
+         {true, true, false, {}, false, 1.0f},
+         "\"musicVolume\""},
+        {"a music volume of the wrong kind keeps the default",
+         R"({"musicVolume": "loud"})",
+         {},
+         "\"musicVolume\""},
         {"a window place missing a field is ignored whole",
          R"({"haptics": false, "window": {"x": 1, "y": 2, "width": 300}})",
          {true, false, false, {}},
