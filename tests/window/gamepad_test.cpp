@@ -29,6 +29,11 @@ namespace {
 // axes in the order of its masks, so with full masks index and SDL_GameController enum agree.
 class VirtualPad {
 public:
+    VirtualPad() {
+        // SDL drops a pad's events while its window lacks the focus, and on the display the
+        // window tests share another test's window may hold it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    }
     bool Attach() {
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
