@@ -89,6 +89,21 @@ pid_t ForkAndExec(const std::string& program, char* const* argv, char* const* en
         error = errno;
         return -1;
     }
+    // The child reports a failed start on this end: below a number it opens a descriptor on, the
+    // opening would close it and the failure would read as a start.
+    int highest = 0;
+    for (const auto& [number, file] : options.descriptors) highest = std::max(highest, number);
+    if (report[1] <= highest) {
+        const int moved = fcntl(report[1], F_DUPFD_CLOEXEC, highest + 1);
+        if (moved < 0) {
+            error = errno;
+            close(report[0]);
+            close(report[1]);
+            return -1;
+        }
+        close(report[1]);
+        report[1] = moved;
+    }
     const pid_t pid = fork();
     if (pid < 0) {
         error = errno;
@@ -106,6 +121,8 @@ pid_t ForkAndExec(const std::string& program, char* const* argv, char* const* en
             ready = ready && dup2(STDOUT_FILENO, STDERR_FILENO) == STDERR_FILENO;
         else
             ready = ready && OpenAs(options.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, STDERR_FILENO);
+        for (const auto& [number, file] : options.descriptors)
+            ready = ready && OpenAs(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, number);
         if (ready && options.ownProcessGroup) ready = setpgid(0, 0) == 0;
         int failure = ready ? 0 : errno;
         if (ready && options.prepare && !options.prepare(options.prepareContext)) _exit(127);
@@ -143,6 +160,10 @@ std::string ChildExit::Describe() const {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& args, const ChildOptions& options) {
     if (args.empty()) throw std::runtime_error("cannot start a child process: no program named");
+    for (const auto& [number, file] : options.descriptors)
+        if (number <= STDERR_FILENO)
+            throw std::runtime_error("cannot start " + args[0] + ": descriptor " + std::to_string(number) +
+                                     " is a standard stream, not a further one");
     int ends[2] = {-1, -1};
     const bool captured = options.output.empty();
     if (captured && pipe2(ends, O_CLOEXEC) != 0)
@@ -181,6 +202,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& args, const ChildOpti
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, options.errors.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (const auto& [number, file] : options.descriptors)
+        posix_spawn_file_actions_addopen(&actions, number, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     if (options.ownProcessGroup) {

@@ -33,6 +33,10 @@ struct ChildOptions {
     std::vector<std::pair<std::string, std::string>> environment;
     // Left out of the child's environment.
     std::vector<std::string> unset;
+    // Descriptors past the standard three, each opened in the child on a file for writing
+    // (created, truncated): for a program told to write to a descriptor by its number. A
+    // standard stream's number here stops the start.
+    std::vector<std::pair<int, std::filesystem::path>> descriptors;
     // The child leads a process group of its own: a Ctrl+C meant for this process's group does
     // not reach it.
     bool ownProcessGroup = false;

@@ -4,11 +4,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -20,22 +18,31 @@ namespace fixtures {
 namespace {
 using namespace std::chrono_literals;
 
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-}  // namespace
-
-namespace {
 std::string TakePreload() {
     const char* value = std::getenv("LD_PRELOAD");
     if (value == nullptr || *value == '\0') return {};
-    std::string taken = std::string("LD_PRELOAD=") + Quoted(value);
+    std::string taken = value;
     unsetenv("LD_PRELOAD");
     return taken;
 }
 const std::string preload = TakePreload();
+
+struct ChildGuard {
+    pid_t parent;
+    unsigned long fileSizeLimit;
+};
+
+// In the child before the program starts: system calls only, the child being a copy of a
+// process with threads.
+bool GuardChild(const void* context) {
+    const auto& guard = *static_cast<const ChildGuard*>(context);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
+    // A test that went before the line above would never send the signal.
+    if (getppid() != guard.parent) return false;
+    if (guard.fileSizeLimit == 0) return true;
+    const rlimit limit{guard.fileSizeLimit, guard.fileSizeLimit};
+    return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
 }  // namespace
 
 const std::string& GamePreload() {
@@ -58,49 +65,30 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path, ec);
 }
 
-ChildProcess::ChildProcess(const std::string& command, const std::filesystem::path& logFile) {
-    const std::string shell = "exec " + command + " >" + Quoted(logFile.string()) + " 2>&1";
-    pid = fork();
-    if (pid == 0) {
-        // A test that crashes must not leave a display server or a game window behind.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+std::unique_ptr<engine::ChildProcess> StartChild(const std::vector<std::string>& args,
+                                                 engine::ChildOptions options, unsigned long fileSizeLimit) {
+    // Read in the child during the start only, so the stack holds it long enough.
+    const ChildGuard guard{getpid(), fileSizeLimit};
+    options.prepare = GuardChild;
+    options.prepareContext = &guard;
+    return std::make_unique<engine::ChildProcess>(args, options);
 }
 
-ChildProcess::~ChildProcess() {
-    if (pid > 0 && !status) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-}
-
-std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status && pid > 0) {
-        int raw = 0;
-        pid_t done = waitpid(pid, &raw, WNOHANG);
-        if (done == pid) {
-            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) break;
-        std::this_thread::sleep_for(20ms);
-    }
-    return status;
-}
-
-void ChildProcess::Signal(int signal) const {
-    if (pid > 0 && !status) kill(pid, signal);
+std::string Ended(const std::optional<engine::ChildExit>& exit) {
+    return exit ? exit->Describe() : "still running";
 }
 
 PrivateDisplay::PrivateDisplay(const std::string& screen) {
     // Xvfb picks a free display itself and names it on the descriptor once it takes clients.
     const std::filesystem::path announced = folder / "display";
-    server = std::make_unique<ChildProcess>(
-        "Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>" + Quoted(announced.string()),
-        folder / "xvfb.log");
+    engine::ChildOptions options;
+    options.output = folder / "xvfb.log";
+    options.descriptors = {{3, announced}};
+    try {
+        server = StartChild({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp"}, options);
+    } catch (const std::runtime_error&) {
+        return;  // not installed: no display, which the test reports
+    }
     // A minute: on a loaded machine the server can take a while to start.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -123,17 +111,19 @@ PrivateDisplay::~PrivateDisplay() {
     }
 }
 
-std::optional<std::string> PrivateDisplay::Xdotool(const std::string& arguments) const {
-    const std::string command = "DISPLAY=" + name + " xdotool " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::string out;
-    std::array<char, 256> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    if (!WIFEXITED(raw) || WEXITSTATUS(raw) != 0) return std::nullopt;
-    return out;
+std::optional<std::string> PrivateDisplay::Xdotool(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> command{"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    engine::ChildOptions options;
+    options.environment = {{"DISPLAY", name}};
+    options.errors = "/dev/null";
+    try {
+        const engine::ChildRun run = engine::RunChild(command, options);
+        if (!run.exit.Succeeded()) return std::nullopt;
+        return run.output;
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
 }
 
 unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
@@ -143,21 +133,21 @@ unsigned long PrivateDisplay::WaitForWindow(pid_t pid, const std::string& title,
         // --sync would wait forever for a window that never comes; short polls keep the deadline.
         // The game shows no window but the one it plays in (a probe of the renderer stays
         // unmapped), so the first one shown is it.
-        if (auto found = Xdotool("search --onlyvisible --pid " + std::to_string(pid) + " --name " +
-                                 Quoted("^" + title + "$")))
+        if (auto found = Xdotool(
+                {"search", "--onlyvisible", "--pid", std::to_string(pid), "--name", "^" + title + "$"}))
             if (const unsigned long id = std::strtoul(found->c_str(), nullptr, 10); id != 0) return id;
         std::this_thread::sleep_for(50ms);
     }
     return 0;
 }
 
-std::string ChildProcess::Describe() {
-    if (const std::optional<int> ended = Wait(std::chrono::milliseconds(0)))
-        return "the process has ended with status " + std::to_string(*ended);
-    std::string text = "the process runs: " + ReadFile("/proc/" + std::to_string(pid) + "/stat");
+std::string Describe(engine::ChildProcess& child) {
+    if (const std::optional<engine::ChildExit> ended = child.Wait(0ms))
+        return "the process has ended: " + ended->Describe();
+    const std::string pid = std::to_string(child.Pid());
+    std::string text = "the process runs: " + ReadFile("/proc/" + pid + "/stat");
     std::error_code ec;
-    for (const auto& task :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + pid + "/task", ec)) {
         const std::string comm = ReadFile(task.path() / "comm");
         text += "  thread " + task.path().filename().string() + " " + comm.substr(0, comm.find('\n')) +
                 " waits in " + ReadFile(task.path() / "wchan") + "\n";

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the tests that run the real executable in a window: a temporary folder, a child
-// process, a private X display for it, xdotool driving that display, and the close request a
+// Helpers of the tests that run the real executable in a window: a temporary folder, child
+// processes, a private X display for it, xdotool driving that display, and the close request a
 // window manager sends when the player clicks the window's close box.
 #include <sys/types.h>
 
@@ -9,6 +9,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/io/child_process.h"
 
 namespace fixtures {
 
@@ -26,27 +29,21 @@ private:
     std::filesystem::path path;
 };
 
-// A command run through /bin/sh, standard output and error into `logFile`. A process still
-// running when the object goes is killed.
-class ChildProcess {
-public:
-    ChildProcess(const std::string& command, const std::filesystem::path& logFile);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+// Starts `args` as engine::ChildProcess does, as a child that dies with the test's thread: a
+// test that crashes leaves no display server or game window behind. A `fileSizeLimit` (bytes)
+// caps every file the child writes. The options' prepare step is replaced by the one that sees
+// to both.
+std::unique_ptr<engine::ChildProcess> StartChild(const std::vector<std::string>& args,
+                                                 engine::ChildOptions options,
+                                                 unsigned long fileSizeLimit = 0);
 
-    pid_t Pid() const { return pid; }
-    // The exit status once the process has ended within `timeout`; -1 when a signal ended it.
-    std::optional<int> Wait(std::chrono::milliseconds timeout);
-    void Signal(int signal) const;
-    // What the process is doing now, for a failure message: gone (with its status), or its state
-    // and where each of its threads waits in the kernel.
-    std::string Describe();
+// What a child is doing now, for a failure message: ended (and how), or its state and where
+// each of its threads waits in the kernel.
+std::string Describe(engine::ChildProcess& child);
 
-private:
-    pid_t pid = -1;
-    std::optional<int> status;
-};
+// How a wait for a child came out, as text a test compares: "exit status 0", "killed by
+// signal 9 (Killed)", or "still running".
+std::string Ended(const std::optional<engine::ChildExit>& exit);
 
 // An Xvfb of the test's own, so key presses and focus changes never reach another test's
 // window or the desktop of the person running the tests.
@@ -63,7 +60,7 @@ public:
 
     // Runs xdotool with `arguments` on this display; returns its standard output, or nullopt
     // when it failed.
-    std::optional<std::string> Xdotool(const std::string& arguments) const;
+    std::optional<std::string> Xdotool(const std::vector<std::string>& arguments) const;
     // Waits for the visible window titled `title` of process `pid`; 0 when none came in time.
     unsigned long WaitForWindow(pid_t pid, const std::string& title, std::chrono::seconds timeout) const;
     // Sends WM_DELETE_WINDOW, as a window manager does for the close box or Alt+F4.
@@ -71,13 +68,13 @@ public:
 
 private:
     TempFolder folder;
-    std::unique_ptr<ChildProcess> server;
+    std::unique_ptr<engine::ChildProcess> server;
     std::string name;
 };
 
 std::string ReadFile(const std::filesystem::path& path);
 
-// "LD_PRELOAD=..." for the game a test starts when the tests themselves were started with one
+// The LD_PRELOAD for the game a test starts when the tests themselves were started with one
 // (the sanitizer build keeps the GL driver loaded that way), else empty. The variable is taken
 // out of this process's environment, so the display server and xdotool never get it.
 const std::string& GamePreload();

@@ -25,9 +25,11 @@
 namespace {
 
 using namespace std::chrono_literals;
-using fixtures::ChildProcess;
+using engine::ChildProcess;
+using fixtures::Ended;
 using fixtures::PrivateDisplay;
 using fixtures::ReadFile;
+using Args = std::vector<std::string>;
 
 constexpr const char* kTitle = "Bread Shop";
 // How long the game may take for what a test waits on (a frame, a window, an exit) before the
@@ -49,49 +51,56 @@ protected:
 
     // The game on this test's display, with every user folder (settings, saves, the display
     // hint, state, the runtime folder) in the test's own folder, so no run sees another's.
-    std::unique_ptr<ChildProcess> Start(const std::string& arguments) {
-        return StartCommand("--scene " + scenePath + " " + arguments);
+    std::unique_ptr<ChildProcess> Start(const Args& arguments) {
+        Args command{"--scene", scenePath};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return StartCommand(command);
     }
     // The same for a command line of its own (`replay` names no scene).
-    std::unique_ptr<ChildProcess> StartCommand(const std::string& arguments) {
-        std::string command = launcher + "env DISPLAY=" + display.Name() + " " + fixtures::GamePreload();
-        if (!extraEnvironment.empty()) command += " " + extraEnvironment;
+    std::unique_ptr<ChildProcess> StartCommand(const Args& arguments) {
+        engine::ChildOptions options;
+        options.output = log;
+        options.environment = {{"DISPLAY", display.Name()}};
+        if (!fixtures::GamePreload().empty())
+            options.environment.emplace_back("LD_PRELOAD", fixtures::GamePreload());
+        options.environment.insert(options.environment.end(), extraEnvironment.begin(),
+                                   extraEnvironment.end());
         for (const auto& [variable, name] : {std::pair{"XDG_CONFIG_HOME", "config"},
                                              {"XDG_DATA_HOME", "data"},
                                              {"XDG_CACHE_HOME", "cache"},
                                              {"XDG_STATE_HOME", "state"},
                                              {"XDG_RUNTIME_DIR", "runtime"}})
-            command += std::string(" ") + variable + "=" + (folder / name).string();
-        command += std::string(" ") + BREADSHOP_APP + " " + arguments;
-        return std::make_unique<ChildProcess>(command, log);
+            options.environment.emplace_back(variable, (folder / name).string());
+        Args command{BREADSHOP_APP};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return fixtures::StartChild(command, options, fileSizeLimit);
     }
-    // Runs a command line of the game to its end; its exit status.
-    std::optional<int> RunToEnd(const std::string& arguments) {
-        return StartCommand(arguments)->Wait(kPatience);
-    }
+    // Runs a command line of the game to its end; how it ended.
+    std::string RunToEnd(const Args& arguments) { return Ended(StartCommand(arguments)->Wait(kPatience)); }
 
     // Starts the game recording its input to `recording`, waits for its first frame and its
     // window, and gives it the keyboard. From the first frame on the window is the one that
     // stays: the recording is written by the loop that draws in it.
-    unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, const std::string& arguments) {
+    unsigned long StartWindow(std::unique_ptr<ChildProcess>& app, Args arguments) {
         std::filesystem::remove(recording);
         recorded.clear();
         recordedBytes = 0;
-        app = Start(arguments + " --record " + recording.string());
+        arguments.insert(arguments.end(), {"--record", recording.string()});
+        app = Start(arguments);
         game = app.get();
         if (WaitForFrames(1, AnyFrame, 0) == 0) return 0;
         const unsigned long window = display.WaitForWindow(app->Pid(), kTitle, kPatience);
-        EXPECT_NE(window, 0u) << "no window came up (" << app->Describe() << "):\n"
+        EXPECT_NE(window, 0u) << "no window came up (" << fixtures::Describe(*app) << "):\n"
                               << ReadFile(log) << "windows on the display: "
-                              << display.Xdotool("search --name .").value_or("(xdotool failed)");
+                              << display.Xdotool({"search", "--name", "."}).value_or("(xdotool failed)");
         if (window != 0) {
-            EXPECT_TRUE(display.Xdotool("windowfocus --sync " + std::to_string(window)));
+            EXPECT_TRUE(display.Xdotool({"windowfocus", "--sync", std::to_string(window)}));
         }
         return window;
     }
 
-    void Xdo(const std::string& arguments) {
-        EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << arguments;
+    void Xdo(const Args& arguments) {
+        EXPECT_TRUE(display.Xdotool(arguments)) << "xdotool " << ::testing::PrintToString(arguments);
     }
 
     // The frame lines of the recording as far as the game has written them (it writes whole
@@ -124,8 +133,8 @@ protected:
             if (std::chrono::steady_clock::now() >= deadline) break;
             std::this_thread::sleep_for(10ms);
         }
-        ADD_FAILURE() << passed << " of " << count << " frames came (" << (game ? game->Describe() : "")
-                      << "):\n"
+        ADD_FAILURE() << passed << " of " << count << " frames came ("
+                      << (game ? fixtures::Describe(*game) : "") << "):\n"
                       << ReadFile(log);
         return static_cast<long>(recorded.size());
     }
@@ -158,17 +167,19 @@ protected:
     // Drags the left button from one window point along to another in steps, holds it there for
     // `frames` frames that read the stick as `reading`, and lets go.
     void Drag(unsigned long window, glm::ivec2 from, glm::ivec2 to, glm::vec2 reading, long frames) {
-        const std::string at = "mousemove --window " + std::to_string(window) + " ";
-        std::string moves = at + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1";
-        for (int step = 1; step <= 4; ++step) {
-            const glm::ivec2 p = from + (to - from) * step / 4;
-            moves += " " + at + std::to_string(p.x) + " " + std::to_string(p.y);
-        }
+        auto moveTo = [&](Args& moves, glm::ivec2 p) {
+            moves.insert(moves.end(), {"mousemove", "--window", std::to_string(window), std::to_string(p.x),
+                                       std::to_string(p.y)});
+        };
+        Args moves;
+        moveTo(moves, from);
+        moves.insert(moves.end(), {"mousedown", "1"});
+        for (int step = 1; step <= 4; ++step) moveTo(moves, from + (to - from) * step / 4);
         const long pressed = Frames();
         Xdo(moves);
         WaitForFrames(frames, Reads(reading), pressed);
         const long held = Frames();
-        Xdo("mouseup 1");
+        Xdo({"mouseup", "1"});
         WaitForFrames(1, Presses(false), held);
     }
 
@@ -177,10 +188,10 @@ protected:
     void HoldKey(const std::string& key, long frames, const std::function<bool(const nlohmann::json&)>& test,
                  glm::vec2 reading) {
         const long pressed = Frames();
-        Xdo("keydown " + key);
+        Xdo({"keydown", key});
         WaitForFrames(frames, test, pressed);
         const long held = Frames();
-        Xdo("keyup " + key);
+        Xdo({"keyup", key});
         WaitForFrames(
             1, [reading](const nlohmann::json& frame) { return !Reads(reading)(frame); }, held);
     }
@@ -192,7 +203,7 @@ protected:
     // Closes the window as its close box would and waits for a clean exit.
     void Close(ChildProcess& app, unsigned long window) {
         ASSERT_TRUE(display.RequestClose(window));
-        ASSERT_EQ(app.Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
+        ASSERT_EQ(Ended(app.Wait(kPatience)), "exit status 0") << ReadFile(log);
     }
 
     nlohmann::json Report() {
@@ -226,8 +237,9 @@ protected:
 
     PrivateDisplay display;
     fixtures::TempFolder folder;
-    std::string extraEnvironment;  // VARIABLE=value pairs for the game, beside the user folders
-    std::string launcher;          // a command (and a space) the game is started through
+    // Variables set for the game, beside the display and the user folders.
+    std::vector<std::pair<std::string, std::string>> extraEnvironment;
+    unsigned long fileSizeLimit = 0;  // bytes the game may write to a file; 0: no limit
     std::string scenePath = BREADSHOP_TEST_DATA "/scenes/window_shop.json";
     const std::filesystem::path log = folder / "app.log";
     const std::string reportPath = (folder / "report.json").string();
@@ -288,8 +300,8 @@ double Share(const fixtures::Image& image, glm::ivec2 from, glm::ivec2 to, Test 
 
 TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
     const std::string shot = (folder / "shot.png").string();
-    auto app = Start("--memory --screenshot " + shot + " --frames 30");
-    ASSERT_EQ(app->Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
+    auto app = Start({"--memory", "--screenshot", shot, "--frames", "30"});
+    ASSERT_EQ(Ended(app->Wait(kPatience)), "exit status 0") << ReadFile(log);
     std::optional<fixtures::Image> image = fixtures::LoadPng(shot);
     ASSERT_TRUE(image) << shot;
     ASSERT_EQ(image->width, 540);
@@ -321,8 +333,8 @@ TEST_F(WindowLoopTest, ScreenshotShowsTheSceneAndItsScreenUi) {
 
 // A screenshot that cannot be written in full fails the run with one line naming the file.
 TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
-    auto app = Start("--memory --screenshot /dev/full --frames 2");
-    ASSERT_EQ(app->Wait(kPatience), std::optional<int>(1)) << ReadFile(log);
+    auto app = Start({"--memory", "--screenshot", "/dev/full", "--frames", "2"});
+    ASSERT_EQ(Ended(app->Wait(kPatience)), "exit status 1") << ReadFile(log);
     const std::string output = ReadFile(log);
     EXPECT_NE(output.find("screenshot /dev/full: cannot write: No space left on device"), std::string::npos)
         << output;
@@ -336,16 +348,14 @@ TEST_F(WindowLoopTest, ScreenshotThatCannotBeWrittenFailsTheRun) {
 // cache folder; the next start asks for no multisampling and opens one window only.
 TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
     const std::string shot = (folder / "shot.png").string();
-    const std::string save = "--save '" + (folder / "save.db").string() + "' ";
-    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(kPatience), std::optional<int>(0))
-        << ReadFile(log);
+    const Args start{"--save", (folder / "save.db").string(), "--screenshot", shot, "--frames", "1"};
+    ASSERT_EQ(Ended(Start(start)->Wait(kPatience)), "exit status 0") << ReadFile(log);
     const std::string hint = ReadFile(folder / "cache/breadshop/display");
     ASSERT_TRUE(hint == "software\n" || hint == "hardware\n") << "hint: \"" << hint << "\"";
     if (hint != "software\n") GTEST_SKIP() << "the display draws in hardware; nothing to remember";
     EXPECT_NE(ReadFile(log).find("software renderer, multisampling off"), std::string::npos) << ReadFile(log);
 
-    ASSERT_EQ(Start(save + "--screenshot " + shot + " --frames 1")->Wait(kPatience), std::optional<int>(0))
-        << ReadFile(log);
+    ASSERT_EQ(Ended(Start(start)->Wait(kPatience)), "exit status 0") << ReadFile(log);
     EXPECT_EQ(ReadFile(log).find("software renderer, multisampling off"), std::string::npos)
         << "the second start asked for multisampling again:\n"
         << ReadFile(log);
@@ -353,7 +363,7 @@ TEST_F(WindowLoopTest, StartRemembersASoftwareRasteriserInTheCacheFolder) {
 
 TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
+    const unsigned long window = StartWindow(app, {"--memory", "--report", reportPath});
     ASSERT_NE(window, 0u);
     HoldKey("w", kWalkFrames, {0, 1});
     // A drag to the right from the middle of the floor: the stick turns the player to +x.
@@ -373,24 +383,24 @@ TEST_F(WindowLoopTest, HoldingWThenDraggingMovesThePlayer) {
 TEST_F(WindowLoopTest, PauseMenuHoldsTheShopAndRemembersSettings) {
     std::unique_ptr<ChildProcess> app;
     const unsigned long window =
-        StartWindow(app, "--save '" + (folder / "save.db").string() + "' --report " + reportPath);
+        StartWindow(app, {"--save", (folder / "save.db").string(), "--report", reportPath});
     ASSERT_NE(window, 0u);
     // Paused, with w held: the settings the menu writes at once tell when each key was handled,
     // and the sound switched off, on and off again spans the frames the paused shop is drawn.
-    Xdo("key Escape keydown w key Down Return");  // "Sound: on" becomes off
+    Xdo({"key", "Escape", "keydown", "w", "key", "Down", "Return"});  // "Sound: on" becomes off
     WaitForSettings([](const nlohmann::json& s) { return s.value("sound", true) == false; });
     const long paused = Frames();
-    Xdo("key Return");
+    Xdo({"key", "Return"});
     WaitForSettings([](const nlohmann::json& s) { return s.value("sound", false) == true; });
-    Xdo("key Return");
+    Xdo({"key", "Return"});
     WaitForSettings([](const nlohmann::json& s) { return s.value("sound", true) == false; });
     EXPECT_EQ(Frames(), paused) << "the shop stepped while paused";
-    Xdo("keyup w key Escape");
+    Xdo({"keyup", "w", "key", "Escape"});
     // Back in play, a press that lands on the button does not start the stick (it would walk
     // the player left), while keys walk again.
     Drag(window, {270, 870}, {130, 870}, {0, 0}, kWalkFrames / 2);
     HoldKey("d", kWalkFrames / 2, {1, 0});
-    Xdo("key F11");
+    Xdo({"key", "F11"});
     WaitForSettings([](const nlohmann::json& s) { return s.value("fullscreen", false); });
     Close(*app, window);
 
@@ -416,15 +426,15 @@ TEST_F(WindowLoopTest, AMemoryGameWritesNoFileWhateverThePlayerChanges) {
     const std::vector<std::string> watched{"home", "data", "config", "cache", "state"};
     for (const std::string& name : watched) std::filesystem::create_directory(folder / name);
     // The GL driver's shader cache is the driver's own, kept whatever the game asks.
-    extraEnvironment = "HOME=" + (folder / "home").string() + " MESA_SHADER_CACHE_DISABLE=true";
+    extraEnvironment = {{"HOME", (folder / "home").string()}, {"MESA_SHADER_CACHE_DISABLE", "true"}};
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory");
+    const unsigned long window = StartWindow(app, {"--memory"});
     ASSERT_NE(window, 0u);
     HoldKey("w", kWalkFrames / 4, {0, 1});
-    Xdo("key Escape");
-    Xdo("key Down Return");  // sound off
-    Xdo("key Escape");
-    Xdo("key F11");
+    Xdo({"key", "Escape"});
+    Xdo({"key", "Down", "Return"});  // sound off
+    Xdo({"key", "Escape"});
+    Xdo({"key", "F11"});
     // Handled in order, the keys are all behind the game once it steps again.
     WaitForFrames(kWalkFrames / 4);
     Close(*app, window);
@@ -455,18 +465,18 @@ TEST_F(WindowLoopTest, KeysCloseAnOfficeSheetInsteadOfPausingAndThenTheBakerWalk
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<ChildProcess> app;
-        const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
+        const unsigned long window = StartWindow(app, {"--memory", "--report", reportPath});
         ASSERT_NE(window, 0u);
         WaitForFrames(30);  // the baker walks into the office, and its sheet opens
         // Shows the focus on the price button, and walks nobody while held.
         const long before = Frames();
-        Xdo("keydown Left");
+        Xdo({"keydown", "Left"});
         WaitForFrames(1, Commands("left"), before);
         WaitForFrames(kWalkFrames / 4);
-        Xdo("keyup Left");
+        Xdo({"keyup", "Left"});
         for (const auto& [key, command] : c.keys) {
             const long pressed = Frames();
-            Xdo(std::string("key ") + key);
+            Xdo({"key", key});
             WaitForFrames(1, Commands(command), pressed);
         }
         HoldKey("w", kWalkFrames / 2, {0, 1});
@@ -487,7 +497,7 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
         store->SetInt("Added", 1);
     }
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--save " + save.string() + " --report " + reportPath);
+    const unsigned long window = StartWindow(app, {"--save", save.string(), "--report", reportPath});
     ASSERT_NE(window, 0u);
     auto keptAside = [&] {
         std::vector<std::filesystem::path> kept;
@@ -499,14 +509,15 @@ TEST_F(WindowLoopTest, ResetProgressAsksFirstAndKeepsTheOldSave) {
     };
     // F11 switches the window and writes the settings at once, whatever the menu shows: once
     // they say so, the keys before it have been handled.
-    Xdo("key Escape Down Down Down Down Down Return F11");  // "Reset progress" asks, "No" highlighted
+    Xdo({"key", "Escape", "Down", "Down", "Down", "Down", "Down", "Return",
+         "F11"});  // "Reset progress" asks, "No" highlighted
     WaitForSettings([](const nlohmann::json& s) { return s.value("fullscreen", false); });
     EXPECT_TRUE(keptAside().empty()) << "reset before the question was answered";
-    Xdo("key Return F11");  // no: back to the menu
+    Xdo({"key", "Return", "F11"});  // no: back to the menu
     WaitForSettings([](const nlohmann::json& s) { return !s.value("fullscreen", true); });
     EXPECT_TRUE(keptAside().empty()) << "reset on no";
     const long asked = Frames();
-    Xdo("key Return Right Return");  // asked again: yes
+    Xdo({"key", "Return", "Right", "Return"});  // asked again: yes
     WaitForFrames(
         1, [](const nlohmann::json& frame) { return frame.contains("reset"); }, asked);
     Close(*app, window);
@@ -528,14 +539,13 @@ TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
         const std::filesystem::path save = folder / (std::string("save-") + c.name + ".db");
         std::filesystem::remove(reportPath);
         std::unique_ptr<ChildProcess> app;
-        const unsigned long window =
-            StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
+        const unsigned long window = StartWindow(app, {"--save", save.string(), "--report", reportPath});
         ASSERT_NE(window, 0u);
         if (c.signal == 0) {
             Close(*app, window);
         } else {
             app->Signal(c.signal);
-            ASSERT_EQ(app->Wait(kPatience), std::optional<int>(0)) << ReadFile(log);
+            ASSERT_EQ(Ended(app->Wait(kPatience)), "exit status 0") << ReadFile(log);
         }
         EXPECT_EQ(Report()["cash"], 150);
         EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150);
@@ -547,15 +557,16 @@ TEST_F(WindowLoopTest, ClosingOrSignallingEndsCleanlyWithProgressSaved) {
 TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
     const std::filesystem::path save = folder / "save.db";
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--save '" + save.string() + "' --report " + reportPath);
+    const unsigned long window = StartWindow(app, {"--save", save.string(), "--report", reportPath});
     ASSERT_NE(window, 0u);
     // The first frame's grant reaches the file while the game plays on.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (SavedNow(save, "TotalCash") != 150 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(app->Wait(0ms), std::nullopt) << "the game ended before it was killed";
+    EXPECT_EQ(Ended(app->Wait(0ms)), "still running") << "the game ended before it was killed";
     app->Signal(SIGKILL);
-    EXPECT_EQ(app->Wait(kPatience), std::optional<int>(-1));
+    const std::optional<engine::ChildExit> killed = app->Wait(kPatience);
+    EXPECT_TRUE(killed && killed->signal == SIGKILL) << Ended(killed);
     EXPECT_EQ(engine::PrefsStore::OpenFile(save)->GetInt("TotalCash", -1), 150) << ReadFile(log);
 }
 
@@ -565,22 +576,23 @@ TEST_F(WindowLoopTest, AKilledGameKeepsWhatItsFramesWrote) {
 TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
     scenePath = BREADSHOP_TEST_DATA "/scenes/window_office.json";
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --report " + reportPath);
+    const unsigned long window = StartWindow(app, {"--memory", "--report", reportPath});
     ASSERT_NE(window, 0u);
     WaitForFrames(30);
     long before = Frames();
-    Xdo("keydown w");
+    Xdo({"keydown", "w"});
     WaitForFrames(10, Reads({0, 1}), before);
     before = Frames();
-    Xdo("key Escape");
+    Xdo({"key", "Escape"});
     WaitForFrames(1, Commands("cancel"), before);
     WaitForFrames(30);
-    Xdo("keyup w");
-    const std::string at = "mousemove --window " + std::to_string(window) + " ";
-    Xdo(at + "100 300 " + at + "420 640 " + at + "200 800");
+    Xdo({"keyup", "w"});
+    const std::string id = std::to_string(window);
+    Xdo({"mousemove", "--window", id, "100", "300", "mousemove", "--window", id, "420", "640", "mousemove",
+         "--window", id, "200", "800"});
     WaitForFrames(10);
     Drag(window, {270, 520}, {400, 520}, {1, 0}, 30);
-    Xdo("key Escape keydown d keyup d key Escape");  // paused: nothing steps
+    Xdo({"key", "Escape", "keydown", "d", "keyup", "d", "key", "Escape"});  // paused: nothing steps
     WaitForFrames(40);
     Close(*app, window);
 
@@ -612,7 +624,7 @@ TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
                                                     {{"down", false}, {"at", {400, 520}}}}));
 
     const std::filesystem::path replayed = folder / "replayed.json";
-    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --report " + replayed.string()), 0)
+    ASSERT_EQ(RunToEnd({"replay", recording.string(), "--report", replayed.string()}), "exit status 0")
         << ReadFile(log);
     EXPECT_EQ(Comparable(replayed), Comparable(reportPath));
 }
@@ -622,11 +634,11 @@ TEST_F(WindowLoopTest, AWindowSessionRecordedReplaysHeadlessToTheSameReport) {
 TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory --bot --report " + reportPath);
+    const unsigned long window = StartWindow(app, {"--memory", "--bot", "--report", reportPath});
     ASSERT_NE(window, 0u);
     WaitForFrames(60);
     const long before = Frames();
-    Xdo("key Escape Down Down Down Down Down Return Right Return");
+    Xdo({"key", "Escape", "Down", "Down", "Down", "Down", "Down", "Return", "Right", "Return"});
     WaitForFrames(
         1, [](const nlohmann::json& frame) { return frame.contains("reset"); }, before);
     WaitForFrames(60);
@@ -642,11 +654,12 @@ TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
     EXPECT_GT(glm::length(PlayerPosition()), 0.5f) << "the player walked after the reset";
 
     const std::filesystem::path headless = folder / "headless.json";
-    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --report " + headless.string()), 0)
+    ASSERT_EQ(RunToEnd({"replay", recording.string(), "--report", headless.string()}), "exit status 0")
         << ReadFile(log);
     EXPECT_EQ(Comparable(headless), Comparable(reportPath));
     const std::filesystem::path windowed = folder / "windowed.json";
-    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --window --report " + windowed.string()), 0)
+    ASSERT_EQ(RunToEnd({"replay", recording.string(), "--window", "--report", windowed.string()}),
+              "exit status 0")
         << ReadFile(log);
     EXPECT_EQ(Comparable(windowed), Comparable(reportPath));
 }
@@ -655,12 +668,13 @@ TEST_F(WindowLoopTest, ABotSessionThatResetsItsProgressReplaysBothWays) {
 TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport) {
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
     const std::filesystem::path recorded = folder / "recorded.json";
-    ASSERT_EQ(RunToEnd("sim --bot --memory --seconds 2 --seed 3 --scene " + scenePath + " --record " +
-                       recording.string() + " --report " + recorded.string()),
-              0)
+    ASSERT_EQ(RunToEnd({"sim", "--bot", "--memory", "--seconds", "2", "--seed", "3", "--scene", scenePath,
+                        "--record", recording.string(), "--report", recorded.string()}),
+              "exit status 0")
         << ReadFile(log);
     const std::filesystem::path windowed = folder / "windowed.json";
-    ASSERT_EQ(RunToEnd("replay " + recording.string() + " --window --report " + windowed.string()), 0)
+    ASSERT_EQ(RunToEnd({"replay", recording.string(), "--window", "--report", windowed.string()}),
+              "exit status 0")
         << ReadFile(log);
     EXPECT_EQ(Comparable(windowed), Comparable(recorded));
     EXPECT_NE(ReadFile(recording).find("\"stick\""), std::string::npos) << "the player steered";
@@ -672,8 +686,9 @@ TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
     const std::string save = (folder / "save.db").string();
     // Its first state logged, the holder has the save open.
     const std::filesystem::path states = folder / "states.log";
-    std::unique_ptr<ChildProcess> holder = StartCommand(
-        "sim --seconds 10000000 --save '" + save + "' --report /dev/null --state-log " + states.string());
+    std::unique_ptr<ChildProcess> holder =
+        StartCommand({"sim", "--seconds", "10000000", "--save", save, "--report", "/dev/null", "--state-log",
+                      states.string()});
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (ReadFile(states).find('\n') == std::string::npos && !holder->Wait(0ms) &&
            std::chrono::steady_clock::now() < deadline)
@@ -681,15 +696,15 @@ TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
     ASSERT_NE(ReadFile(states).find('\n'), std::string::npos) << ReadFile(log);
     const std::filesystem::path holderLog = folder / "holder.log";
     std::filesystem::rename(log, holderLog);
-    auto second = Start("--save '" + save + "'");
-    EXPECT_EQ(second->Wait(kPatience), std::optional<int>(1)) << ReadFile(log);
+    auto second = Start({"--save", save});
+    EXPECT_EQ(Ended(second->Wait(kPatience)), "exit status 1") << ReadFile(log);
     const std::string output = ReadFile(log);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     EXPECT_NE(output.find("cannot open save file " + save + ": another game has it open"), std::string::npos)
         << output;
-    EXPECT_EQ(display.Xdotool("search --name ."), std::nullopt) << "a window was left on the display";
+    EXPECT_EQ(display.Xdotool({"search", "--name", "."}), std::nullopt) << "a window was left on the display";
     holder->Signal(SIGTERM);
-    EXPECT_EQ(holder->Wait(kPatience), std::optional<int>(0)) << ReadFile(holderLog);
+    EXPECT_EQ(Ended(holder->Wait(kPatience)), "exit status 0") << ReadFile(holderLog);
 }
 
 // A disk that fills up under play: the window says so once, and quitting says since when
@@ -697,19 +712,19 @@ TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
 TEST_F(WindowLoopTest, ADiskThatFillsUpIsShownOnceAndTheQuitEndsWithFour) {
     // Ignored here, ignored in the game: past the limit writes fail instead of killing it.
     signal(SIGXFSZ, SIG_IGN);
-    launcher = "prlimit --fsize=33000 ";
+    fileSizeLimit = 33000;
     scenePath = BREADSHOP_ASSETS_DIR "/scenes/shop.json";
-    auto app = Start("--save '" + (folder / "save.db").string() + "' --bot --report " + reportPath);
+    auto app = Start({"--save", (folder / "save.db").string(), "--bot", "--report", reportPath});
     // The bot plays until the window says the save is failing, and the player then quits.
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (ReadFile(log).find("is not saved: the disk may be full") == std::string::npos && !app->Wait(0ms) &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
     app->Signal(SIGTERM);
-    const std::optional<int> status = app->Wait(kPatience);
+    const std::string status = Ended(app->Wait(kPatience));
     signal(SIGXFSZ, SIG_DFL);
     const std::string output = ReadFile(log);
-    EXPECT_EQ(status, std::optional<int>(4)) << output;
+    EXPECT_EQ(status, "exit status 4") << output;
     auto count = [&](const std::string& part) {
         int n = 0;
         for (size_t at = output.find(part); at != std::string::npos; at = output.find(part, at + 1)) ++n;
@@ -735,7 +750,7 @@ protected:
     Geometry GeometryOf(unsigned long window) {
         Geometry g;
         const std::optional<std::string> shell =
-            display.Xdotool("getwindowgeometry --shell " + std::to_string(window));
+            display.Xdotool({"getwindowgeometry", "--shell", std::to_string(window)});
         EXPECT_TRUE(shell);
         std::istringstream lines(shell.value_or(""));
         for (std::string line; std::getline(lines, line);) {
@@ -761,7 +776,7 @@ protected:
 
 TEST_F(SmallScreenTest, AFirstLaunchOpensWhollyInsideTheScreen) {
     std::unique_ptr<ChildProcess> app;
-    const unsigned long window = StartWindow(app, "--memory");
+    const unsigned long window = StartWindow(app, {"--memory"});
     ASSERT_NE(window, 0u);
     const Geometry g = GeometryOf(window);
     ExpectInsideTheScreen(g);
@@ -782,7 +797,7 @@ TEST_F(SmallScreenTest, ARememberedPlaceIsRestoredWhereItFitsAndScaledDownWhereI
                                {{"x", x}, {"y", y}, {"width", width}, {"height", height}, {"display", 0}}}}
                    .dump();
     };
-    const std::string save = "--save '" + (folder / "save.db").string() + "'";
+    const Args save{"--save", (folder / "save.db").string()};
 
     // Saved on a taller screen: too tall for this one.
     remember(100, 50, 1000, 1800);

@@ -226,7 +226,7 @@ TEST(WindowTest, OnlyTheWindowThatStaysIsEverShown) {
     ASSERT_NE(window, nullptr);
     const auto shown = watch.Mapped();
     ASSERT_EQ(shown.size(), 1u) << (window->SoftwareRenderer() ? "the probe was shown" : "");
-    const std::optional<std::string> named = display.Xdotool("search --onlyvisible --name .");
+    const std::optional<std::string> named = display.Xdotool({"search", "--onlyvisible", "--name", "."});
     EXPECT_EQ(named, std::to_string(shown[0]) + "\n") << "the window shown is the one that stays";
 }
 

@@ -160,6 +160,36 @@ TEST_F(ChildProcessTest, PreparesTheChildBeforeTheProgramStarts) {
     EXPECT_THROW(ChildProcess({(dir / "no-such-program").string()}, deaf), std::runtime_error);
 }
 
+// A program told to write to a descriptor by number finds it open on its file, whether the child
+// is spawned or prepares itself first.
+TEST_F(ChildProcessTest, OpensFurtherDescriptorsOnFiles) {
+    for (const bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "spawned");
+        std::ofstream(dir / "three.txt") << "what an earlier run left, longer";
+        ChildOptions options;
+        options.descriptors = {{3, dir / "three.txt"}, {7, dir / "seven.txt"}};
+        if (prepared) options.prepare = [](const void*) { return true; };
+        const ChildRun run = RunChild({"sh", "-c", "echo three >&3; echo seven >&7; echo out"}, options);
+        EXPECT_EQ(run.exit.code, 0);
+        EXPECT_EQ(run.output, "out\n");
+        EXPECT_EQ(ReadFile(dir / "three.txt"), "three\n");
+        EXPECT_EQ(ReadFile(dir / "seven.txt"), "seven\n");
+    }
+    // Descriptors over every number the start-up report could have had: a program that cannot
+    // start is still named.
+    ChildOptions crowded;
+    for (int number = 3; number < 64; ++number) crowded.descriptors.emplace_back(number, "/dev/null");
+    crowded.prepare = [](const void*) { return true; };
+    EXPECT_THROW(ChildProcess({(dir / "no-such-program").string()}, crowded), std::runtime_error);
+
+    for (const int standard : {0, 1, 2}) {
+        ChildOptions clash;
+        clash.descriptors = {{standard, dir / "clash.txt"}};
+        EXPECT_THROW(ChildProcess({"true"}, clash), std::runtime_error) << standard;
+    }
+    EXPECT_FALSE(fs::exists(dir / "clash.txt"));
+}
+
 TEST_F(ChildProcessTest, NamesAProgramThatCannotStart) {
     try {
         ChildProcess child({(dir / "no-such-program").string()});
