@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -472,8 +473,17 @@ Renderer::~Renderer() {
 }
 
 void Renderer::Draw(const DrawList& list) {
+    using Clock = std::chrono::steady_clock;
     Impl& r = *impl;
     r.stats = {};
+    Clock::time_point mark = Clock::now();
+    // Milliseconds since the last lap.
+    auto lap = [&mark] {
+        const Clock::time_point now = Clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+        return ms;
+    };
     r.BindTarget();
     glClearColor(list.clearColour.x, list.clearColour.y, list.clearColour.z, 1.0f);
     glDepthMask(GL_TRUE);
@@ -481,6 +491,7 @@ void Renderer::Draw(const DrawList& list) {
 
     const glm::mat4 viewProjection = list.projection * list.view;
     r.StageMeshes(list, viewProjection);
+    r.stats.stagingMs = lap();
 
     r.viewMirrored = glm::determinant(glm::mat3(list.view)) < 0.0f;
     glFrontFace(r.viewMirrored ? GL_CW : GL_CCW);
@@ -492,15 +503,18 @@ void Renderer::Draw(const DrawList& list) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     r.DrawMeshes(list, viewProjection, false);
+    r.stats.solidMs = lap();
 
     // Shadows, see-through meshes and particles blend over them without writing depth.
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     r.DrawShadows(list, viewProjection);
+    r.stats.shadowMs = lap();
     r.DrawMeshes(list, viewProjection, true);
     glDisable(GL_CULL_FACE);
     r.DrawBillboards(list, viewProjection);
+    r.stats.blendedMs = lap();
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

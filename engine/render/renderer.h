@@ -18,6 +18,13 @@ struct RenderStats {
     long triangles = 0;  // submitted, before back faces are dropped
     int culled = 0;      // meshes wholly outside the view
     int skipped = 0;     // instances naming no known mesh or surface
+    // CPU milliseconds of the calls (steady clock), not what the GPU does after they return: the
+    // instances sorted, packed and uploaded; the solid meshes; the blob shadows; the see-through
+    // meshes and billboards. A software rasteriser shades vertices inside the draw calls.
+    double stagingMs = 0;
+    double solidMs = 0;
+    double shadowMs = 0;
+    double blendedMs = 0;
 };
 
 class Renderer {

@@ -8,6 +8,11 @@
 namespace engine {
 
 void SceneRenderer::Draw(Scene& scene) {
+    Build(scene);
+    Submit();
+}
+
+void SceneRenderer::Build(Scene& scene) {
     Camera* camera = mainCamera.Get();
     if (camera == nullptr || !camera->IsActiveAndEnabled()) {
         camera = Camera::Main(scene);
@@ -24,8 +29,11 @@ void SceneRenderer::Draw(Scene& scene) {
     MeshRendererSystem::Of(scene).Collect(list);
     // The particles ride behind the caller's billboards for this one draw; resizing back keeps
     // the storage, so the next frame appends without allocating.
-    const std::size_t ownBillboards = list.billboards.size();
+    ownBillboards = list.billboards.size();
     ParticleEffectSystem::Of(scene).AppendBillboards(list.billboards);
+}
+
+void SceneRenderer::Submit() {
     renderer.Draw(list);
     list.billboards.resize(ownBillboards);
 }

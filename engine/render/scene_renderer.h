@@ -6,6 +6,8 @@
 // billboards put there, which are drawn besides the particles and kept; without a main camera
 // Frame()'s view and projection are used. Once warmed to the scene's size a frame allocates
 // nothing. Characters are posed from their animators first (CharacterPose).
+#include <cstddef>
+
 #include "engine/core/ref.h"
 #include "engine/mesh/draw_list.h"
 #include "engine/render/character_pose.h"
@@ -24,12 +26,17 @@ public:
     const DrawList& Frame() const { return list; }
 
     void Draw(Scene& scene);
+    // Draw's two halves, for timing them apart: the scene walked into the draw list, then the
+    // list drawn. Submit goes after a Build of the same frame.
+    void Build(Scene& scene);
+    void Submit();
 
 private:
     Renderer& renderer;
     DrawList list;
     Ref<Camera> mainCamera;  // found once, searched again only when it has gone
     CharacterPose pose;
+    std::size_t ownBillboards = 0;  // the caller's, before the particles ride behind them
 };
 
 }  // namespace engine

@@ -65,11 +65,21 @@ bool WindowPlatform::PollEvent(WindowEvent& event) {
 }
 
 void WindowPlatform::Draw(Scene& scene, float deltaTime, UiOverlay* overlay) {
-    sceneRenderer->Draw(scene);
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    const Clock::time_point start = Clock::now();
+    sceneRenderer->Build(scene);
+    const Clock::time_point built = Clock::now();
+    sceneRenderer->Submit();
+    const Clock::time_point submitted = Clock::now();
     ui->BeginFrame(deltaTime);
     if (options.drawUiModel) uiDrawer.Draw(scene, *ui);
     if (overlay != nullptr) overlay->DrawOverlay(*ui, glm::vec2(window->Size()));
     ui->EndFrame();
+    const Clock::time_point end = Clock::now();
+    drawTimes = {ms(start, built), ms(built, submitted), ms(submitted, end)};
 }
 
 bool WindowPlatform::Screenshot(const std::filesystem::path& path) {

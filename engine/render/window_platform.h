@@ -27,6 +27,16 @@ struct WindowPlatformOptions {
     bool drawUiModel = true;
 };
 
+// CPU milliseconds of the last Draw's parts, read from the steady clock: the scene walked into
+// the draw list, the list drawn (instance staging, uploads and the GL calls of every pass; a
+// software rasteriser shades vertices here too) and the UI. What the GPU does after the calls
+// returned is not in them: Finish waits for that.
+struct DrawTimes {
+    double listMs = 0;
+    double sceneMs = 0;
+    double uiMs = 0;
+};
+
 class WindowPlatform : public Platform {
 public:
     // Opens the window and everything drawn into it; null (the reason logged) when no window opens.
@@ -55,6 +65,7 @@ public:
     Renderer& GetRenderer() { return *renderer; }
     SceneRenderer& GetSceneRenderer() { return *sceneRenderer; }
     UiPass& GetUi() { return *ui; }
+    const DrawTimes& LastDrawTimes() const { return drawTimes; }
 
 private:
     explicit WindowPlatform(const WindowPlatformOptions& options);
@@ -68,6 +79,7 @@ private:
     std::unique_ptr<UiPass> ui;
     UiModelDrawer uiDrawer;
     GamepadRumble rumble;
+    DrawTimes drawTimes;
 };
 
 }  // namespace engine
