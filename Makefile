@@ -45,10 +45,10 @@ format:
 format-check:
 	./scripts/check-format
 
-# The tree must also compile with clang 14, the web build's compiler, against both standard
-# libraries (the web build's is libc++): a syntax-only pass over every file of the debug build.
+# The tree must also compile with clang 14 and libc++, the web build's compiler and library: a
+# syntax-only pass over every file of the debug build (gcc already covers libstdc++).
 clang-check: debug
-	./scripts/check-clang --jobs $(JOBS)
+	./scripts/check-clang --jobs $(JOBS) --stdlib libc++
 
 # The standard balance report: 20 seeds of an hour each; open build/balance/index.html.
 balance: release
