@@ -18,6 +18,7 @@
 #include "game/managers/shop_events.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/customers/customer_profile.h"
+#include "game/profiles/stacking_handler.h"
 #include "game/profiles/unlock_profile.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/counter_upgrade_base.h"
@@ -89,6 +90,12 @@ bool HintGuide::CustomerWaiting() const {
     return false;
 }
 
+bool HintGuide::BreadToServe() const {
+    // Before the counter holds bread, standing at it serves no one, and the arrow belongs to
+    // the mission that brings the bread.
+    return counter && counter->foodStack && !counter->foodStack->IsEmpty();
+}
+
 engine::Transform* HintGuide::LyingCash() {
     int64_t landed = 0;
     engine::Transform* lying = nullptr;
@@ -156,7 +163,8 @@ void HintGuide::LateUpdate() {
         idleTimer += FrameTime().deltaTime;
     }
 
-    if (!serveLearnt && servingSpot && CustomerWaiting() && !PlayerNear(*servingSpot, serveRadius)) {
+    if (!serveLearnt && servingSpot && CustomerWaiting() && BreadToServe() &&
+        !PlayerNear(*servingSpot, serveRadius)) {
         Show(Hint::Serve, servingSpot.Get(), kServe);
         return;
     }

@@ -3,8 +3,8 @@
 // the floor arrow (which it borrows from the missions while it shows):
 //   - "Collect the cash!" at the first pile whose notes have lain uncollected for
 //     cashWaitSeconds, until the player first collects from a pile;
-//   - "Stand here to serve!" at the serving spot while a walk-in customer waits and the player
-//     has never served one;
+//   - "Stand here to serve!" at the serving spot while a walk-in customer waits, the counter
+//     holds bread and the player has never served one;
 //   - once the onboarding is over, after idleSeconds of play with nothing paid into a zone or an
 //     office, the cheapest zone the wallet can pay ("Next: Table"), or the cheapest of all
 //     ("Save up for Drive-Thru").
@@ -65,6 +65,7 @@ private:
     void CustomerServed();
     bool PlayerNear(const engine::Transform& spot, float radius) const;
     bool CustomerWaiting() const;
+    bool BreadToServe() const;
     // A pile with notes lying in it long enough, or null; counts the lying time.
     engine::Transform* LyingCash();
     // The zone the idle hint points at, or null; writes the caption on the way.

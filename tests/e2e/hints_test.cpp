@@ -128,6 +128,14 @@ TEST_F(ShopHints, AWaitingCustomerPointsAtTheServingSpotUntilThePlayerFirstServe
     EXPECT_EQ(hints->curHint, Hint::None);
     ASSERT_TRUE(WaitFor(waiting, 40)) << "no customer came to the counter";
     Run(0.1f);
+    EXPECT_NE(hints->curHint, Hint::Serve) << "an empty counter serves no one: the mission keeps the arrow";
+
+    // The same shop with bread laid on the counter, as a save keeps it.
+    prefs->SetInt("StackCountCounterFoodStack", 3);
+    Load();
+    queue = game::DineInCustomerManager::Instance(*scene);
+    ASSERT_TRUE(WaitFor(waiting, 40)) << "no customer came to the counter";
+    Run(0.1f);
     EXPECT_EQ(hints->curHint, Hint::Serve);
     EXPECT_EQ(Caption(), "Stand here to serve!");
     EXPECT_EQ(Aim(), &At("Guide/ServeSpot"));
