@@ -296,8 +296,9 @@ void UiModelDrawer::DrawWorldLabel(const WorldItem& item, const Camera& camera, 
     if (label.text.empty()) return;
     const float k = pointsPerPixel;
     const float worldHeight = label.fontSize * std::abs(item.object->transform().LossyScale().y);
-    const float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
+    float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
     if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return;
+    pixels = std::max(pixels, Finite(label.minHeight, 0.0f) * screen->Scale());
     const float size = pixels * k;
     const glm::vec2 at = screen->ViewportToScreen(item.viewport) * k;
     const glm::vec2 extent = ui.MeasureText(label.text, size);

@@ -8,6 +8,7 @@ void Label::Describe(TypeBuilder<Label>& t) {
     t.Field("colour", &Label::colour);
     t.Field("alignment", &Label::alignment);
     t.Field("worldSpace", &Label::worldSpace);
+    t.Field("minHeight", &Label::minHeight);
     t.Field("plate", &Label::plate);
 }
 

@@ -301,6 +301,12 @@ TEST_F(UiModelDrawerTest, WorldLabelTracksItsObjectAndHidesBehindTheCamera) {
     const Ink far = inkAt(deeper);
     ASSERT_GT(far.count, 20);
     EXPECT_NEAR(far.Size().x / near.Size().x, 0.5f, 0.08f);
+    // A least height keeps the far one as tall as the near one, where it stands.
+    label.minHeight = lineHeight / Screen::Of(scene).Scale();
+    const Ink held = inkAt(deeper);
+    EXPECT_NEAR(held.Size().y, near.Size().y, 0.15f * near.Size().y);
+    EXPECT_NEAR(held.Middle().x, Projected(deeper).x, 4.0f);
+    label.minHeight = 0.0f;
 
     struct Hidden {
         const char* where;
