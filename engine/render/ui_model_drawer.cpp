@@ -452,7 +452,7 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) {
     }
     if (item.label != nullptr && !item.label->text.empty()) {
         const Label& label = *item.label;
-        const float size = label.fontSize * unit;
+        const float size = FittedSize(label, textRect, label.fontSize * unit, ui);
         if (size > 0.0f && size <= kMaxTextScreens * screen->Size().y * k) {
             if (label.plate.w > 0.0f) {
                 const UiRect plate = PlateOf(label, textRect, size, ui);
@@ -465,6 +465,12 @@ void UiModelDrawer::DrawScreenItem(const ScreenItem& item, UiPass& ui) {
         }
     }
     ui.PopOpacity();
+}
+
+float UiModelDrawer::FittedSize(const Label& label, const UiRect& rect, float size, const UiPass& ui) const {
+    if (!label.fitWidth || !(size > 0.0f) || !(rect.size.x > 0.0f)) return size;
+    const float width = ui.MeasureText(label.text, size).x;
+    return width > rect.size.x ? size * rect.size.x / width : size;
 }
 
 UiRect UiModelDrawer::PlateOf(const Label& label, const UiRect& rect, float size, const UiPass& ui) const {
@@ -482,7 +488,8 @@ UiRect UiModelDrawer::CoverOf(const ScreenItem& item, const UiPass& ui) const {
     const UiRect rect{item.rect.min * k, item.rect.size * k};
     if (item.button != nullptr || item.fill != nullptr) return rect;
     if (item.label == nullptr || item.label->text.empty()) return {};
-    const float size = item.label->fontSize * screen->Scale() * item.scale * k;
+    const float size =
+        FittedSize(*item.label, rect, item.label->fontSize * screen->Scale() * item.scale * k, ui);
     return PlateOf(*item.label, rect, size, ui);
 }
 

@@ -109,6 +109,8 @@ private:
     UiRect CoverOf(const ScreenItem& item, const UiPass& ui) const;
     // A screen label's plate round its text, laid in `rect` (points).
     UiRect PlateOf(const Label& label, const UiRect& rect, float size, const UiPass& ui) const;
+    // The label's text size in its rect: its own, or smaller where it fits its width.
+    float FittedSize(const Label& label, const UiRect& rect, float size, const UiPass& ui) const;
     void DrawStick(UiPass& ui) const;
     // Points of the object's local XY plane projected to window points; false when any lies
     // behind the camera.

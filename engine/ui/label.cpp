@@ -9,6 +9,7 @@ void Label::Describe(TypeBuilder<Label>& t) {
     t.Field("alignment", &Label::alignment);
     t.Field("worldSpace", &Label::worldSpace);
     t.Field("minHeight", &Label::minHeight);
+    t.Field("fitWidth", &Label::fitWidth);
     t.Field("plate", &Label::plate);
 }
 

@@ -31,6 +31,8 @@ public:
     // In world space, never shorter than this many reference pixels, so a far zone's name and
     // price stay readable (0: none).
     float minHeight = 0.0f;
+    // On screen, text wider than its rect is drawn smaller to fit it (a wallet's "$1.95k").
+    bool fitWidth = false;
     // On screen, a backing drawn just round the text (not the whole rect), and only while there
     // is text: a caption that comes and goes takes its plate with it. Alpha 0: none.
     glm::vec4 plate{0.0f};

@@ -786,6 +786,16 @@ TEST_F(UiModelDrawerOverBlackTest, LabelsAlignInsideTheirRect) {
                 break;
         }
     }
+
+    // Text too wide for its rect spills out of it, unless the label fits its width.
+    label->alignment = TextAlignment::Left;
+    label->text = "WWWWWWWWWWWW";
+    EXPECT_GT(LitSpan(Frame(), 440).y, 460) << "this text is wider than the rect";
+    label->fitWidth = true;
+    const glm::ivec2 fitted = LitSpan(Frame(), 440);
+    EXPECT_NEAR(fitted.x, 100, 8);
+    EXPECT_LE(fitted.y, 442);
+    EXPECT_GT(fitted.y, 400) << "shrunk to the rect, not further";
 }
 
 TEST_F(UiModelDrawerOverBlackTest, WorldFillsStandWhereTheMainCameraSeesThemAtTheirSize) {
