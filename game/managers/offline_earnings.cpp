@@ -121,6 +121,10 @@ void OfflineEarnings::Update() {
     scene().Prefs().SetInt(PrefKeys::OfflineRate, curRate);
 }
 
+void OfflineEarnings::StillSeen() {
+    if (HelpHired()) KeepLastSeen(ClockSeconds());
+}
+
 void OfflineEarnings::ShowSheet() {
     if (amountText) amountText->SetText("While you were away: " + CashManager::FormatCash(curPending));
     if (sheet) ExtensionMethods::ShowCanvas(*sheet);

@@ -50,6 +50,9 @@ public:
 
     // Credits the pending amount to the wallet and closes the sheet.
     void Collect();
+    // The game runs without its frames (paused): with help hired, the last-seen time moves on to
+    // the clock as a frame would move it.
+    void StillSeen();
 
     int32_t Pending() const { return curPending; }
     int32_t RatePerMinute() const { return curRate; }

@@ -106,6 +106,35 @@ TEST_F(OfflineEarningsTest, ASessionWithACashierSetsTheRateAndTheNextStartPaysIt
     EXPECT_EQ(sheet->alpha, 0.0f);
 }
 
+// Minutes in the pause menu are minutes the game was seen running: the help earns nothing while
+// the shop stands still, and the next start does not pay them as time away either.
+TEST_F(OfflineEarningsTest, APauseIsNotTimeAway) {
+    prefs->SetInt(PrefKeys::OfflineRate, 100);
+    Launch(kMonday);
+    Start();
+    engine::EngineLoop::RunSeconds(*scene, 30.0);
+    // Ten minutes paused, as the window passes them: the clock moves on, the frames do not.
+    for (int frame = 0; frame < 600 * 4; ++frame) {
+        engine::WallClock::Of(*scene).Pass(0.25);
+        earnings->StillSeen();
+    }
+    EXPECT_NEAR(*Stored(PrefKeys::LastSeen), kMonday + 630, 1) << "kept through the pause";
+    const int32_t seen = *Stored(PrefKeys::LastSeen);
+    // Closed at the end of the pause and started again at once: no time away.
+    Launch(seen + 1);
+    Start();
+    EXPECT_EQ(earnings->Pending(), 0);
+    EXPECT_EQ(sheet->alpha, 0.0f);
+    // Without hired help the pause writes nothing, as a frame would not.
+    scene.reset();
+    prefs = engine::PrefsStore::InMemory();
+    Launch(kMonday, false);
+    Start();
+    engine::WallClock::Of(*scene).Pass(600);
+    earnings->StillSeen();
+    EXPECT_EQ(Stored(PrefKeys::LastSeen), std::nullopt);
+}
+
 TEST_F(OfflineEarningsTest, TheClockIsNotTrusted) {
     // A rate of $100 a minute: the cap (2 hours at 30 %) pays $3,600.
     constexpr int32_t kCap = 3600;
