@@ -19,6 +19,7 @@
 #include "game/bot/bot_input.h"
 #include "game/helpers/shop_invariants.h"
 #include "game/helpers/shop_record.h"
+#include "game/managers/offline_earnings.h"
 
 namespace app {
 
@@ -168,6 +169,11 @@ void WindowGame::HandleEvent(const engine::WindowEvent& event, engine::WindowedL
         default:
             break;
     }
+}
+
+void WindowGame::PausedFrame(double realSeconds) {
+    engine::WindowedGame::PausedFrame(realSeconds);
+    if (auto* away = GetScene().FindObjectOfType<game::OfflineEarnings>(true)) away->StillSeen();
 }
 
 void WindowGame::Suspend() {

@@ -92,6 +92,9 @@ public:
     void HandleEvent(const engine::WindowEvent& event, engine::WindowedLoop& loop) override;
     void Suspend() override;
     bool Paused() const override { return menu.IsOpen(); }
+    // The clock moves on through the pause, and the save is told the game is still running, so
+    // the minutes in the menu are not paid as time away at the next start.
+    void PausedFrame(double realSeconds) override;
     std::optional<glm::ivec2> SceneScreenSize(glm::ivec2 drawable) override;
     float StepTime(float measured) override;
     void BeforeFrame(float deltaTime) override;

@@ -6,6 +6,7 @@
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/wall_clock.h"
 #include "engine/input/window_event.h"
 
 namespace engine {
@@ -15,6 +16,10 @@ namespace {
 constexpr double kReservedFrameRate = 60.0;
 constexpr size_t kMaxReservedFrames = 216000;
 }  // namespace
+
+void WindowedGame::PausedFrame(double realSeconds) {
+    WallClock::Of(GetScene()).Pass(realSeconds);
+}
 
 WindowedLoop::WindowedLoop(Platform& platform, WindowedGame& game, const WindowedRunOptions& options,
                            const std::atomic<bool>* stop)
@@ -72,6 +77,8 @@ bool WindowedLoop::RunFrame() {
         simulated += dt;
         ++frames;
         if (drawn > 0) played += real;
+    } else {
+        game.PausedFrame(real);
     }
 
     // Draw.

@@ -8,7 +8,7 @@
 //                Screen, the aspect to its main camera
 //   4. Step      unless the game is paused: the game's input, then one scene frame of the real
 //                time, clamped (a fixed frame time for the first frame and for screenshots), or
-//                of the game's own time (a replay)
+//                of the game's own time (a replay); paused, the real time to the game's clock
 //   5. Draw      the scene, its UI model, the game's overlay
 //   6. Show      present the frame, or write it out as the screenshot that ends the run
 //   7. Answer    the game acts on what was chosen in the frame it drew (menus)
@@ -40,6 +40,9 @@ public:
     virtual void Suspend() {}
     // A paused game is drawn but its scene does not run.
     virtual bool Paused() const { return false; }
+    // Each paused frame, with the real time since the last one: the scene's calendar clock moves
+    // on by it (the game was seen running), its shop does not.
+    virtual void PausedFrame(double realSeconds);
     // The size the scene is laid out for, before each frame: the drawable size, another (the
     // size a replayed run was shown at), or none to leave the scene's screen and camera as they
     // are (a replayed headless run, laid out as it ran).

@@ -16,13 +16,17 @@ int64_t WallClock::Now() const {
         return std::chrono::duration_cast<std::chrono::seconds>(
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return start + static_cast<int64_t>(std::floor(scene.GetTime().unscaledTime));
+    return start + static_cast<int64_t>(std::floor(scene.GetTime().unscaledTime + passed));
 }
 
 void WallClock::Simulate(int64_t at) {
     system = false;
     // Counted from the scene's start, so the reading is `at` now.
-    start = at - static_cast<int64_t>(std::floor(scene.GetTime().unscaledTime));
+    start = at - static_cast<int64_t>(std::floor(scene.GetTime().unscaledTime + passed));
+}
+
+void WallClock::Pass(double seconds) {
+    if (seconds > 0) passed += seconds;
 }
 
 void WallClock::UseSystemClock() {

@@ -1,8 +1,8 @@
 #pragma once
 // The calendar time a scene reads, for what happens while the game is closed: whole seconds
 // since 1970-01-01 UTC. Simulated unless told otherwise: a start plus the scene's unscaled
-// seconds, so a seeded headless run and its replay read the same times every run. The window
-// game reads the machine's clock; tests set the time by hand.
+// seconds (and the seconds a pause passed), so a seeded headless run and its replay read the same
+// times every run. The window game reads the machine's clock; tests set the time by hand.
 #include <cstdint>
 
 #include "engine/core/scene_system.h"
@@ -27,12 +27,16 @@ public:
     void Simulate(int64_t start);
     // From now on: the machine's clock, whatever it says (it may jump either way).
     void UseSystemClock();
+    // Time that went by while the scene did not run (a pause): a simulated clock moves on by it,
+    // the scene's own time does not.
+    void Pass(double seconds);
     bool IsSimulated() const { return !system; }
     // The simulated clock's start (meaningless for the machine's clock).
     int64_t SimulatedStart() const { return start; }
 
 private:
     int64_t start = kSimulatedStart;
+    double passed = 0;  // seconds passed outside the scene's frames
     bool system = false;
 };
 

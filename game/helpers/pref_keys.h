@@ -37,6 +37,15 @@ public:
     static constexpr std::string_view StackCount = "StackCount";
     static constexpr std::string_view CarriedKind = "CarriedKind";
     static constexpr std::string_view CarriedCount = "CarriedCount";
+    // The trays of a tray stack (the counter's, the clean shelf's, the sink's dirty pile, a
+    // seat's), keyed by path as above, and a hired worker's carried stack by its hiring order
+    // ("WorkerCarriedKind0", "WorkerCarriedCount0"). TraysLaid is 1 once the sink has laid its
+    // set into the shop: from then on each tray is kept where it lies, and a save without it
+    // (older ones) gets the whole set from the sink again. Written from the first change on.
+    static constexpr std::string_view TrayCount = "TrayCount";
+    static constexpr std::string_view TraysLaid = "TraysLaid";
+    static constexpr std::string_view WorkerCarriedKind = "WorkerCarriedKind";
+    static constexpr std::string_view WorkerCarriedCount = "WorkerCarriedCount";
     // The earnings while the game is closed: the hired help's cash a minute measured in the last
     // session with help, the amount waiting to be collected, and when the game was last seen
     // running (whole seconds from 2026-01-01 UTC, only ever forward). Written once there is hired

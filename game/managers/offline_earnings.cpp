@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "engine/core/field_rules.h"
 #include "engine/core/game_object.h"
@@ -11,12 +12,15 @@
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/core/wall_clock.h"
+#include "engine/pool/object_pool.h"
 #include "engine/store/prefs_store.h"
+#include "engine/tween/tweens.h"
 #include "engine/ui/label.h"
 #include "engine/ui/panel_group.h"
 #include "game/helpers/cash_ledger.h"
 #include "game/helpers/extension_methods.h"
 #include "game/helpers/pref_keys.h"
+#include "game/managers/audio_manager.h"
 #include "game/managers/cash_manager.h"
 #include "game/managers/workers_manager.h"
 #include "game/profiles/counters/reception_profile.h"
@@ -42,6 +46,10 @@ void OfflineEarnings::Describe(engine::TypeBuilder<OfflineEarnings>& t) {
     t.Field("capMinutes", &OfflineEarnings::capMinutes, engine::NoFlags, &engine::Positive<float>);
     t.Field("sheet", &OfflineEarnings::sheet);
     t.Field("amountText", &OfflineEarnings::amountText);
+    t.Field("notePrefab", &OfflineEarnings::notePrefab);
+    t.Field("collector", &OfflineEarnings::collector);
+    t.Field("noteJumpPower", &OfflineEarnings::noteJumpPower);
+    t.Field("noteFlightSeconds", &OfflineEarnings::noteFlightSeconds);
     t.Operation("Collect", &OfflineEarnings::Collect);
 }
 
@@ -121,6 +129,10 @@ void OfflineEarnings::Update() {
     scene().Prefs().SetInt(PrefKeys::OfflineRate, curRate);
 }
 
+void OfflineEarnings::StillSeen() {
+    if (HelpHired()) KeepLastSeen(ClockSeconds());
+}
+
 void OfflineEarnings::ShowSheet() {
     if (amountText) amountText->SetText("While you were away: " + CashManager::FormatCash(curPending));
     if (sheet) ExtensionMethods::ShowCanvas(*sheet);
@@ -128,12 +140,68 @@ void OfflineEarnings::ShowSheet() {
 
 void OfflineEarnings::Collect() {
     if (sheet) ExtensionMethods::HideCanvas(*sheet);
-    if (curPending <= 0) return;
-    const int32_t amount = curPending;
-    curPending = 0;
-    scene().Prefs().SetInt(PrefKeys::OfflinePending, 0);
+    if (curPending <= 0 || collecting) return;
+    if (!notePrefab || !collector) {
+        Credit(curPending);
+        return;
+    }
+    collecting = true;
+    if (AudioManager* audio = AudioManager::Instance(scene())) audio->PlaySound("AddCoins");
+    StartRoutine("FlyToWallet", FlyToWallet(curPending));
+}
+
+void OfflineEarnings::Credit(int32_t amount) {
+    amount = std::min(amount, curPending);
+    if (amount <= 0) return;
+    curPending -= amount;
+    scene().Prefs().SetInt(PrefKeys::OfflinePending, curPending);
     CashLedger::Of(scene()).AwayCollected(amount);
     if (CashManager* purse = wallet.Get()) purse->IncrementCash(amount);
+}
+
+engine::Routine OfflineEarnings::FlyToWallet(int32_t amount) {
+    const int32_t notes = std::clamp(amount, 1, kMostNotes);
+    engine::Scene& s = scene();
+    auto& pool = engine::ObjectPool::Of(s);
+    auto& tweens = engine::Tweens::Of(s);
+    // The pile, laid at once in front of the player: a short tower of notes.
+    std::vector<engine::Ref<engine::GameObject>> pile;
+    pile.reserve(static_cast<size_t>(notes));
+    const engine::Transform& at = *collector;
+    const glm::vec3 front = at.Position() + at.Rotation() * glm::vec3(0, 0, 1.2f);
+    for (int32_t i = 0; i < notes; ++i) {
+        const glm::vec3 place = front + glm::vec3(0, 0.05f * static_cast<float>(i), 0);
+        pile.emplace_back(pool.Take(notePrefab, place, glm::quat(1, 0, 0, 0)));
+    }
+    // Each note carries an even share; the first ones one dollar more, so the shares add up.
+    const int32_t each = amount / notes;
+    int32_t extra = amount % notes;
+    engine::Ref<OfflineEarnings> self(this);
+    for (auto it = pile.rbegin(); it != pile.rend(); ++it) {
+        engine::Transform* to = collector.Get();
+        engine::Ref<engine::GameObject> note = *it;
+        const int32_t worth = each + (extra > 0 ? 1 : 0);
+        if (extra > 0) --extra;
+        if (!note) continue;
+        if (!to) {
+            // The player is gone: what is left is credited as it stands.
+            pool.Return(*note);
+            Credit(worth);
+            continue;
+        }
+        note->transform().SetParent(to, true);
+        ++notesFlying;
+        tweens.LocalJump(note->transform(), glm::vec3(0), noteJumpPower, 1, noteFlightSeconds)
+            .SetEase(engine::Ease::Linear)
+            .OnComplete([self, note, worth, shop = &s] {
+                if (note) engine::ObjectPool::Of(*shop).Return(*note);
+                if (!self) return;
+                --self->notesFlying;
+                self->Credit(worth);
+            });
+        co_await engine::NextFrame();
+    }
+    collecting = false;
 }
 
 }  // namespace game

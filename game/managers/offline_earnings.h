@@ -15,7 +15,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/describe.h"
+#include "engine/core/prefab.h"
 #include "engine/core/ref.h"
+#include "engine/routines/routine.h"
 
 namespace engine {
 class Label;
@@ -40,16 +42,33 @@ public:
     // up the sheet for a few dollars.
     static constexpr int64_t kMinAwaySeconds = 60;
 
+    // Collect lays what waits as a pile of banknotes in front of the player, and the notes fly
+    // into the player as a cash pile's do, one a frame, each crediting its share of the amount as
+    // it lands: what has not landed still waits in the save, so a game killed mid-flight neither
+    // loses nor doubles any of it.
+    static constexpr int32_t kMostNotes = 20;
+
     float share = 0.3f;      // of the measured rate, paid while away: 0..1
     float capMinutes = 120;  // minutes away paid at most
     engine::Ref<engine::PanelGroup> sheet;
     engine::Ref<engine::Label> amountText;
+    // The notes and where they fly; without either, Collect credits the wallet at once.
+    engine::Prefab notePrefab;
+    engine::Ref<engine::Transform> collector;
+    float noteJumpPower = 1.2f;
+    float noteFlightSeconds = 0.3f;
 
     void Start() override;
     void Update() override;
 
-    // Credits the pending amount to the wallet and closes the sheet.
+    // Closes the sheet and sends the pending amount to the wallet, once however often it is
+    // pressed.
     void Collect();
+    // Notes of the amount collected that are still on their way to the player.
+    int32_t NotesFlying() const { return notesFlying; }
+    // The game runs without its frames (paused): with help hired, the last-seen time moves on to
+    // the clock as a frame would move it.
+    void StillSeen();
 
     int32_t Pending() const { return curPending; }
     int32_t RatePerMinute() const { return curRate; }
@@ -64,6 +83,8 @@ private:
     int64_t ClockSeconds() const;  // from kLastSeenEpoch
     void KeepLastSeen(int64_t seconds);
     void ShowSheet();
+    void Credit(int32_t amount);
+    engine::Routine FlyToWallet(int32_t amount);
 
     engine::Ref<CashManager> wallet;
     engine::Ref<WorkersManager> workers;
@@ -74,6 +95,8 @@ private:
     int64_t helpCashMark = 0;  // the ledger's help cash at the last frame
     double helpSeconds = 0;
     int64_t helpCash = 0;
+    bool collecting = false;  // a flight to the wallet is under way
+    int32_t notesFlying = 0;
 };
 
 }  // namespace game

@@ -71,7 +71,7 @@ void WorkersManager::Start() {
         wanted = HireLimit();
     }
     for (int32_t i = 0; i < wanted; ++i)
-        if (!SpawnWorker()) break;
+        if (!SpawnWorker(true)) break;
 }
 
 int32_t WorkersManager::HireLimit() const {
@@ -87,11 +87,11 @@ void WorkersManager::AddWorker() {
                            std::to_string(n + 1) + "; nobody is hired");
         return;
     }
-    if (SpawnWorker())
+    if (SpawnWorker(false))
         scene().Prefs().SetInt(PrefKeys::WorkersCount, static_cast<int32_t>(curWorkers.size()));
 }
 
-bool WorkersManager::SpawnWorker() {
+bool WorkersManager::SpawnWorker(bool comingBack) {
     engine::Transform* at = spawnPositions[curWorkers.size()].Get();
     if (!at) {
         engine::Log::Error(gameObject().Path() + ": WorkersManager spawn point " +
@@ -106,6 +106,8 @@ bool WorkersManager::SpawnWorker() {
         scene().Destroy(made);
         return false;
     }
+    if (auto* hands = made.GetComponent<StackingSystem>())
+        hands->KeepHandsAs(static_cast<int32_t>(curWorkers.size()), comingBack);
     curWorkers.emplace_back(worker);
     return true;
 }

@@ -64,7 +64,9 @@ public:
 
 private:
     void AddWorker();
-    bool SpawnWorker();
+    // `comingBack`: a worker of the saved shop, whose hands hold again what the save says; a new
+    // hire starts empty-handed.
+    bool SpawnWorker(bool comingBack);
     CounterHandlerProfile* FindCounter(CounterType type, bool needsItems);
     int LiveWorkers() const;
     // A worker upgrade bought before anyone is hired is stored for the workers to come.

@@ -5,6 +5,7 @@
 #include "engine/core/type_builder.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/dine_in_customer_manager.h"
+#include "game/profiles/stacking_handler.h"
 
 namespace game {
 
@@ -37,6 +38,9 @@ engine::Transform* DiningTableProfile::CheckForSittingPosition() {
     if (!seat) return nullptr;
     if (!seat->isOccupied) seat->UseTheSpot();
     if (seat->curCustomer) return nullptr;
+    // Booked by the dirty trays a guest of an earlier launch left: nobody sits there until they
+    // are cleared.
+    if (seat->stackingHandler && !seat->stackingHandler->soupsMade.empty()) return nullptr;
     return &seat->transform();
 }
 

@@ -12,6 +12,7 @@
 #include "game/helpers/pref_keys.h"
 #include "game/helpers/sitting_point.h"
 #include "game/helpers/tower_display.h"
+#include "game/profiles/machines/tray_profile.h"
 #include "game/systems/stacking_system.h"
 
 namespace game {
@@ -27,6 +28,8 @@ void StackingHandler::Describe(engine::TypeBuilder<StackingHandler>& t) {
 }
 
 void StackingHandler::Awake() {
+    // Read before any Start: the sink writes it as it lays its set into a shop that had none.
+    traysKept = scene().Prefs().HasKey(PrefKeys::TraysLaid);
     ShowCount();
 }
 
@@ -37,19 +40,33 @@ void StackingHandler::ShowCount() {
 
 void StackingHandler::Start() {
     if (!KeepsCount()) return;
-    countKey = PrefKeys::Key(PrefKeys::StackCount, PrefKeys::PathName(gameObject()));
+    const bool food = contents == PlayerContents::Food;
+    countKey =
+        PrefKeys::Key(food ? PrefKeys::StackCount : PrefKeys::TrayCount, PrefKeys::PathName(gameObject()));
     engine::PrefsStore& prefs = scene().Prefs();
-    if (!prefs.HasKey(countKey)) {
+    // Items already here (the sink's set laid first) are what the stack holds; nothing is laid
+    // over them. Trays are laid only from a save that keeps them: without it the sink lays its
+    // whole set.
+    if (!prefs.HasKey(countKey) || !soupsMade.empty() || (!food && !traysKept)) {
+        // A count left unread is put right with the first write.
+        countSaved = prefs.GetInt(countKey, 0);
         SaveCount();
         return;
     }
     int32_t count = std::clamp(prefs.GetInt(countKey, 0), 0, kMaxRestoredItems);
     if (itemLimit >= 0) count = std::min(count, itemLimit);
-    engine::Prefab prefab = itemPrefab ? itemPrefab : scene().FindTemplate(kFoodTemplate);
+    engine::Prefab prefab = food ? (itemPrefab ? itemPrefab : scene().FindTemplate(kFoodTemplate))
+                                 : scene().FindTemplate(kTrayTemplate);
     if (!prefab) count = 0;
     engine::Transform& pivot = Pivot();
     for (int32_t i = 0; i < count; ++i) {
         engine::GameObject& item = scene().Instantiate(prefab, pivot.Position(), glm::quat(1, 0, 0, 0));
+        if (auto* tray = item.GetComponent<TrayProfile>()) {
+            if (contents == PlayerContents::DirtyTray)
+                tray->EnableDirtyTray();
+            else
+                tray->EnableCleanTray();
+        }
         item.transform().SetParent(&pivot, true);
         item.transform().SetLocalPosition(glm::vec3(0, static_cast<float>(soupsMade.size()) * yOffset, 0));
         item.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
@@ -61,6 +78,9 @@ void StackingHandler::Start() {
     countSaved = prefs.GetInt(countKey, 0);
     // A count cut to the limit is written back as what the stack now holds.
     SaveCount();
+    // The guest who left these trays is gone, but the seat is not free until they are cleared.
+    if (!soupsMade.empty())
+        if (SittingPoint* owner = seat.Get()) owner->UseTheSpot();
 }
 
 // Written at each change, in the same step as the carrier's own count, so an item moving between

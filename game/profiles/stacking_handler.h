@@ -42,12 +42,14 @@ public:
     // stackPivot that the stack places over its drawn tower (TowerDisplay).
     int32_t maxDrawnItems = 0;
     engine::Ref<engine::Label> countBadge;
-    // A stack of bread keeps its count in the save and is laid again at the next launch, from
-    // itemPrefab (the machine that fills it says which; others use the scene's loaf) and never
-    // above itemLimit (below 0: none). Trays are not kept: the sink lays its whole set each launch.
+    // A stack keeps its count in the save and is laid again at the next launch, without a hop:
+    // bread from itemPrefab (the machine that fills it says which; others use the scene's loaf),
+    // never above itemLimit (below 0: none); trays from the scene's tray, clean or dirty as the
+    // stack holds them. A seat laid with dirty trays stays booked until they are collected.
     engine::Prefab itemPrefab;
     int32_t itemLimit = -1;
     static constexpr std::string_view kFoodTemplate = "Bread";
+    static constexpr std::string_view kTrayTemplate = "Tray";
     // A restored stack never lays more than this, whatever an edited save says.
     static constexpr int32_t kMaxRestoredItems = 1000;
 
@@ -76,11 +78,12 @@ public:
 private:
     engine::Transform& Pivot();
     void ShowCount();
-    bool KeepsCount() const { return contents == PlayerContents::Food; }
+    bool KeepsCount() const { return contents != PlayerContents::None; }
     void SaveCount();
 
     std::string countKey;
     int32_t countSaved = 0;  // what the save holds for this stack (0 when it holds nothing)
+    bool traysKept = false;  // the save held TraysLaid when the stack woke
 };
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/helpers/tower_display.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/shop_events.h"
+#include "game/profiles/machines/tray_profile.h"
 
 namespace game {
 
@@ -53,6 +54,8 @@ void StackingSystem::Awake() {
     if (isForAI && !workerSystem) workerSystem = GetComponent<WorkerHandBack>();
     if (ik) ik->SetEnabled(false);
     loadingFrom.reserve(4);
+    // Read before any Start: the sink writes it as it lays its set into a shop that had none.
+    traysKept = scene().Prefs().HasKey(PrefKeys::TraysLaid);
     ShowCount();
 }
 
@@ -62,47 +65,91 @@ void StackingSystem::Start() {
     RestoreCarried();
 }
 
+void StackingSystem::KeepHandsAs(int32_t number, bool restore) {
+    if (!isForAI || number < 0) return;
+    workerNumber = number;
+    restoresWorkerHands = restore;
+}
+
 void StackingSystem::RestoreCarried() {
-    if (isForAI) return;
-    engine::PrefsStore& prefs = scene().Prefs();
-    carriedKindSaved = prefs.GetInt(PrefKeys::CarriedKind, 0);
-    carriedCountSaved = prefs.GetInt(PrefKeys::CarriedCount, 0);
-    carriedRestored = true;
-    if (carriedKindSaved != static_cast<int32_t>(PlayerContents::Food) || !stackedItems.empty()) {
-        SaveCarried();
-        return;
+    if (isForAI && workerNumber < 0) return;
+    if (isForAI) {
+        carriedKindKey = PrefKeys::Key(PrefKeys::WorkerCarriedKind, workerNumber);
+        carriedCountKey = PrefKeys::Key(PrefKeys::WorkerCarriedCount, workerNumber);
+    } else {
+        carriedKindKey = PrefKeys::CarriedKind;
+        carriedCountKey = PrefKeys::CarriedCount;
     }
-    const int32_t count = std::clamp(carriedCountSaved, 0, std::max(capacity, 0));
-    engine::Prefab bread = scene().FindTemplate(StackingHandler::kFoodTemplate);
+    engine::PrefsStore& prefs = scene().Prefs();
+    carriedKindSaved = prefs.GetInt(carriedKindKey, 0);
+    carriedCountSaved = prefs.GetInt(carriedCountKey, 0);
+    carriedRestored = true;
+    const bool restores = isForAI ? restoresWorkerHands : true;
+    if (restores && stackedItems.empty()) {
+        switch (static_cast<PlayerContents>(carriedKindSaved)) {
+            case PlayerContents::Food:
+                LayCarried(PlayerContents::Food, carriedCountSaved);
+                break;
+            case PlayerContents::Tray:
+            case PlayerContents::DirtyTray:
+                // The player's trays were written by older games too, which laid them again from
+                // the sink: only a save that keeps trays has them in hand.
+                if (isForAI || traysKept)
+                    LayCarried(static_cast<PlayerContents>(carriedKindSaved), carriedCountSaved);
+                break;
+            case PlayerContents::None:
+                break;
+        }
+    }
+    // A count cut to the capacity is written back as what the carrier now holds.
+    SaveCarried();
+}
+
+void StackingSystem::LayCarried(PlayerContents kind, int32_t stored) {
+    // Dirty trays have no capacity: a carrier clearing tables takes every tray there is.
+    const int32_t most = kind == PlayerContents::DirtyTray
+                             ? StackingHandler::kMaxRestoredItems
+                             : std::min(capacity, StackingHandler::kMaxRestoredItems);
+    const int32_t count = std::clamp(stored, 0, std::max(most, 0));
+    engine::Prefab prefab = scene().FindTemplate(
+        kind == PlayerContents::Food ? StackingHandler::kFoodTemplate : StackingHandler::kTrayTemplate);
+    if (!prefab || count == 0) return;
+    const float height = StepHeight(kind);
+    const float forward = IsTray(kind) ? forwardOffsetForTray : 0;
     engine::Transform& point = StackPoint();
-    for (int32_t i = 0; bread && i < count; ++i) {
-        engine::GameObject& item = scene().Instantiate(bread, point.Position(), glm::quat(1, 0, 0, 0));
+    for (int32_t i = 0; i < count; ++i) {
+        engine::GameObject& item = scene().Instantiate(prefab, point.Position(), glm::quat(1, 0, 0, 0));
+        if (auto* tray = item.GetComponent<TrayProfile>()) {
+            if (kind == PlayerContents::DirtyTray)
+                tray->EnableDirtyTray();
+            else
+                tray->EnableCleanTray();
+        }
         item.transform().SetParent(&point, true);
-        item.transform().SetLocalPosition(glm::vec3(0, static_cast<float>(stackedItems.size()) * offset, 0));
+        item.transform().SetLocalPosition(
+            glm::vec3(0, static_cast<float>(stackedItems.size()) * height, forward));
         item.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
         stackedItems.emplace_back(item);
         TowerDisplay::ItemJoined(item, stackedItems.size() - 1, maxDrawnItems);
     }
-    curOffsetVal = static_cast<float>(stackedItems.size()) * offset;
-    if (!stackedItems.empty()) playerContents = PlayerContents::Food;
+    curOffsetVal = static_cast<float>(stackedItems.size()) * height;
+    playerContents = kind;
     ShowCount();
-    // A count cut to the capacity is written back as what the player now carries.
-    SaveCarried();
 }
 
 // Written at each change, in the same step as the station's own count.
 void StackingSystem::SaveCarried() {
-    if (isForAI || !carriedRestored) return;
+    if (!carriedRestored) return;
     const int32_t count = GetStackedItemsCount();
     const int32_t kind = static_cast<int32_t>(count > 0 ? playerContents : PlayerContents::None);
     engine::PrefsStore& prefs = scene().Prefs();
     if (kind != carriedKindSaved) {
         carriedKindSaved = kind;
-        prefs.SetInt(PrefKeys::CarriedKind, kind);
+        prefs.SetInt(carriedKindKey, kind);
     }
     if (count != carriedCountSaved) {
         carriedCountSaved = count;
-        prefs.SetInt(PrefKeys::CarriedCount, count);
+        prefs.SetInt(carriedCountKey, count);
     }
 }
 

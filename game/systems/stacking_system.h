@@ -4,6 +4,7 @@
 // station's stack, or drops its own onto it, one item per step, coroutineDelay apart, for as long
 // as the carrier stays at the station (the station stack counts it among its carriers present).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/anim/ik_solver.h"
@@ -65,6 +66,11 @@ public:
     // A loading run of this stack is going at that station.
     bool IsLoadingFrom(const StackingHandler& stackingHandler) const;
 
+    // A worker's hands are kept under `number` (its hiring order); `restore` lays again what the
+    // save says they held (a worker coming back at a launch), or else they start empty and the
+    // save is told so (a new hire). Called before the worker's first frame.
+    void KeepHandsAs(int32_t number, bool restore);
+
     void IncrementCapacityPlayer();
     // The capacity the next capacity upgrade gives.
     int32_t CapacityAfterUpgrade() const;
@@ -84,14 +90,21 @@ private:
     void Pulse();
     void RaiseCapacity(bool forWorkers);
     void ShowCount();
-    // The player's carried stack is kept in the save (kind and count) and its bread laid again at
-    // the next launch, never above its capacity. Carried trays come back from the sink instead,
-    // and a worker starts each launch anew at its default post.
+    // The carried stack is kept in the save (kind and count) and laid again at the next launch,
+    // never above its capacity (dirty trays have none): the player's always, a worker's once its
+    // manager says under which number (KeepHandsAs). The player's carried trays are laid only
+    // from a save that keeps trays (an older one gets them back from the sink).
     void SaveCarried();
     void RestoreCarried();
+    void LayCarried(PlayerContents kind, int32_t count);
 
+    std::string carriedKindKey;
+    std::string carriedCountKey;
     int32_t carriedKindSaved = 0;
     int32_t carriedCountSaved = 0;
+    int32_t workerNumber = -1;  // a worker's hands are kept under this number (-1: not kept)
+    bool restoresWorkerHands = false;
+    bool traysKept = false;        // the save held TraysLaid when the shop woke
     bool carriedRestored = false;  // nothing is written before the save has been read
 };
 

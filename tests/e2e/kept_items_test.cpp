@@ -1,7 +1,9 @@
-// Money lying in piles, bread on stations and in the player's hands are kept across a close of the
-// game: laid again at the next launch, within the stations' limits, and never granted twice.
+// Money lying in piles, bread and trays on stations and in the hands of the player and the
+// workers are kept across a close of the game: laid again at the next launch, within the
+// stations' and carriers' limits, and never granted twice.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,13 +19,18 @@
 #include "engine/store/prefs_store.h"
 #include "game/enumerators/player_contents.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
 #include "game/managers/boarding_manager.h"
 #include "game/managers/cash_manager.h"
+#include "game/managers/workers_manager.h"
+#include "game/profiles/dining_table_profile.h"
+#include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/machines/soup_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
 #include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
 
 namespace {
 
@@ -40,13 +47,34 @@ app::SessionOptions InMemory(StoreValues start = {}) {
 }
 
 // What the shop holds, object by object.
+using Hands = std::pair<game::PlayerContents, int32_t>;
+
+bool IsTray(game::PlayerContents kind) {
+    return kind == game::PlayerContents::Tray || kind == game::PlayerContents::DirtyTray;
+}
+
 struct Held {
     std::map<std::string, int32_t> piles;   // notes of each pile, the starting pile left out
     std::map<std::string, int32_t> stacks;  // items of each bread stack
+    std::map<std::string, int32_t> trays;   // trays of each tray stack
+    std::vector<Hands> workers;             // each worker's hands, in hiring order
     int32_t startPile = 0;
     int32_t carried = 0;
     game::PlayerContents carriedKind = game::PlayerContents::None;
     int32_t wallet = 0;
+
+    // Every tray in a place that keeps it: stacks, the player's and the workers' hands.
+    int32_t TraysKept() const {
+        int32_t sum = IsTray(carriedKind) ? carried : 0;
+        for (const auto& [path, n] : trays) sum += n;
+        for (const auto& [kind, n] : workers) sum += IsTray(kind) ? n : 0;
+        return sum;
+    }
+    int32_t WorkerItems() const {
+        int32_t sum = 0;
+        for (const auto& [kind, n] : workers) sum += n;
+        return sum;
+    }
 
     int32_t PileNotes() const {
         int32_t sum = 0;
@@ -69,14 +97,22 @@ Held Look(engine::Scene& scene) {
         else
             held.piles[pile->gameObject().Path()] = pile->HeldNotes();
     }
-    for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>())
+    for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>()) {
         if (stack->contents == game::PlayerContents::Food)
             held.stacks[stack->gameObject().Path()] = static_cast<int32_t>(stack->soupsMade.size());
+        else if (IsTray(stack->contents))
+            held.trays[stack->gameObject().Path()] = static_cast<int32_t>(stack->soupsMade.size());
+    }
     for (game::StackingSystem* carrier : scene.FindObjectsOfType<game::StackingSystem>())
         if (!carrier->isForAI) {
             held.carried = carrier->GetStackedItemsCount();
             held.carriedKind = carrier->playerContents;
         }
+    if (const game::WorkersManager* roster = game::WorkersManager::Instance(scene))
+        for (const auto& worker : roster->curWorkers)
+            if (worker && worker->stackingSystem)
+                held.workers.emplace_back(worker->stackingSystem->playerContents,
+                                          worker->stackingSystem->GetStackedItemsCount());
     if (const game::CashManager* wallet = game::CashManager::Instance(scene)) held.wallet = wallet->totalCash;
     return held;
 }
@@ -84,7 +120,9 @@ Held Look(engine::Scene& scene) {
 bool IsKeptItemKey(std::string_view key) {
     using game::PrefKeys;
     return key.starts_with(PrefKeys::PileNotes) || key.starts_with(PrefKeys::StackCount) ||
-           key.starts_with(PrefKeys::CarriedKind) || key.starts_with(PrefKeys::CarriedCount);
+           key.starts_with(PrefKeys::CarriedKind) || key.starts_with(PrefKeys::CarriedCount) ||
+           key.starts_with(PrefKeys::TrayCount) || key.starts_with(PrefKeys::TraysLaid) ||
+           key.starts_with(PrefKeys::WorkerCarriedKind) || key.starts_with(PrefKeys::WorkerCarriedCount);
 }
 
 // Every frame the store says what the scene holds, so a close at any moment keeps all of it once.
@@ -97,9 +135,10 @@ void ExpectTheStoreMirrorsTheShop(engine::Scene& scene, engine::PrefsStore& stor
             ASSERT_EQ(store.GetInt(key, 0), pile->HeldNotes()) << key << " at frame " << frame;
         }
     for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>())
-        if (stack->contents == game::PlayerContents::Food) {
-            const std::string key =
-                PrefKeys::Key(PrefKeys::StackCount, PrefKeys::PathName(stack->gameObject()));
+        if (stack->contents != game::PlayerContents::None) {
+            const std::string key = PrefKeys::Key(
+                stack->contents == game::PlayerContents::Food ? PrefKeys::StackCount : PrefKeys::TrayCount,
+                PrefKeys::PathName(stack->gameObject()));
             ASSERT_EQ(store.GetInt(key, 0), static_cast<int32_t>(stack->soupsMade.size()))
                 << key << " at frame " << frame;
         }
@@ -107,6 +146,25 @@ void ExpectTheStoreMirrorsTheShop(engine::Scene& scene, engine::PrefsStore& stor
         if (!carrier->isForAI)
             ASSERT_EQ(store.GetInt(PrefKeys::CarriedCount, 0), carrier->GetStackedItemsCount())
                 << "at frame " << frame;
+    if (const game::WorkersManager* roster = game::WorkersManager::Instance(scene))
+        for (size_t i = 0; i < roster->curWorkers.size(); ++i)
+            if (const game::WorkerSystem* worker = roster->curWorkers[i].Get()) {
+                const game::StackingSystem& hands = *worker->stackingSystem;
+                const auto n = static_cast<int32_t>(i);
+                const int32_t count = hands.GetStackedItemsCount();
+                ASSERT_EQ(store.GetInt(PrefKeys::Key(PrefKeys::WorkerCarriedCount, n), 0), count)
+                    << "worker " << i << " at frame " << frame;
+                ASSERT_EQ(store.GetInt(PrefKeys::Key(PrefKeys::WorkerCarriedKind, n), 0),
+                          static_cast<int32_t>(count > 0 ? hands.playerContents : game::PlayerContents::None))
+                    << "worker " << i << " at frame " << frame;
+            }
+}
+
+// The sink's whole set, in the shop's places: what guests held when the game closed is laid
+// again at the sink.
+int32_t SinkSet(engine::Scene& scene) {
+    const auto* sink = scene.FindObjectOfType<game::SinkMachineProfile>();
+    return sink ? sink->numberOfDishes : 0;
 }
 
 TEST(KeptItems, ARelaunchLaysAgainThePilesStacksAndCarriedBreadOfTheClosedGame) {
@@ -213,6 +271,146 @@ TEST(KeptItems, ARestoredStackKeepsItsStationsLimitAndTheCarriedStackItsCapacity
     EXPECT_EQ(store.GetInt("CarriedCount", -1), 5);
     EXPECT_EQ(store.GetInt("PileNotesCounterCash", -1), 0);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// A shop past its onboarding with every zone paid, the cashier, the washer and three workers.
+StoreValues WorkersShop() {
+    StoreValues save = {{"Added", 1},        {"TotalCash", 0},        {"TutDone", 1},
+                        {"WorkersCount", 3}, {"HasCounterDineIn", 1}, {"HasHelperDineIn", 1},
+                        {"HasHelper0", 1}};
+    for (int id = 0; id < 12; ++id) save.emplace_back("Unlock" + std::to_string(id), 1);
+    return save;
+}
+
+// The workers carry bread and trays, guests leave dirty trays on the seats and hold clean ones
+// while they eat; closed at such a moment, the next launch has every tray and item where it was,
+// the guests' trays back at the sink, and the seats with trays on them still booked.
+TEST(KeptItems, ARelaunchKeepsEveryTrayAndWhatTheWorkersHold) {
+    engine::Log::SetEcho(false);
+    const int errorsBefore = engine::Log::ErrorCount();
+    app::Session session(InMemory(WorkersShop()));
+    Held before;
+    long closedAt = -1;
+    std::atomic<bool> stop{false};
+    const auto dirtySeat = [](const Held& held) {
+        for (const auto& [path, n] : held.trays)
+            if (path.find("Seat") != std::string::npos && n > 0) return true;
+        return false;
+    };
+    const auto workerWithTrays = [](const Held& held) {
+        for (const auto& [kind, n] : held.workers)
+            if (IsTray(kind) && n > 0) return true;
+        return false;
+    };
+    app::RunHeadless(session, 20 * 60 * 60, kFrame, &stop, {}, [&](long next) {
+        engine::Scene& scene = session.GetScene();
+        if (closedAt < 0 && next > 60 * 60) {
+            const Held now = Look(scene);
+            if (workerWithTrays(now) && dirtySeat(now) && now.TraysKept() < SinkSet(scene)) {
+                before = now;
+                closedAt = next;
+                session.Relaunch();
+                return;
+            }
+        }
+        if (closedAt >= 0 && next == closedAt + 1) {
+            const Held after = Look(scene);
+            EXPECT_EQ(after.workers, before.workers);
+            EXPECT_EQ(after.stacks, before.stacks);
+            EXPECT_EQ(after.piles, before.piles);
+            EXPECT_EQ(after.wallet, before.wallet);
+            // The trays the guests held come back to the clean shelf; every other one lies where it did.
+            const int32_t withGuests = SinkSet(scene) - before.TraysKept();
+            for (const auto& [path, n] : before.trays)
+                EXPECT_EQ(after.trays.at(path), n + (path == "CleanShelf/Stack" ? withGuests : 0)) << path;
+            EXPECT_EQ(after.TraysKept(), SinkSet(scene));
+            for (game::SittingPoint* seat : scene.FindObjectsOfType<game::SittingPoint>())
+                if (!seat->stackingHandler->soupsMade.empty())
+                    EXPECT_TRUE(seat->IsOccupied())
+                        << seat->gameObject().Path() << " is free under its trays";
+        }
+        if (next % 60 == 0) EXPECT_LE(Look(scene).TraysKept(), SinkSet(scene)) << "at frame " << next;
+        ExpectTheStoreMirrorsTheShop(scene, session.Store(), next);
+        // Two minutes more, with the shop's rules checked every frame.
+        if (closedAt >= 0 && next > closedAt + 2 * 60 * 60) stop = true;
+    });
+    ASSERT_GE(closedAt, 0) << "no worker carried trays while a seat held some: the test shows nothing";
+    EXPECT_GT(before.WorkerItems(), 0);
+    EXPECT_EQ(session.Launches(), 2);
+    // The debug build checks the shop's rules every frame: seat bookings, stack limits, claims.
+    EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);
+}
+
+// A save from before trays were kept: its carried trays were laid again by the sink, and still are;
+// nothing is in hand twice.
+TEST(KeptItems, ASaveFromBeforeTraysWereKeptGetsTheSinksWholeSetOnce) {
+    const int32_t tray = static_cast<int32_t>(game::PlayerContents::Tray);
+    app::Session session(InMemory({{"Added", 1},
+                                   {"TotalCash", 80},
+                                   {"TutDone", 1},
+                                   {"Unlock0", 1},
+                                   {"Unlock1", 1},
+                                   {"Unlock2", 1},
+                                   {"Unlock3", 1},  // the sink
+                                   {"CarriedKind", tray},
+                                   {"CarriedCount", 3}}));
+    app::RunHeadless(session, 2, kFrame, nullptr);
+    engine::Scene& scene = session.GetScene();
+    const Held held = Look(scene);
+    EXPECT_EQ(held.carried, 0);
+    EXPECT_EQ(held.trays.at("CleanShelf/Stack"), SinkSet(scene));
+    EXPECT_EQ(held.TraysKept(), SinkSet(scene));
+    EXPECT_EQ(held.wallet, 80);
+    EXPECT_EQ(session.Store().GetInt("TraysLaid", 0), 1);
+    EXPECT_EQ(session.Store().GetInt("CarriedCount", -1), 0);
+}
+
+// Whatever the save says, trays and a worker's bread come back within the carriers' capacities;
+// a seat laid with trays is booked for nobody, so no guest is sent to it; the sink lays only what
+// no place holds.
+TEST(KeptItems, RestoredTraysAndWorkersHandsKeepTheirLimitsAndTheSeatsStayBooked) {
+    const int32_t tray = static_cast<int32_t>(game::PlayerContents::Tray);
+    const int32_t food = static_cast<int32_t>(game::PlayerContents::Food);
+    app::Session session(InMemory({{"Added", 1},
+                                   {"TotalCash", 0},
+                                   {"TutDone", 1},
+                                   {"Unlock0", 1},
+                                   {"Unlock1", 1},
+                                   {"Unlock2", 1},
+                                   {"Unlock3", 1},
+                                   {"Unlock7", 1},  // the HR office
+                                   {"WorkersCount", 1},
+                                   {"LimitFalse", 4},
+                                   {"TraysLaid", 1},
+                                   {"CarriedKind", tray},
+                                   {"CarriedCount", 999},
+                                   {"TrayCountTableASeatWSpot", 1},
+                                   {"TrayCountTableASeatESpot", 1},
+                                   {"WorkerCarriedKind0", food},
+                                   {"WorkerCarriedCount0", 999}}));
+    engine::Scene& scene = session.GetScene();
+    app::RunHeadless(session, 2, kFrame, nullptr);
+    const Held held = Look(scene);
+    EXPECT_EQ(held.carried, 4);
+    EXPECT_EQ(held.carriedKind, game::PlayerContents::Tray);
+    EXPECT_EQ(held.trays.at("TableA/SeatW/Spot"), 1);
+    EXPECT_EQ(held.trays.at("TableA/SeatE/Spot"), 1);
+    EXPECT_EQ(held.trays.at("CleanShelf/Stack"), 0) << "the set is all in the shop already";
+    EXPECT_EQ(held.TraysKept(), SinkSet(scene));
+    const auto* roster = game::WorkersManager::Instance(scene);
+    ASSERT_NE(roster, nullptr);
+    ASSERT_EQ(roster->curWorkers.size(), 1u);
+    const game::StackingSystem& hands = *roster->curWorkers[0]->stackingSystem;
+    EXPECT_EQ(hands.playerContents, game::PlayerContents::Food);
+    EXPECT_EQ(hands.GetStackedItemsCount(), hands.capacity);
+    EXPECT_EQ(session.Store().GetInt("WorkerCarriedCount0", -1), hands.capacity);
+    EXPECT_EQ(session.Store().GetInt("CarriedCount", -1), 4);
+    for (game::DiningTableProfile* table : scene.FindObjectsOfType<game::DiningTableProfile>()) {
+        if (table->gameObject().Path() != "TableA") continue;
+        for (const auto& seat : table->sittingPoints) EXPECT_TRUE(seat->IsOccupied());
+        EXPECT_FALSE(table->AnySpotAvailable());
+        EXPECT_EQ(table->CheckForSittingPosition(), nullptr) << "a guest sent to a seat under dirty trays";
+    }
 }
 
 }  // namespace

@@ -73,6 +73,18 @@ protected:
         wallet = game::CashManager::Instance(*scene);
         ASSERT_TRUE(carry && stick && wallet);
     }
+    // The game closed and opened again on the save an older game would have written at this
+    // moment: one that does not keep trays (their keys left out).
+    void LoadWithoutKeptTrays() {
+        std::vector<std::pair<std::string, engine::PrefValue>> older;
+        for (const std::string& key : prefs->Keys()) {
+            if (key.starts_with(game::PrefKeys::TrayCount) || key == game::PrefKeys::TraysLaid) continue;
+            if (std::optional<engine::PrefValue> value = prefs->Find(key)) older.emplace_back(key, *value);
+        }
+        session.reset();
+        session = std::make_unique<app::Session>(testing::ShippedShop(1, std::move(older)));
+        Load();
+    }
 
     engine::GameObject& Find(const std::string& path) {
         engine::GameObject* o = scene->Find(path);
@@ -525,34 +537,44 @@ TEST_F(OnboardingShop, RelaunchingThroughTheFirstMissionsNeverGrantsTheStartingP
 // set again); the bread left on the counter is. Relaunched at "Clean The Table!" or at "Clean The
 // Dishes!", a player who does what the captions say is led to serve the next guest first, with
 // the bread already there, and finishes the mission with it.
-TEST_F(OnboardingShop, RelaunchedWithNothingToCleanTheCaptionsLeadToTheNextGuest) {
+TEST_F(OnboardingShop, RelaunchedMidwayTheCaptionsFollowWhatWasKeptAndLeadToTheNextGuest) {
     Load();
     Frame();
     std::vector<std::string> seen;
     ASSERT_TRUE(Collect("StartCash", Find("StartCash").transform().Position())) << failure;
     ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanTheTable, seen)) << failure;
 
-    // Relaunched while the first guest eats: the tray it leaves will never be.
+    // Relaunched while the first guest eats: the tray it leaves will never be, and the trays still
+    // in hand are to go on the counter.
     Load();
     Frame();
     ASSERT_EQ(boarding->curState, BoardingState::CleanTheTable);
     EXPECT_NE(Caption(), "Clean The Table!") << "no table to clean";
+    ASSERT_EQ(carry->playerContents, game::PlayerContents::Tray) << "the trays in hand were not kept";
     seen.clear();
     ASSERT_TRUE(FollowTheCaptions(BoardingState::PickDirtyDishes, seen)) << failure;
-    const std::vector<std::string> toTheTable = {"Pick A Tray!", "Drop Tray On Counter!", "Take The Order!",
+    const std::vector<std::string> toTheTable = {"Drop Tray On Counter!", "Take The Order!",
                                                  "Let The Guest Eat!", "Clean The Table!"};
     EXPECT_EQ(seen, toTheTable);
 
-    // Relaunched with the dishes at the sink: they are gone too.
+    // Relaunched with the dishes at the sink: they are kept, and washing them is what is left.
     ASSERT_TRUE(FollowTheCaptions(BoardingState::CleanDishes, seen)) << failure;
     Load();
+    Frame();
+    ASSERT_EQ(boarding->curState, BoardingState::CleanDishes);
+    EXPECT_EQ(Caption(), "Clean The Dishes!");
+
+    // The same moment in a save of an older game, which kept no trays: no dish to clean, and the
+    // captions lead to the next guest's.
+    LoadWithoutKeptTrays();
     Frame();
     ASSERT_EQ(boarding->curState, BoardingState::CleanDishes);
     EXPECT_NE(Caption(), "Clean The Dishes!") << "no dish to clean";
     seen.clear();
     ASSERT_TRUE(FollowTheCaptions(BoardingState::HireCashier, seen)) << failure;
-    std::vector<std::string> toTheSink = toTheTable;
-    toTheSink.insert(toTheSink.end(), {"Throw Dishes In The Sink!", "Clean The Dishes!"});
+    const std::vector<std::string> toTheSink = {
+        "Pick A Tray!",     "Drop Tray On Counter!",     "Take The Order!",  "Let The Guest Eat!",
+        "Clean The Table!", "Throw Dishes In The Sink!", "Clean The Dishes!"};
     EXPECT_EQ(seen, toTheSink);
     EXPECT_EQ(prefs->GetInt(game::PrefKeys::TutIndex, -1), 12);
     EXPECT_EQ(engine::Log::ErrorCount(), errorsBefore);

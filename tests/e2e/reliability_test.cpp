@@ -32,8 +32,12 @@
 #include "game/enumerators/player_contents.h"
 #include "game/helpers/pref_keys.h"
 #include "game/managers/cash_manager.h"
+#include "game/managers/workers_manager.h"
+#include "game/profiles/machines/sink_machine_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/cash_generation_system.h"
+#include "game/systems/stacking_system.h"
+#include "game/systems/worker/worker_system.h"
 
 namespace {
 
@@ -124,9 +128,10 @@ std::string FileState(const fs::path& path) {
 }
 
 // Opens a copy of the save as the next launch would and compares what the shop then holds with
-// what the save says: the wallet, each cash pile's notes and each bread stack's items. Returns the
-// notes and items the save kept, so a caller can tell the check saw some.
-int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir) {
+// what the save says: the wallet, each cash pile's notes, each bread or tray stack's items, and
+// what the player and each worker hold. Returns the notes and items the save kept, so a caller
+// can tell the check saw some.
+int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir, int32_t& traysKept) {
     const fs::path copy = dir / "reopened.db";
     for (const char* suffix : {"", "-wal", "-shm"}) {
         fs::path from = save, to = copy;
@@ -161,13 +166,69 @@ int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir) {
             EXPECT_EQ(pile->HeldNotes(), notes) << key;
             kept += notes;
         }
+        const bool keepsTrays = savedInt(std::string(game::PrefKeys::TraysLaid)).has_value();
+        const auto* sink = scene.FindObjectOfType<game::SinkMachineProfile>();
+        int32_t trays = 0;
+        int32_t shelfSaved = 0;
         for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>()) {
-            if (stack->contents != game::PlayerContents::Food) continue;
-            const std::string key = game::PrefKeys::Key(game::PrefKeys::StackCount,
-                                                        game::PrefKeys::PathName(stack->gameObject()));
+            if (stack->contents == game::PlayerContents::None) continue;
+            const bool food = stack->contents == game::PlayerContents::Food;
+            if (!food && !keepsTrays) continue;
+            const std::string key =
+                game::PrefKeys::Key(food ? game::PrefKeys::StackCount : game::PrefKeys::TrayCount,
+                                    game::PrefKeys::PathName(stack->gameObject()));
             const int32_t items = savedInt(key).value_or(0);
-            EXPECT_EQ(static_cast<int32_t>(stack->soupsMade.size()), items) << key;
             kept += items;
+            if (!food) trays += items;
+            // The shelf the sink lays onto also gets the trays guests held: checked below.
+            if (sink && sink->cleanStack.Get() == stack) {
+                shelfSaved = items;
+                continue;
+            }
+            EXPECT_EQ(static_cast<int32_t>(stack->soupsMade.size()), items) << key;
+        }
+        // The hands: the player's under CarriedKind and CarriedCount, each worker's by its number.
+        const auto expectHands = [&](const game::StackingSystem& hands, const std::string& kindKey,
+                                     const std::string& countKey, bool handsKeepTrays) {
+            const int32_t kind = savedInt(kindKey).value_or(0);
+            const bool tray = kind == static_cast<int32_t>(game::PlayerContents::Tray) ||
+                              kind == static_cast<int32_t>(game::PlayerContents::DirtyTray);
+            const int32_t items = tray && !handsKeepTrays ? 0 : savedInt(countKey).value_or(0);
+            EXPECT_EQ(hands.GetStackedItemsCount(), items) << countKey;
+            if (items > 0) EXPECT_EQ(static_cast<int32_t>(hands.playerContents), kind) << kindKey;
+            kept += items;
+            if (tray) trays += items;
+        };
+        for (game::StackingSystem* hands : scene.FindObjectsOfType<game::StackingSystem>())
+            if (!hands->isForAI)
+                expectHands(*hands, std::string(game::PrefKeys::CarriedKind),
+                            std::string(game::PrefKeys::CarriedCount), keepsTrays);
+        if (const game::WorkersManager* roster = game::WorkersManager::Instance(scene))
+            for (size_t i = 0; i < roster->curWorkers.size(); ++i)
+                if (const game::WorkerSystem* worker = roster->curWorkers[i].Get()) {
+                    const auto n = static_cast<int32_t>(i);
+                    expectHands(*worker->stackingSystem,
+                                game::PrefKeys::Key(game::PrefKeys::WorkerCarriedKind, n),
+                                game::PrefKeys::Key(game::PrefKeys::WorkerCarriedCount, n), true);
+                }
+        // What no place held (the trays guests had) the sink lays again, so the set is whole.
+        traysKept = trays;
+        if (sink && keepsTrays) {
+            EXPECT_EQ(static_cast<int32_t>(sink->cleanStack->soupsMade.size()),
+                      shelfSaved + std::max(0, sink->numberOfDishes - trays))
+                << "the clean shelf: its own trays and those the guests held";
+            int32_t inShop = 0;
+            for (game::StackingHandler* stack : scene.FindObjectsOfType<game::StackingHandler>())
+                if (stack->contents == game::PlayerContents::Tray ||
+                    stack->contents == game::PlayerContents::DirtyTray)
+                    inShop += static_cast<int32_t>(stack->soupsMade.size());
+            for (game::StackingSystem* hands : scene.FindObjectsOfType<game::StackingSystem>())
+                if (hands->playerContents == game::PlayerContents::Tray ||
+                    hands->playerContents == game::PlayerContents::DirtyTray)
+                    inShop += hands->GetStackedItemsCount();
+            EXPECT_LE(trays, sink->numberOfDishes) << "the save holds more trays than the set";
+            EXPECT_EQ(inShop, sink->numberOfDishes)
+                << "the trays of the set, after the sink laid the missing";
         }
     }
     for (const char* suffix : {"", "-wal", "-shm"}) {
@@ -204,6 +265,7 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
     std::string fileState;   // what the save held after the previous kill
     std::string freshStart;  // the state a run on an empty save starts from
     int runsThatKeptItems = 0;
+    int runsThatKeptTrays = 0;
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         const fs::path log = dir / ("state-" + std::to_string(run) + ".log");
@@ -246,12 +308,15 @@ TEST(Reliability, ASaveKilledAtRandomMomentsHoldsAStateOfTheLastQuarterSecondAnd
         EXPECT_TRUE(found) << "the save holds a state the run did not pass through in the last 0.25 s: "
                            << fileState << "\nlast logged: " << states.back().state;
         // Reopened, the shop holds the money and bread that state says: none lost, none doubled.
-        if (ExpectReopenedHoldsTheSave(save, dir) > 0) ++runsThatKeptItems;
+        int32_t trays = 0;
+        if (ExpectReopenedHoldsTheSave(save, dir, trays) > 0) ++runsThatKeptItems;
+        if (trays > 0) ++runsThatKeptTrays;
         if (::testing::Test::HasFailure()) break;
     }
 
     EXPECT_GT(runsThatKeptItems, 0) << "no kill left notes in a pile or bread on a stack";
-    std::cout << runsThatKeptItems << " of 50 kills left notes or bread to restore\n";
+    std::cout << runsThatKeptItems << " of 50 kills left notes, bread or trays to restore, "
+              << runsThatKeptTrays << " trays\n";
 
     // A last run plays on from the save to its end and reports no error.
     const fs::path log = dir / "state-last.log";

@@ -1,5 +1,10 @@
 #include "game/profiles/machines/sink_machine_profile.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/type_builder.h"
 #include "engine/physics/collider.h"
@@ -10,6 +15,7 @@
 #include "game/profiles/machines/tray_profile.h"
 #include "game/profiles/stacking_handler.h"
 #include "game/systems/player/player_movement.h"
+#include "game/systems/stacking_system.h"
 
 namespace game {
 
@@ -34,17 +40,37 @@ void SinkMachineProfile::Awake() {
     washingDelayPerDish = prefs.GetFloat(PrefKeys::Key("ServeTime", prefsId), washingDelayPerDish);
     hasWorker = prefs.GetInt(PrefKeys::Key("HasHelper", prefsId), 0) != 0;
     if (hasWorker && workerObj) workerObj->SetActive(true);
+    traysKept = prefs.HasKey(PrefKeys::TraysLaid);
 }
 
 void SinkMachineProfile::Start() {
     curTimer = washingDelayPerDish;
     tut = BoardingManager::Instance(scene());
-    SpawnCleanDishes();
+    if (traysKept) {
+        // The stacks and carriers lay their own trays in their Start, some after this one.
+        topUpDue = true;
+        return;
+    }
+    SpawnCleanDishes(numberOfDishes);
+    if (dishPrefab && numberOfDishes > 0) scene().Prefs().SetInt(PrefKeys::TraysLaid, 1);
 }
 
-void SinkMachineProfile::SpawnCleanDishes() {
-    if (!dishPrefab) return;
-    for (int32_t i = 0; i < numberOfDishes; ++i) {
+int32_t SinkMachineProfile::TraysInTheShop() const {
+    const engine::Scene& s = scene();
+    int64_t trays = 0;
+    for (const StackingHandler* stack : s.FindObjectsOfType<StackingHandler>())
+        if (stack->contents == PlayerContents::Tray || stack->contents == PlayerContents::DirtyTray)
+            trays += static_cast<int64_t>(stack->soupsMade.size());
+    for (const StackingSystem* carrier : s.FindObjectsOfType<StackingSystem>())
+        if (carrier->playerContents == PlayerContents::Tray ||
+            carrier->playerContents == PlayerContents::DirtyTray)
+            trays += carrier->GetStackedItemsCount();
+    return static_cast<int32_t>(std::min<int64_t>(trays, std::numeric_limits<int32_t>::max()));
+}
+
+void SinkMachineProfile::SpawnCleanDishes(int32_t count) {
+    if (!dishPrefab || !cleanStack) return;
+    for (int32_t i = 0; i < count; ++i) {
         engine::GameObject& dish =
             scene().Instantiate(dishPrefab, transform().Position(), glm::quat(1, 0, 0, 0));
         if (auto* tray = dish.GetComponent<TrayProfile>()) tray->EnableCleanTray();
@@ -61,6 +87,14 @@ void SinkMachineProfile::OnTriggerExit(engine::Collider& other) {
 }
 
 void SinkMachineProfile::Update() {
+    if (topUpDue) {
+        topUpDue = false;
+        const int32_t held = TraysInTheShop();
+        SpawnCleanDishes(numberOfDishes - held);
+        if (held > numberOfDishes)
+            engine::Log::Warning(gameObject().Path() + ": the save lays " + std::to_string(held) +
+                                 " trays, more than the sink's set of " + std::to_string(numberOfDishes));
+    }
     auto& tweens = engine::Tweens::Of(scene());
     // Idle: nobody to wash, or nothing to wash. The pause keeps the tray's remaining time.
     if ((!hasWorker && !isPlayerTriggering) || dirtyStack->soupsMade.empty()) {

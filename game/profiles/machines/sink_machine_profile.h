@@ -1,6 +1,9 @@
 #pragma once
 // The dish sink: washes one dirty tray at a time from dirtyStack onto cleanStack, while the
-// player stands at it or at any time once it has its helper. Starts with a few clean trays.
+// player stands at it or at any time once it has its helper. Its set of numberOfDishes trays is
+// laid onto cleanStack the first time; from then on each tray is kept where it lies across a
+// relaunch, and at a launch the sink lays again only the trays no place holds (those that were
+// with guests, who do not come back), so the shop always has its whole set.
 #include <cstdint>
 
 #include "engine/core/component.h"
@@ -39,9 +42,16 @@ public:
     void OnTriggerExit(engine::Collider& other) override;
 
     void UpgradeTheItem();
-    void SpawnCleanDishes();
+    // Lays `count` clean trays onto cleanStack, each hopping there from the sink.
+    void SpawnCleanDishes(int32_t count);
+    // Trays on the shop's tray stacks and in carriers' hands.
+    int32_t TraysInTheShop() const;
 
     static void Describe(engine::TypeBuilder<SinkMachineProfile>& t);
+
+private:
+    bool traysKept = false;  // the save held TraysLaid when the shop woke
+    bool topUpDue = false;   // lay the missing trays at the first frame, once every place is laid
 };
 
 }  // namespace game

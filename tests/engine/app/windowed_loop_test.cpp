@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/camera/camera.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/core/wall_clock.h"
 #include "engine/ui/screen.h"
 
 namespace engine {
@@ -84,6 +86,26 @@ TEST_F(WindowedLoopTest, ScreenshotStepsFixedFramesAndWritesTheLastUnshown) {
     failing.screenshotWorks = false;
     WindowedLoop again(failing, game, options);
     EXPECT_FALSE(again.Run());
+}
+
+// The calendar clock is the time the game was seen running: a pause stops the shop, not the
+// clock, so the minutes in the menu are never counted as time away at the next start.
+TEST_F(WindowedLoopTest, ThePausedTimeMovesTheCalendarClockOnButNotTheShop) {
+    WallClock::Of(scene).Simulate(WallClock::kSimulatedStart);
+    WindowedRunOptions options;
+    options.seconds = 1.0;
+    platform.frameCost = 0.25;
+    int frame = 0;
+    game.onShown = [&](WindowedLoop&) {
+        ++frame;
+        game.paused = frame >= 2 && frame < 42;  // forty frames of a quarter second: ten seconds
+    };
+    WindowedLoop loop(platform, game, options);
+    ASSERT_TRUE(loop.Run());
+    const double played = scene.GetTime().unscaledTime;
+    EXPECT_LT(played, 1.5) << "the pause stepped the shop";
+    EXPECT_EQ(WallClock::Of(scene).Now(),
+              WallClock::kSimulatedStart + static_cast<int64_t>(std::floor(played + 10.0)));
 }
 
 TEST_F(WindowedLoopTest, TimedRunCountsPlayNotPausesAndClampsStalls) {

@@ -106,6 +106,91 @@ TEST_F(OfflineEarningsTest, ASessionWithACashierSetsTheRateAndTheNextStartPaysIt
     EXPECT_EQ(sheet->alpha, 0.0f);
 }
 
+// Minutes in the pause menu are minutes the game was seen running: the help earns nothing while
+// the shop stands still, and the next start does not pay them as time away either.
+TEST_F(OfflineEarningsTest, APauseIsNotTimeAway) {
+    prefs->SetInt(PrefKeys::OfflineRate, 100);
+    Launch(kMonday);
+    Start();
+    engine::EngineLoop::RunSeconds(*scene, 30.0);
+    // Ten minutes paused, as the window passes them: the clock moves on, the frames do not.
+    for (int frame = 0; frame < 600 * 4; ++frame) {
+        engine::WallClock::Of(*scene).Pass(0.25);
+        earnings->StillSeen();
+    }
+    EXPECT_NEAR(*Stored(PrefKeys::LastSeen), kMonday + 630, 1) << "kept through the pause";
+    const int32_t seen = *Stored(PrefKeys::LastSeen);
+    // Closed at the end of the pause and started again at once: no time away.
+    Launch(seen + 1);
+    Start();
+    EXPECT_EQ(earnings->Pending(), 0);
+    EXPECT_EQ(sheet->alpha, 0.0f);
+    // Without hired help the pause writes nothing, as a frame would not.
+    scene.reset();
+    prefs = engine::PrefsStore::InMemory();
+    Launch(kMonday, false);
+    Start();
+    engine::WallClock::Of(*scene).Pass(600);
+    earnings->StillSeen();
+    EXPECT_EQ(Stored(PrefKeys::LastSeen), std::nullopt);
+}
+
+// Collected, the amount flies to the player as banknotes: the wallet gains each note's share as it
+// lands, and what is still in the air waits in the save, so the money is counted once whether
+// the flight ends, Collect is pressed again, or the game is killed on the way.
+TEST_F(OfflineEarningsTest, CollectFliesTheAmountToThePlayerAsNotesCreditedOnceAsTheyLand) {
+    prefs->SetInt(PrefKeys::OfflineRate, 101);
+    prefs->SetInt(PrefKeys::LastSeen, static_cast<int32_t>(kMonday));
+    const auto launchWithNotes = [&](int64_t clock) {
+        Launch(clock);
+        engine::Scene& s = *scene;
+        auto build = s.Build();
+        engine::GameObject& note = s.CreateTemplate("Banknote");
+        earnings->notePrefab = engine::Prefab{&note};
+        earnings->collector = &s.CreateObject("Player").transform();
+    };
+    launchWithNotes(kMonday + 3600);
+    Start();
+    const int32_t owed = earnings->Pending();
+    ASSERT_EQ(owed, 1818);  // 30 % of an hour at $101, not a multiple of the notes
+    const int32_t before = wallet->totalCash;
+    earnings->Collect();
+    EXPECT_EQ(sheet->alpha, 0.0f);
+    EXPECT_EQ(wallet->totalCash, before) << "credited before any note landed";
+    earnings->Collect();  // pressed again while the notes fly
+    bool sawPart = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        engine::EngineLoop::RunFrames(*scene, 1);
+        const int32_t landed = wallet->totalCash - before;
+        sawPart = sawPart || (landed > 0 && landed < owed);
+        // Counted once at every moment: in the wallet, or still waiting in the save.
+        ASSERT_EQ(landed + Stored(PrefKeys::OfflinePending).value_or(0), owed) << "frame " << frame;
+        ASSERT_EQ(CashLedger::Of(*scene).AwayCollectedTotal(), landed);
+    }
+    EXPECT_TRUE(sawPart) << "the amount landed all at once";
+    EXPECT_EQ(wallet->totalCash, before + owed);
+    EXPECT_EQ(earnings->Pending(), 0);
+    EXPECT_EQ(earnings->NotesFlying(), 0);
+
+    // Killed mid-flight: the next start offers what had not landed, and nothing more.
+    prefs->SetInt(PrefKeys::OfflinePending, 0);
+    prefs->SetInt(PrefKeys::LastSeen, static_cast<int32_t>(kMonday));
+    launchWithNotes(kMonday + 3600);
+    Start();
+    ASSERT_EQ(earnings->Pending(), owed);
+    earnings->Collect();
+    engine::EngineLoop::RunFrames(*scene, 25);
+    const int32_t landed = wallet->totalCash - before - owed;
+    ASSERT_GT(landed, 0);
+    ASSERT_LT(landed, owed);
+    const int32_t waiting = *Stored(PrefKeys::OfflinePending);
+    EXPECT_EQ(landed + waiting, owed);
+    launchWithNotes(kMonday + 3600);
+    Start();
+    EXPECT_EQ(earnings->Pending(), waiting);
+    EXPECT_EQ(sheet->alpha, 1.0f);
+}
+
 TEST_F(OfflineEarningsTest, TheClockIsNotTrusted) {
     // A rate of $100 a minute: the cap (2 hours at 30 %) pays $3,600.
     constexpr int32_t kCap = 3600;
