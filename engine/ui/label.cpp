@@ -1,5 +1,7 @@
 #include "engine/ui/label.h"
 
+#include "engine/ui/ui_registry.h"
+
 namespace engine {
 
 void Label::Describe(TypeBuilder<Label>& t) {
@@ -9,6 +11,14 @@ void Label::Describe(TypeBuilder<Label>& t) {
     t.Field("alignment", &Label::alignment);
     t.Field("worldSpace", &Label::worldSpace);
     t.Field("plate", &Label::plate);
+}
+
+void Label::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void Label::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine
