@@ -5,12 +5,14 @@
 // draw list, the scene's passes, the UI, then glFinish); the counters are the median and p95
 // of each part over the measured frames, in milliseconds. Under Xvfb this measures Mesa's
 // llvmpipe: pin it to one core with `LP_NUM_THREADS=1 taskset -c N`, and the wall time of a
-// frame is all the CPU it took.
+// frame is all the CPU it took. With BREADSHOP_BENCH_SHOTS set to a folder, each benchmark
+// writes its last frame there as a PNG, to set the looks of two builds side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,8 +147,13 @@ void LateShopFrame(benchmark::State& state, glm::ivec2 size, int banknotes) {
         state.counters[std::string(kPartNames[p]) + "_med"] = times[times.size() / 2];
         state.counters[std::string(kPartNames[p]) + "_p95"] = times[times.size() * 95 / 100];
     }
+    if (const char* dir = std::getenv("BREADSHOP_BENCH_SHOTS"))
+        shop.platform->Screenshot(std::string(dir) + "/" + "late_shop_" + std::to_string(size.x) + "x" +
+                                  std::to_string(size.y) + "_" + std::to_string(banknotes) + "_notes.png");
     const engine::RenderStats& stats = shop.platform->GetRenderer().LastFrame();
     state.counters["instances"] = stats.instances;
+    // Meshes wholly outside the view: a tall pile's top rises out of the frame.
+    state.counters["culled"] = stats.culled;
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["triangles"] = static_cast<double>(stats.triangles);
     state.counters["workers"] =

@@ -113,7 +113,10 @@ engine::WindowedLoop& WindowGame::Open(const std::atomic<bool>* stopRequested) {
             "cannot open a window (is there a display?); `breadshop sim` runs without one");
     // A replay's input comes from the file: the router never reaches its scene.
     if (!options.replay) router.SetScene(GetScene());
-    platform->InstallAudio(GetScene());
+    // The sounds are made after the first frame is on the screen (AfterFrameShown): synthesising
+    // them first kept the window blank for tens of milliseconds on a slow machine. The settings
+    // below reach the audio before that; the music waits for its samples.
+    audioPending = true;
     platform->InstallHaptics(GetScene());
     ApplySettings();
 
@@ -244,6 +247,10 @@ void WindowGame::AfterFrameShown(engine::WindowedLoop& loop) {
     pauseTapped = false;
     Act(choice, loop);
     if (options.afterFrame) options.afterFrame(*this, shownFrames++);
+    if (audioPending) {
+        audioPending = false;
+        loop.GetPlatform().InstallAudio(GetScene());
+    }
     if (!options.replay) return;
     if (replayed >= options.replay->Frames())
         loop.RequestQuit();
@@ -424,6 +431,7 @@ void WindowGame::ReplayReset(engine::WindowedLoop& loop) {
 void WindowGame::SceneReplaced(engine::WindowedLoop& loop) {
     if (kCheckEveryRun) invariants = std::make_unique<game::ShopInvariants>(GetScene());
     if (!options.replay) router.SetScene(GetScene());
+    audioPending = false;
     loop.GetPlatform().InstallAudio(GetScene());
     loop.GetPlatform().InstallHaptics(GetScene());
     loop.SceneReplaced();

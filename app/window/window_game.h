@@ -137,8 +137,9 @@ private:
     std::unique_ptr<game::ShopInvariants> invariants;
     std::unique_ptr<InputRecorder> recorder;
     long shownFrames = 0;
-    long replayed = 0;        // frames of the replay stepped
-    long replayResetAt = -1;  // the frame the replay last reset before
+    bool audioPending = false;  // the sounds are made once the first frame is shown
+    long replayed = 0;          // frames of the replay stepped
+    long replayResetAt = -1;    // the frame the replay last reset before
 
     RunResult result;
     std::vector<float> frameMs;

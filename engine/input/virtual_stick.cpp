@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/screen.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine {
 
@@ -118,7 +119,12 @@ glm::vec2 VirtualStick::KeyValue() const {
     return x != 0 && y != 0 ? v / std::sqrt(2.0f) : v;
 }
 
+void VirtualStick::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
 void VirtualStick::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
     dragging = false;
     scripted = glm::vec2(0);
 }

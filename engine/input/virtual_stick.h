@@ -67,6 +67,8 @@ public:
     glm::vec2 KnobPosition() const;
     float RadiusPixels() const;
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
     void OnDisable() override;
 
     static void Describe(TypeBuilder<VirtualStick>& t);

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/ui/panel_group.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine {
 
@@ -29,6 +30,14 @@ bool Button::Calls(const GameObject& target) const {
     for (const ButtonCall& call : onClick)
         if (call.target.Get() == &target) return true;
     return false;
+}
+
+void Button::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void Button::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

@@ -26,6 +26,10 @@ public:
     // on an object (a row's buy button) without knowing the operation's name.
     bool Calls(const GameObject& target) const;
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<Button>& t);
 };
 

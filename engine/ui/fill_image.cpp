@@ -1,5 +1,7 @@
 #include "engine/ui/fill_image.h"
 
+#include "engine/ui/ui_registry.h"
+
 namespace engine {
 
 namespace {
@@ -25,6 +27,14 @@ float FillImage::FillAmount() const {
 
 void FillImage::SetFillAmount(float amount) {
     fillAmount = Clamp01(amount);
+}
+
+void FillImage::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void FillImage::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

@@ -32,6 +32,10 @@ public:
     float FillAmount() const;
     void SetFillAmount(float amount);
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<FillImage>& t);
 
 private:

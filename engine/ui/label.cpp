@@ -1,5 +1,7 @@
 #include "engine/ui/label.h"
 
+#include "engine/ui/ui_registry.h"
+
 namespace engine {
 
 void Label::Describe(TypeBuilder<Label>& t) {
@@ -11,6 +13,14 @@ void Label::Describe(TypeBuilder<Label>& t) {
     t.Field("minHeight", &Label::minHeight);
     t.Field("fitWidth", &Label::fitWidth);
     t.Field("plate", &Label::plate);
+}
+
+void Label::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void Label::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

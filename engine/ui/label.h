@@ -40,6 +40,10 @@ public:
     void SetText(std::string value) { text = std::move(value); }
     const std::string& Text() const { return text; }
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<Label>& t);
 };
 

@@ -1,6 +1,7 @@
 #include "engine/ui/panel_group.h"
 
 #include "engine/core/game_object.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine {
 
@@ -49,6 +50,14 @@ bool PanelGroup::BlocksRaycastsOf(const GameObject& object) {
     bool on = true;
     ForEachGroup(object, [&](const PanelGroup& g) { return on = g.blocksRaycasts; });
     return on;
+}
+
+void PanelGroup::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void PanelGroup::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

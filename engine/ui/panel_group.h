@@ -33,6 +33,10 @@ public:
     // One group's own opacity, clamped to 0..1 (NaN reads as 0).
     float ClampedAlpha() const;
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<PanelGroup>& t);
 };
 

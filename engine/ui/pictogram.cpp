@@ -1,5 +1,7 @@
 #include "engine/ui/pictogram.h"
 
+#include "engine/ui/ui_registry.h"
+
 namespace engine {
 
 void Pictogram::Describe(TypeBuilder<Pictogram>& t) {
@@ -9,6 +11,14 @@ void Pictogram::Describe(TypeBuilder<Pictogram>& t) {
     t.Field("minHeight", &Pictogram::minHeight);
     t.Field("lift", &Pictogram::lift);
     t.Field("plate", &Pictogram::plate);
+}
+
+void Pictogram::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void Pictogram::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

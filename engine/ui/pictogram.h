@@ -28,6 +28,10 @@ public:
     void SetName(std::string value) { name = std::move(value); }
     const std::string& Name() const { return name; }
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<Pictogram>& t);
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
+#include "engine/ui/ui_registry.h"
 
 namespace engine {
 
@@ -32,6 +33,14 @@ ScreenRect RectLayout::RectOf(const GameObject& object) {
     ScreenRect outer = parent ? RectOf(parent->gameObject()) : screen.SafeRect();
     const RectLayout* layout = object.GetComponent<RectLayout>();
     return layout && layout->IsEnabled() ? layout->Place(outer, screen.Scale()) : outer;
+}
+
+void RectLayout::OnEnable() {
+    UiRegistry::Of(scene()).Add(*this);
+}
+
+void RectLayout::OnDisable() {
+    UiRegistry::RemoveFrom(scene(), *this);
 }
 
 }  // namespace engine

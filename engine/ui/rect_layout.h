@@ -41,6 +41,10 @@ public:
     // The rect an object's screen-space elements use.
     static ScreenRect RectOf(const GameObject& object);
 
+    // Listed with the scene's UiRegistry while live, for the UI walk.
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Describe(TypeBuilder<RectLayout>& t);
 };
 
