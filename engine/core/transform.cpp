@@ -1,12 +1,23 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/math_util.h"
 
 namespace engine {
+namespace {
+
+// Writing back the value a transform holds (a walker put where it stands) is no change, so the
+// systems that skip unmoved transforms skip it. Bit for bit: a -0 must still replace a 0.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 Transform::~Transform() {
     if (parent) {
@@ -24,14 +35,18 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (SameBits(p, localPosition)) return;
     localPosition = p;
     MarkDirty();
 }
 void Transform::SetLocalRotation(const glm::quat& q) {
-    localRotation = glm::normalize(q);
+    const glm::quat n = glm::normalize(q);
+    if (SameBits(n, localRotation)) return;
+    localRotation = n;
     MarkDirty();
 }
 void Transform::SetLocalScale(const glm::vec3& s) {
+    if (SameBits(s, localScale)) return;
     localScale = s;
     MarkDirty();
 }

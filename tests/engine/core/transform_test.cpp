@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 
@@ -60,6 +62,26 @@ TEST(TransformTest, WorldVersionMovesOnEveryChangeOfTheWorldPoseAndOnlyThen) {
     EXPECT_FALSE(moved());
     scene.CreateObject("Sibling", &counter.transform());
     EXPECT_FALSE(moved()) << "a new sibling moves nothing";
+
+    // A walker standing still is put where it stands every frame: that is no change.
+    const glm::vec3 at = t.Position();
+    const glm::quat facing = t.Rotation();
+    t.SetLocalPosition(t.LocalPosition());
+    t.SetLocalRotation(t.LocalRotation());
+    t.SetLocalScale(t.LocalScale());
+    EXPECT_FALSE(moved()) << "the values it holds, written again";
+    EXPECT_EQ(t.Position(), at);
+    EXPECT_EQ(t.Rotation(), facing);
+    // Equal is bit for bit: a -0 kept in the locals turns an atan2 the other way from 0.
+    GameObject& sign = scene.CreateObject("Sign");
+    sign.transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+    seen = sign.transform().WorldVersion();
+    sign.transform().SetPosition(sign.transform().Position());
+    sign.transform().SetEulerAngles(sign.transform().EulerAngles());
+    EXPECT_EQ(sign.transform().WorldVersion(), seen) << "a walker put where it stands";
+    sign.transform().SetLocalPosition({-0.0f, 0.0f, 0.0f});
+    EXPECT_NE(sign.transform().WorldVersion(), seen) << "-0 is not 0";
+    EXPECT_TRUE(std::signbit(sign.transform().LocalPosition().x));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -187,6 +189,46 @@ TEST(NavWorldTest, StoppedAgentStaysPutEvenWhenOthersPushAndResumesToItsDestinat
 
     world.SetStopped(walker, false);
     EXPECT_GT(WalkTo(world, walker, goal, 10 * 60), 0);
+}
+
+// Shoppers meet head-on in an aisle with room for two abreast, and a third follows close behind
+// one of them: each steps aside for the others, no two ever stand inside each other, and all get
+// through within twice the time the walk takes alone.
+TEST(NavWorldTest, PeopleMeetingInAnAisleStepAsideAndAllGetThrough) {
+    NavWorld world;
+    // 12 m long; the mesh keeps 0.4 m from each side, so 2.2 m of the 3 m aisle is walkable.
+    ASSERT_TRUE(world.Build(std::vector{Box({0.0f, -0.05f, 0.0f}, {6.0f, 0.05f, 1.5f}, 0.0f, "aisle")}, {}));
+    struct Walker {
+        NavAgentId id;
+        glm::vec3 goal;
+        int arrived = -1;
+    };
+    std::vector<Walker> walkers;
+    for (const auto& [start, goal] : {std::pair{glm::vec3(-5.0f, 0, 0.1f), glm::vec3(5.0f, 0, 0)},
+                                      std::pair{glm::vec3(5.0f, 0, -0.1f), glm::vec3(-5.0f, 0, 0)},
+                                      std::pair{glm::vec3(-4.0f, 0, -0.2f), glm::vec3(4.0f, 0, 0.8f)}}) {
+        walkers.push_back({world.AddAgent(start), goal});
+        ASSERT_TRUE(world.SetDestination(walkers.back().id, goal));
+    }
+    float closest = 10.0f;
+    // Alone, 10 m at 3.5 m/s is 3 s.
+    constexpr int kFrames = 6 * 60;
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        world.Update(Frame);
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            const glm::vec3 at = world.Position(walkers[i].id);
+            if (walkers[i].arrived < 0 && glm::distance(at, walkers[i].goal) < 0.5f)
+                walkers[i].arrived = frame;
+            for (size_t j = i + 1; j < walkers.size(); ++j)
+                closest = std::min(closest, glm::distance(at, world.Position(walkers[j].id)));
+        }
+    }
+    for (size_t i = 0; i < walkers.size(); ++i)
+        EXPECT_GT(walkers[i].arrived, 0)
+            << "walker " << i << " never got through; it stands at x " << world.Position(walkers[i].id).x
+            << ", z " << world.Position(walkers[i].id).z;
+    // Two radii is touching; the crowd lets people brush, not pass through each other.
+    EXPECT_GT(closest, 0.6f);
 }
 
 TEST(NavWorldTest, DestinationGivenWhileStoppedIsTakenUpOnResume) {
