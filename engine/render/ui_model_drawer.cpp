@@ -180,12 +180,13 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
             if (a.viewport.z != b.viewport.z) return a.viewport.z > b.viewport.z;
             return a.order < b.order;
         });
+        LayOutPictures(*camera, ui);
         for (const WorldItem& item : worldItems) {
             ui.SetOwner(item.object->Name());
             if (item.label != nullptr)
                 DrawWorldLabel(item, *camera, ui);
             else if (item.picture != nullptr)
-                DrawWorldPicture(item, *camera, ui);
+                DrawWorldPicture(item, ui);
             else
                 DrawWorldFill(item, *camera, ui);
         }
@@ -395,27 +396,54 @@ void UiModelDrawer::DrawArt(const PictogramArt& art, glm::vec2 lo, float size, U
     }
 }
 
-void UiModelDrawer::DrawWorldPicture(const WorldItem& item, const Camera& camera, UiPass& ui) {
+void UiModelDrawer::LayOutPictures(const Camera& camera, const UiPass& ui) {
+    // The list runs far to near.
+    for (auto it = worldItems.rbegin(); it != worldItems.rend(); ++it) {
+        WorldItem& item = *it;
+        if (item.picture == nullptr) continue;
+        item.pictureShown = PictureSquare(item, camera, ui, item.pictureLo, item.pictureSize);
+        if (!item.pictureShown) continue;
+        const glm::vec2 lo = item.pictureLo, hi = lo + item.pictureSize;
+        for (auto kept = worldItems.rbegin(); kept != it; ++kept) {
+            if (kept->picture == nullptr || !kept->pictureShown) continue;
+            const glm::vec2 keptHi = kept->pictureLo + kept->pictureSize;
+            if (lo.x < keptHi.x && kept->pictureLo.x < hi.x && lo.y < keptHi.y && kept->pictureLo.y < hi.y) {
+                item.pictureShown = false;
+                break;
+            }
+        }
+    }
+}
+
+bool UiModelDrawer::PictureSquare(const WorldItem& item, const Camera& camera, const UiPass& ui,
+                                  glm::vec2& lo, float& size) const {
     const Pictogram& picture = *item.picture;
-    const PictogramArt* art = PictogramBook::Find(picture.name);
-    if (art == nullptr) return;
+    if (PictogramBook::Find(picture.name) == nullptr) return false;
     const float k = pointsPerPixel;
     const float worldHeight =
         Finite(picture.worldSize, 0.0f) * std::abs(item.object->transform().LossyScale().y);
     float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
-    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return;
+    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return false;
     pixels = std::max(pixels, Finite(picture.minHeight, 0.0f) * screen->Scale());
-    const float size = pixels * k;
+    size = pixels * k;
     const glm::vec2 at =
         screen->ViewportToScreen(item.viewport) * k - glm::vec2(0.0f, size * Finite(picture.lift, 0.0f));
-    const glm::vec2 lo = at - 0.5f * size;
+    lo = at - 0.5f * size;
     // Like a label, a picture cut at the screen's edge is left out whole.
     const glm::vec2 edge = screen->Size() * k;
-    if (lo.x < 0.0f || lo.y < 0.0f || lo.x + size > edge.x || lo.y + size > edge.y) return;
-    if (!ui.Admits(UiShape::Polygon, {lo, glm::vec2(size)})) return;
+    if (lo.x < 0.0f || lo.y < 0.0f || lo.x + size > edge.x || lo.y + size > edge.y) return false;
+    return ui.Admits(UiShape::Polygon, {lo, glm::vec2(size)});
+}
+
+void UiModelDrawer::DrawWorldPicture(const WorldItem& item, UiPass& ui) {
+    if (!item.pictureShown) return;
+    const PictogramArt* art = PictogramBook::Find(item.picture->name);
+    if (art == nullptr) return;
+    const float size = item.pictureSize;
     ui.PushOpacity(item.alpha);
-    if (picture.plate.w > 0.0f) ui.Circle(at, 0.5f * size, picture.plate);
-    DrawArt(*art, lo, size, ui);
+    if (item.picture->plate.w > 0.0f)
+        ui.Circle(item.pictureLo + 0.5f * size, 0.5f * size, item.picture->plate);
+    DrawArt(*art, item.pictureLo, size, ui);
     ui.PopOpacity();
 }
 

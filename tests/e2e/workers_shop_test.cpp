@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +18,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
 #include "engine/io/scene_loader.h"
+#include "engine/physics/collider.h"
 #include "engine/store/prefs_store.h"
 #include "game/helpers/sitting_point.h"
 #include "game/managers/shop_events.h"
@@ -128,6 +131,40 @@ TEST_F(WorkersShop, FiveWorkersNeverShareAStationAndEndEveryClaimTheyWalkAwayFro
     EXPECT_LE(longestAway, kReleaseSeconds);
     EXPECT_GT(roster->JobsDone(), 100);
     EXPECT_EQ(ErrorsLogged(), 0);
+}
+
+// Every place a worker may stand at a station lies inside the station's trigger, with room for the
+// worker's own trigger to meet it, and a body's width from the station's other places.
+TEST_F(WorkersShop, EveryStandPointIsInsideItsStationsTriggerAndClearOfTheOthers) {
+    Load(1, false);
+    // The worker's trigger reaches this far out of a station's box and still overlaps it well.
+    constexpr float kReach = 0.3f;
+    int points = 0;
+    for (auto& ref : roster->allCounters) {
+        const game::CounterHandlerProfile& entry = *ref;
+        SCOPED_TRACE(entry.gameObject().Path());
+        const engine::Collider* trigger = nullptr;
+        std::vector<engine::Collider*> colliders;
+        entry.gameObject().GetComponents(colliders);
+        for (const engine::Collider* c : colliders)
+            if (c->isTrigger) trigger = c;
+        ASSERT_NE(trigger, nullptr);
+        const glm::mat4 toLocal = glm::inverse(entry.transform().LocalToWorld());
+        std::vector<glm::vec3> all{entry.pivotPos->Position()};
+        for (const auto& point : entry.standPoints) all.push_back(point->Position());
+        for (size_t i = 0; i < all.size(); ++i) {
+            const glm::vec3 local(toLocal * glm::vec4(all[i], 1.0f));
+            const float outX = std::max(0.0f, std::abs(local.x - trigger->center.x) - 0.5f * trigger->size.x);
+            const float outZ = std::max(0.0f, std::abs(local.z - trigger->center.z) - 0.5f * trigger->size.z);
+            EXPECT_LE(std::hypot(outX, outZ), kReach + 1e-3f) << "stand point " << i;
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_GE(glm::distance(glm::vec2(all[i].x, all[i].z), glm::vec2(all[j].x, all[j].z)),
+                          game::WorkerSystem::kStandApart - 1e-3f)
+                    << "stand points " << j << " and " << i;
+            ++points;
+        }
+    }
+    EXPECT_GE(points, 2 * static_cast<int>(roster->allCounters.size())) << "each station has room for two";
 }
 
 TEST_F(WorkersShop, TwoWorkersACashierAndAWasherServeAndClearTablesWithNobodyAtTheStick) {

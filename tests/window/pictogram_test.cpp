@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/app/engine_loop.h"
 #include "engine/app/screen_fit.h"
@@ -93,6 +94,49 @@ TEST(Pictogram, EveryNamedPictureIsInTheBookAndIsMoreThanOneShape) {
     }
     EXPECT_EQ(engine::PictogramBook::Find(""), nullptr);
     EXPECT_EQ(engine::PictogramBook::Find("NoSuchPicture"), nullptr);
+}
+
+bool Overlap(const Drawn& a, const Drawn& b) {
+    return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
+}
+
+TEST(Pictogram, OnATallScreenAFarPictureThatWouldCoverANearerOneIsLeftOut) {
+    game::RegisterGameTypes();
+    engine::WindowPlatformOptions options;
+    options.window.size = {720, 1280};
+    options.window.hidden = true;
+    options.window.msaaSamples = 0;
+    std::unique_ptr<engine::WindowPlatform> platform = engine::WindowPlatform::Open(options);
+    ASSERT_NE(platform, nullptr) << "no display: run the window tests under scripts/with-display";
+    engine::UiPass& ui = platform->GetUi();
+    ui.RecordSubmissions(true);
+
+    std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
+    engine::Scene scene(*prefs);
+    engine::SceneLoader::LoadFile(scene, BREADSHOP_TEST_DATA "/scenes/crowded_pictures.json");
+    engine::ScreenFit fit;
+    fit.Apply(scene, platform->DrawableSize());
+    const float frame = engine::EngineLoop::kDefaultFrameTime;
+    engine::EngineLoop::RunFrames(scene, 1, frame);
+    platform->Draw(scene, frame, nullptr);
+
+    const char* names[] = {"Near", "Middle", "Far", "Aside"};
+    std::vector<Drawn> drawn;
+    for (const char* name : names) drawn.push_back(DrawnBy(ui.Submissions(), name));
+    EXPECT_GT(drawn[0].shapes, 0) << "the nearest is kept";
+    EXPECT_EQ(drawn[1].shapes, 0) << "it would stand in the nearest one's square";
+    EXPECT_GT(drawn[3].shapes, 0) << "one clear of the rest is drawn";
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (size_t j = i + 1; j < drawn.size(); ++j)
+            if (drawn[i].shapes > 0 && drawn[j].shapes > 0)
+                EXPECT_FALSE(Overlap(drawn[i], drawn[j])) << names[i] << " and " << names[j];
+
+    // Moved well apart, every picture is drawn again.
+    scene.Find("Middle")->transform().SetPosition({2, 1, 5});
+    scene.Find("Far")->transform().SetPosition({0, 1, 3});
+    engine::EngineLoop::RunFrames(scene, 1, frame);
+    platform->Draw(scene, frame, nullptr);
+    for (const char* name : names) EXPECT_GT(DrawnBy(ui.Submissions(), name).shapes, 0) << name;
 }
 
 }  // namespace

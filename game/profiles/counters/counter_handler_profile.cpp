@@ -10,6 +10,7 @@ namespace game {
 void CounterHandlerProfile::Describe(engine::TypeBuilder<CounterHandlerProfile>& t) {
     t.Field("counterType", &CounterHandlerProfile::counterType);
     t.Field("pivotPos", &CounterHandlerProfile::pivotPos, engine::Required);
+    t.Field("standPoints", &CounterHandlerProfile::standPoints);
     t.Field("isMarkedByAi", &CounterHandlerProfile::isMarkedByAi);
     t.Field("stackingHandler", &CounterHandlerProfile::stackingHandler, engine::Required);
     t.Field("stockLimit", &CounterHandlerProfile::stockLimit);

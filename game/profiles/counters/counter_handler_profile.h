@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 // One entry of the workers' job board, placed on a station a worker can serve. It joins the
 // board when it first becomes active, so stations hidden behind an unlock zone are offered only
 // once they have been built.
@@ -23,6 +24,9 @@ public:
     CounterType counterType = CounterType::BreadCounter;
     // Where a worker stands to serve the station: on the floor, inside the station's trigger.
     engine::Ref<engine::Transform> pivotPos;
+    // More places inside the station's trigger where a worker may stand, tried in order when
+    // pivotPos is taken by another worker or the baker, so two never stand in one another.
+    std::vector<engine::Ref<engine::Transform>> standPoints;
     // The claim: set by the board when it hands the entry out, cleared when its worker leaves.
     bool isMarkedByAi = false;
     engine::Ref<StackingHandler> stackingHandler;

@@ -1,5 +1,6 @@
 #include "game/systems/worker/worker_system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <glm/geometric.hpp>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "game/managers/workers_manager.h"
 #include "game/profiles/counters/counter_handler_profile.h"
 #include "game/profiles/stacking_handler.h"
+#include "game/systems/player/player_movement.h"
 #include "game/systems/stacking_system.h"
 
 namespace game {
@@ -86,6 +88,8 @@ void WorkerSystem::Start() {
     if (agentSettings) agentSettings->SetSpeed(moveSpeed);
     SetTrigger(false);
     homePos = transform().Position();
+    if (const PlayerMovement* player = scene().FindObjectOfType<PlayerMovement>())
+        baker = &player->transform();
     if (statesWhenNoContents.empty() || statesWhenFood.empty())
         engine::Log::Error(gameObject().Path() +
                            ": WorkerSystem needs at least one state in statesWhenNoContents and in "
@@ -266,7 +270,7 @@ void WorkerSystem::Claim(CounterHandlerProfile& entry, WorkerState state) {
     }
     entry.claimedBy = engine::Ref<WorkerHandBack>(this);
     curCounterToHandle = entry;
-    targetPos = entry.pivotPos;
+    targetPos = ChooseStandPoint(entry);
     curState = state;
     jobStartItems = stackingSystem->GetStackedItemsCount();
     isGoingHome = false;
@@ -274,6 +278,38 @@ void WorkerSystem::Claim(CounterHandlerProfile& entry, WorkerState state) {
     noProgressTime = 0;
     stalledTime = 0;
     keptClaimTime = 0;
+}
+
+engine::Transform* WorkerSystem::ChooseStandPoint(const CounterHandlerProfile& entry) const {
+    engine::Transform* roomiest = entry.pivotPos.Get();
+    float most = roomiest ? RoomAt(roomiest->Position()) : -1.0f;
+    if (most >= kStandApart) return roomiest;
+    for (const auto& point : entry.standPoints) {
+        if (!point) continue;
+        const float room = RoomAt(point->Position());
+        if (room >= kStandApart) return point.Get();
+        if (room > most) {
+            most = room;
+            roomiest = point.Get();
+        }
+    }
+    return roomiest;
+}
+
+float WorkerSystem::RoomAt(glm::vec3 point) const {
+    const auto flat = [](glm::vec3 v) { return glm::vec2(v.x, v.z); };
+    float room = std::numeric_limits<float>::max();
+    if (baker) room = glm::distance(flat(point), flat(baker->Position()));
+    if (!workersManager) return room;
+    for (const auto& ref : workersManager->curWorkers) {
+        const WorkerSystem* other = ref.Get();
+        if (!other || other == this || !other->IsActiveAndEnabled()) continue;
+        room = std::min(room, glm::distance(flat(point), flat(other->transform().Position())));
+        // One already on its way there will stand on it.
+        if (other->curState != WorkerState::Waiting && other->targetPos)
+            room = std::min(room, glm::distance(flat(point), flat(other->targetPos->Position())));
+    }
+    return room;
 }
 
 void WorkerSystem::MovingStep() {
@@ -290,6 +326,17 @@ void WorkerSystem::MovingStep() {
     }
     glm::vec3 target = targetPos->Position();
     float d = glm::distance(transform().Position(), target);
+    // Someone has stepped onto the stand point since the walk began: another may be free.
+    if (!(d < accuracy) && !job->standPoints.empty() && RoomAt(target) < kStandApart) {
+        engine::Transform* other = ChooseStandPoint(*job);
+        if (other && other != targetPos.Get()) {
+            targetPos = other;
+            target = other->Position();
+            d = glm::distance(transform().Position(), target);
+            bestDistance = std::numeric_limits<float>::max();
+            noProgressTime = 0;
+        }
+    }
     if (!(d < accuracy)) {
         if (agentSettings) {
             agentSettings->SetStopped(false);

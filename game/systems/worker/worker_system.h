@@ -33,6 +33,9 @@ public:
     // The fastest stored speed a worker takes up; beyond it, or below zero, the save was edited.
     static constexpr float kMaxSpeed = 1000.0f;
     static bool IsUsableSpeed(float speed) { return speed >= 0.0f && speed <= kMaxSpeed; }
+    // How far a stand point must be from every other body (worker or baker) to count as free:
+    // the figure across its arms, and a little air.
+    static constexpr float kStandApart = 1.0f;
 
     WorkerState curState = WorkerState::Waiting;
     // Repeating a value makes it more likely.
@@ -41,6 +44,7 @@ public:
     std::vector<WorkerState> statesWhenFood;
     engine::Ref<engine::Animator> workerAnim;
     engine::Ref<engine::NavAgent> agentSettings;
+    // The stand point walked to: the job's pivotPos, or one of its standPoints when that is taken.
     engine::Ref<engine::Transform> targetPos;
     engine::Ref<CounterHandlerProfile> curCounterToHandle;
     engine::Ref<engine::Collider> workerCol;
@@ -80,6 +84,10 @@ private:
     void DirtyTraySearch();
     void Claim(CounterHandlerProfile& entry, WorkerState state);
     void MovingStep();
+    // The first of the job's stand points that no other body stands on or walks to; when all are
+    // taken, the one with the most room.
+    engine::Transform* ChooseStandPoint(const CounterHandlerProfile& entry) const;
+    float RoomAt(glm::vec3 point) const;
     void GiveUpJob();
     void StopAndWait();
     void ReleaseKeptClaimIfWanted();
@@ -92,6 +100,8 @@ private:
 
     // Where the worker was hired: it goes back there when it gives a station up to another.
     glm::vec3 homePos{0};
+    // The baker, whom workers keep clear of at a station like one another.
+    engine::Ref<engine::Transform> baker;
     bool isGoingHome = false;
     int jobStartItems = 0;
     // Nearest the worker has come to its target on this walk, and the seconds since it last came

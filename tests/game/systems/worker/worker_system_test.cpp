@@ -105,6 +105,88 @@ TEST_F(WorkerSystemTest, AWorkerPicksBreadDeliversItAndReleasesEachStationAsItWa
     EXPECT_FALSE(counter.entry->isMarkedByAi);
 }
 
+// A worker or the baker already standing on a station's stand point: the arriving worker takes
+// another of the station's points, a body's width away, and does the same jobs it would have done
+// standing on them. Without the other points it stands in the one already there.
+TEST_F(WorkerSystemTest, AWorkerArrivingWhereAnotherBodyStandsTakesAFreeStandPointAndTheSameJobs) {
+    // Across the figure's arms.
+    constexpr float kBodyWidth = 0.87f;
+    struct Case {
+        bool baker;   // else an idle worker stands there
+        bool spread;  // the station offers more stand points
+    };
+    struct Outcome {
+        std::vector<std::string> jobs;
+        float nearest = 1e9f;  // the working worker at the shelf to the body standing there
+        long jobsDone = 0;
+        size_t delivered = 0;
+    };
+    const auto play = [&](Case c) {
+        Outcome out;
+        // A fresh shop each time: a new store and a new scene on it.
+        scene.reset();
+        prefs = engine::PrefsStore::InMemory();
+        testing::WorkerTuning tuning;
+        tuning.statesWhenNoContents = {WorkerState::PickingTray};
+        tuning.capacity = 2;
+        BuildShop(c.baker ? 1 : 2, tuning);
+        testing::Station shelf =
+            AddPick("Shelf", kShelfAt, CounterType::TrayCounter, PlayerContents::Tray, 4);
+        engine::Transform* blocker = nullptr;
+        {
+            auto build = GetScene().Build();
+            if (c.spread)
+                for (float x : {-1.0f, 1.0f}) {
+                    engine::GameObject& p = GetScene().CreateObject("ShelfSide", &shelf.object->transform());
+                    p.transform().SetLocalPosition({x, 0, 0});
+                    shelf.entry->standPoints.emplace_back(&p.transform());
+                }
+            if (c.baker) blocker = &MakePlayer(shelf.entry->pivotPos->Position()).transform();
+        }
+        Run(0.05);
+        if (!c.baker) {
+            // Hired for bread in a shop without a machine: it stands on the shelf's spot, idle.
+            WorkerSystem& idle = W(1);
+            idle.statesWhenNoContents = {WorkerState::PickingBread};
+            Freeze(idle);
+            idle.transform().SetPosition(shelf.entry->pivotPos->Position());
+            blocker = &idle.transform();
+        }
+        WorkerSystem& w = W(0);
+        const CounterHandlerProfile* last = nullptr;
+        RunWatching(
+            [&] { return counter.tray->soupsMade.size() == 4; }, 30,
+            [&] {
+                if (w.curCounterToHandle.Get() != last && w.curCounterToHandle) {
+                    last = w.curCounterToHandle.Get();
+                    out.jobs.push_back(last->gameObject().Name() + " " + engine::EnumToString(w.curState));
+                }
+                if (w.curCounterToHandle.Get() == shelf.entry && TriggerOn(w) &&
+                    Carry(w).GetStackedItemsCount() > 0) {
+                    glm::vec3 a = w.transform().Position(), b = blocker->Position();
+                    out.nearest =
+                        std::min(out.nearest, glm::distance(glm::vec2(a.x, a.z), glm::vec2(b.x, b.z)));
+                }
+            });
+        out.jobsDone = w.jobsDone;
+        out.delivered = counter.tray->soupsMade.size();
+        return out;
+    };
+    for (bool baker : {false, true}) {
+        SCOPED_TRACE(baker ? "the baker stands there" : "an idle worker stands there");
+        const Outcome alone = play({baker, false});
+        const Outcome spread = play({baker, true});
+        EXPECT_LT(alone.nearest, kBodyWidth) << "the fixture shows the fault";
+        EXPECT_GE(spread.nearest, kBodyWidth);
+        EXPECT_LT(spread.nearest, 1e9f) << "it loaded at the shelf";
+        EXPECT_EQ(alone.jobs.size(), 4u) << "to the shelf, the counter, the shelf, the counter";
+        EXPECT_EQ(spread.jobs, alone.jobs);
+        EXPECT_EQ(spread.jobsDone, alone.jobsDone);
+        EXPECT_EQ(spread.delivered, 4u);
+        EXPECT_EQ(alone.delivered, 4u);
+    }
+}
+
 TEST_F(WorkerSystemTest, CleanTraysGoToTheCountersTrayStackLikeBread) {
     BuildShop(1, {.statesWhenNoContents = {WorkerState::PickingTray}});
     testing::Station shelf = AddPick("Shelf", kShelfAt, CounterType::TrayCounter, PlayerContents::Tray, 2);
