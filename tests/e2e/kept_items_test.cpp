@@ -143,9 +143,10 @@ void ExpectTheStoreMirrorsTheShop(engine::Scene& scene, engine::PrefsStore& stor
                 << key << " at frame " << frame;
         }
     for (game::StackingSystem* carrier : scene.FindObjectsOfType<game::StackingSystem>())
-        if (!carrier->isForAI)
+        if (!carrier->isForAI) {
             ASSERT_EQ(store.GetInt(PrefKeys::CarriedCount, 0), carrier->GetStackedItemsCount())
                 << "at frame " << frame;
+        }
     if (const game::WorkersManager* roster = game::WorkersManager::Instance(scene))
         for (size_t i = 0; i < roster->curWorkers.size(); ++i)
             if (const game::WorkerSystem* worker = roster->curWorkers[i].Get()) {
@@ -325,11 +326,14 @@ TEST(KeptItems, ARelaunchKeepsEveryTrayAndWhatTheWorkersHold) {
                 EXPECT_EQ(after.trays.at(path), n + (path == "CleanShelf/Stack" ? withGuests : 0)) << path;
             EXPECT_EQ(after.TraysKept(), SinkSet(scene));
             for (game::SittingPoint* seat : scene.FindObjectsOfType<game::SittingPoint>())
-                if (!seat->stackingHandler->soupsMade.empty())
+                if (!seat->stackingHandler->soupsMade.empty()) {
                     EXPECT_TRUE(seat->IsOccupied())
                         << seat->gameObject().Path() << " is free under its trays";
+                }
         }
-        if (next % 60 == 0) EXPECT_LE(Look(scene).TraysKept(), SinkSet(scene)) << "at frame " << next;
+        if (next % 60 == 0) {
+            EXPECT_LE(Look(scene).TraysKept(), SinkSet(scene)) << "at frame " << next;
+        }
         ExpectTheStoreMirrorsTheShop(scene, session.Store(), next);
         // Two minutes more, with the shop's rules checked every frame.
         if (closedAt >= 0 && next > closedAt + 2 * 60 * 60) stop = true;

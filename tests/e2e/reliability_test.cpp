@@ -156,8 +156,9 @@ int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir, in
         app::RunHeadless(session, 1, engine::EngineLoop::kDefaultFrameTime, nullptr);
         engine::Scene& scene = session.GetScene();
         if (const game::CashManager* wallet = game::CashManager::Instance(scene))
-            if (std::optional<int32_t> total = savedInt(std::string(game::PrefKeys::TotalCash)))
+            if (std::optional<int32_t> total = savedInt(std::string(game::PrefKeys::TotalCash))) {
                 EXPECT_EQ(wallet->totalCash, *total) << "the wallet";
+            }
         for (game::CashGenerationSystem* pile : scene.FindObjectsOfType<game::CashGenerationSystem>()) {
             if (!pile->keepsNotes) continue;
             const std::string key =
@@ -195,7 +196,9 @@ int32_t ExpectReopenedHoldsTheSave(const fs::path& save, const fs::path& dir, in
                               kind == static_cast<int32_t>(game::PlayerContents::DirtyTray);
             const int32_t items = tray && !handsKeepTrays ? 0 : savedInt(countKey).value_or(0);
             EXPECT_EQ(hands.GetStackedItemsCount(), items) << countKey;
-            if (items > 0) EXPECT_EQ(static_cast<int32_t>(hands.playerContents), kind) << kindKey;
+            if (items > 0) {
+                EXPECT_EQ(static_cast<int32_t>(hands.playerContents), kind) << kindKey;
+            }
             kept += items;
             if (tray) trays += items;
         };

@@ -128,8 +128,9 @@ TEST(Pictogram, OnATallScreenAFarPictureThatWouldCoverANearerOneIsLeftOut) {
     EXPECT_GT(drawn[3].shapes, 0) << "one clear of the rest is drawn";
     for (size_t i = 0; i < drawn.size(); ++i)
         for (size_t j = i + 1; j < drawn.size(); ++j)
-            if (drawn[i].shapes > 0 && drawn[j].shapes > 0)
+            if (drawn[i].shapes > 0 && drawn[j].shapes > 0) {
                 EXPECT_FALSE(Overlap(drawn[i], drawn[j])) << names[i] << " and " << names[j];
+            }
 
     // Moved well apart, every picture is drawn again.
     scene.Find("Middle")->transform().SetPosition({2, 1, 5});
