@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/headless_run.h"
+#include "app/window/pause_button.h"
 #include "engine/app/engine_loop.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -207,14 +208,14 @@ void WindowGame::BeforeFrame(float deltaTime) {
     if (recorder) recorder->Capture(GetScene(), deltaTime);
 }
 
+void WindowGame::KeepWorldClear(engine::UiPass& ui, glm::vec2 windowSize) {
+    if (ShowsPauseButton()) PauseButton::KeepClear(ui, windowSize);
+}
+
 void WindowGame::DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) {
     DrawSaveWarning(ui, windowSize);
     // On a touch screen there is no Escape: a button in the corner opens the menu.
-    if (!menu.IsOpen() && !options.replay) {
-        constexpr float kSize = 52.0f, kMargin = 14.0f;
-        const engine::UiRect rect{{windowSize.x - kSize - kMargin, kMargin}, {kSize, kSize}};
-        if (ui.Button("pause", rect, "II", {0.27f, 0.17f, 0.1f, 0.9f}, 24.0f)) pauseTapped = true;
-    }
+    if (ShowsPauseButton() && PauseButton::Draw(ui, windowSize)) pauseTapped = true;
     drawnChoice = menu.Draw(ui, windowSize, settings);
 }
 

@@ -98,10 +98,12 @@ public:
     std::optional<glm::ivec2> SceneScreenSize(glm::ivec2 drawable) override;
     float StepTime(float measured) override;
     void BeforeFrame(float deltaTime) override;
+    void KeepWorldClear(engine::UiPass& ui, glm::vec2 windowSize) override;
     void DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) override;
     void AfterFrameShown(engine::WindowedLoop& loop) override;
 
 private:
+    bool ShowsPauseButton() const { return !menu.IsOpen() && !options.replay; }
     void HandleKey(const engine::WindowEvent& event, engine::WindowedLoop& loop);
     void HandleGamepadButton(const engine::WindowEvent& event, engine::WindowedLoop& loop);
     void TogglePause();

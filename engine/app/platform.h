@@ -16,6 +16,8 @@ struct WindowEvent;
 class UiOverlay {
 public:
     virtual ~UiOverlay() = default;
+    // Before the scene's UI: the overlay's rectangles that world labels must keep off.
+    virtual void KeepWorldClear(UiPass&, glm::vec2 /*windowSize*/) {}
     virtual void DrawOverlay(UiPass& ui, glm::vec2 windowSize) = 0;
 };
 

@@ -75,6 +75,7 @@ void WindowPlatform::Draw(Scene& scene, float deltaTime, UiOverlay* overlay) {
     sceneRenderer->Submit();
     const Clock::time_point submitted = Clock::now();
     ui->BeginFrame(deltaTime);
+    if (overlay != nullptr) overlay->KeepWorldClear(*ui, glm::vec2(window->Size()));
     if (options.drawUiModel) uiDrawer.Draw(scene, *ui);
     if (overlay != nullptr) overlay->DrawOverlay(*ui, glm::vec2(window->Size()));
     ui->EndFrame();

@@ -1,5 +1,6 @@
-// The HUD over a bot-played shop, drawn in a window at a landscape and a portrait size: what the
-// UI pass really handed to ImGui (its record), never what a placement rule meant to draw.
+// The HUD (the wallet, the caption and the pause button) over a bot-played shop, drawn in a
+// window at a landscape and a portrait size: what the UI pass really handed to ImGui (its
+// record), never what a placement rule meant to draw.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +11,9 @@
 #include "app/headless_run.h"
 #include "app/run_bot.h"
 #include "app/session.h"
+#include "app/window/pause_button.h"
 #include "engine/app/engine_loop.h"
+#include "engine/app/platform.h"
 #include "engine/app/screen_fit.h"
 #include "engine/render/ui_pass.h"
 #include "engine/render/window_platform.h"
@@ -29,7 +32,18 @@ bool Overlap(const UiRect& a, const UiRect& b) {
 
 class HudLayoutTest : public ::testing::TestWithParam<glm::ivec2> {};
 
-TEST_P(HudLayoutTest, WorldLabelsStayOnTheScreenAndOffTheWalletAndTheCaption) {
+// The window game's corner button, drawn over the shop as the game draws it.
+class PauseButtonOverlay : public engine::UiOverlay {
+public:
+    void KeepWorldClear(engine::UiPass& ui, glm::vec2 windowSize) override {
+        app::PauseButton::KeepClear(ui, windowSize);
+    }
+    void DrawOverlay(engine::UiPass& ui, glm::vec2 windowSize) override {
+        app::PauseButton::Draw(ui, windowSize);
+    }
+};
+
+TEST_P(HudLayoutTest, WorldLabelsStayOnTheScreenAndOffTheWalletTheCaptionAndThePauseButton) {
     const glm::ivec2 size = GetParam();
     engine::WindowPlatformOptions options;
     options.window.size = size;
@@ -55,12 +69,13 @@ TEST_P(HudLayoutTest, WorldLabelsStayOnTheScreenAndOffTheWalletAndTheCaption) {
     // has grown round the player.
     constexpr long kEvery = 90;
     int sampled = 0, withHud = 0, worldLabels = 0, failures = 0;
+    PauseButtonOverlay pauseButton;
     std::atomic<bool> stop{false};
     app::RunHeadless(
         session, engine::EngineLoop::FramesIn(300, frame), frame, &stop,
         [&](const app::RunResult& run) {
             if (run.frames % kEvery != 0) return;
-            platform->Draw(session.GetScene(), frame, nullptr);
+            platform->Draw(session.GetScene(), frame, &pauseButton);
             ++sampled;
             const std::vector<UiSubmission>& drawn = ui.Submissions();
             std::vector<UiRect> hud;
@@ -68,6 +83,7 @@ TEST_P(HudLayoutTest, WorldLabelsStayOnTheScreenAndOffTheWalletAndTheCaption) {
                 if (s.layer == UiLayer::Screen && (s.owner == "Cash" || s.owner == "Mission"))
                     hud.push_back(s.rect);
             withHud += !hud.empty();
+            hud.push_back(app::PauseButton::Rect(screen));
             for (const UiSubmission& s : drawn) {
                 if (s.layer != UiLayer::World) continue;
                 const bool label = s.shape == UiShape::Text;
