@@ -180,11 +180,11 @@ void UiModelDrawer::Draw(Scene& scene, UiPass& ui) {
             if (a.viewport.z != b.viewport.z) return a.viewport.z > b.viewport.z;
             return a.order < b.order;
         });
-        LayOutPictures(*camera, ui);
+        LayOutWorld(*camera, ui);
         for (const WorldItem& item : worldItems) {
             ui.SetOwner(item.object->Name());
             if (item.label != nullptr)
-                DrawWorldLabel(item, *camera, ui);
+                DrawWorldLabel(item, ui);
             else if (item.picture != nullptr)
                 DrawWorldPicture(item, ui);
             else
@@ -292,22 +292,30 @@ void UiModelDrawer::Collect(Scene& scene, Camera* camera) {
     });
 }
 
-void UiModelDrawer::DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const {
+bool UiModelDrawer::LabelBox(WorldItem& item, const Camera& camera, const UiPass& ui) const {
     const Label& label = *item.label;
-    if (label.text.empty()) return;
+    if (label.text.empty()) return false;
     const float k = pointsPerPixel;
     const float worldHeight = label.fontSize * std::abs(item.object->transform().LossyScale().y);
     float pixels = worldHeight / camera.ViewHeightAt(item.viewport.z) * screen->Size().y;
-    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return;
+    if (!(pixels >= kMinTextPixels) || pixels > kMaxTextScreens * screen->Size().y) return false;
     pixels = std::max(pixels, Finite(label.minHeight, 0.0f) * screen->Scale());
-    const float size = pixels * k;
+    item.textSize = pixels * k;
     const glm::vec2 at = screen->ViewportToScreen(item.viewport) * k;
-    const glm::vec2 extent = ui.MeasureText(label.text, size);
-    const glm::vec2 lo{at.x - extent.x * AlignShare(label.alignment), at.y - 0.5f * extent.y};
-    if (Outside(lo, lo + extent, screen->Size() * k)) return;
+    item.boxSize = ui.MeasureText(label.text, item.textSize);
+    item.boxLo = {at.x - item.boxSize.x * AlignShare(label.alignment), at.y - 0.5f * item.boxSize.y};
+    if (Outside(item.boxLo, item.boxLo + item.boxSize, screen->Size() * k)) return false;
+    return ui.Admits(UiShape::Text, {item.boxLo, item.boxSize});
+}
+
+void UiModelDrawer::DrawWorldLabel(const WorldItem& item, UiPass& ui) const {
+    if (!item.shown) return;
+    const Label& label = *item.label;
+    const glm::vec2 at{item.boxLo.x + item.boxSize.x * AlignShare(label.alignment),
+                       item.boxLo.y + 0.5f * item.boxSize.y};
     ui.PushOpacity(item.alpha);
     ui.Text(label.text, at,
-            TextStyle{size, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
+            TextStyle{item.textSize, label.colour, AnchorOf(label.alignment), WantsShadow(label.colour)});
     ui.PopOpacity();
 }
 
@@ -396,19 +404,30 @@ void UiModelDrawer::DrawArt(const PictogramArt& art, glm::vec2 lo, float size, U
     }
 }
 
-void UiModelDrawer::LayOutPictures(const Camera& camera, const UiPass& ui) {
-    // The list runs far to near.
+void UiModelDrawer::LayOutWorld(const Camera& camera, const UiPass& ui) {
+    // The list runs far to near: the nearest boxes are kept first.
     for (auto it = worldItems.rbegin(); it != worldItems.rend(); ++it) {
         WorldItem& item = *it;
-        if (item.picture == nullptr) continue;
-        item.pictureShown = PictureSquare(item, camera, ui, item.pictureLo, item.pictureSize);
-        if (!item.pictureShown) continue;
-        const glm::vec2 lo = item.pictureLo, hi = lo + item.pictureSize;
+        if (item.label != nullptr) {
+            item.shown = LabelBox(item, camera, ui);
+        } else if (item.picture != nullptr) {
+            float side = 0.0f;
+            item.shown = PictureSquare(item, camera, ui, item.boxLo, side);
+            item.boxSize = glm::vec2(side);
+        } else {
+            continue;
+        }
+        if (!item.shown) continue;
+        // A zone's own picture, name and price stand together; only another object's boxes
+        // push it out.
+        const Transform* group = item.object->transform().Parent();
+        const glm::vec2 lo = item.boxLo, hi = lo + item.boxSize;
         for (auto kept = worldItems.rbegin(); kept != it; ++kept) {
-            if (kept->picture == nullptr || !kept->pictureShown) continue;
-            const glm::vec2 keptHi = kept->pictureLo + kept->pictureSize;
-            if (lo.x < keptHi.x && kept->pictureLo.x < hi.x && lo.y < keptHi.y && kept->pictureLo.y < hi.y) {
-                item.pictureShown = false;
+            if (!kept->shown || (kept->label == nullptr && kept->picture == nullptr)) continue;
+            if (group != nullptr && kept->object->transform().Parent() == group) continue;
+            const glm::vec2 keptHi = kept->boxLo + kept->boxSize;
+            if (lo.x < keptHi.x && kept->boxLo.x < hi.x && lo.y < keptHi.y && kept->boxLo.y < hi.y) {
+                item.shown = false;
                 break;
             }
         }
@@ -436,14 +455,13 @@ bool UiModelDrawer::PictureSquare(const WorldItem& item, const Camera& camera, c
 }
 
 void UiModelDrawer::DrawWorldPicture(const WorldItem& item, UiPass& ui) {
-    if (!item.pictureShown) return;
+    if (!item.shown) return;
     const PictogramArt* art = PictogramBook::Find(item.picture->name);
     if (art == nullptr) return;
-    const float size = item.pictureSize;
+    const float size = item.boxSize.x;
     ui.PushOpacity(item.alpha);
-    if (item.picture->plate.w > 0.0f)
-        ui.Circle(item.pictureLo + 0.5f * size, 0.5f * size, item.picture->plate);
-    DrawArt(*art, item.pictureLo, size, ui);
+    if (item.picture->plate.w > 0.0f) ui.Circle(item.boxLo + 0.5f * size, 0.5f * size, item.picture->plate);
+    DrawArt(*art, item.boxLo, size, ui);
     ui.PopOpacity();
 }
 

@@ -7,7 +7,8 @@
 //      local XY plane. Behind the camera or off the screen they are not drawn, and neither is one
 //      that would overlap the HUD (what the objects with RectLayout::keepWorldClear draw) or, a
 //      label, one not wholly on the screen: the UiPass leaves them out (UiPass::KeepClear). A
-//      picture that would overlap a nearer picture is left out too.
+//      label or picture that would overlap a nearer one of another object is left out too (a
+//      zone's own picture, name and price, siblings, stand together).
 //   2. Screen-space elements in UiTree order, the order hit testing uses, so what is drawn on
 //      top is what takes the touch: on each object its button face (or its fill), then its label.
 //   3. The floating virtual stick, while a drag holds it.
@@ -73,11 +74,13 @@ private:
         glm::vec3 viewport;  // of the object's position
         float alpha;
         int order;  // in the walk: breaks ties of depth
-        // A picture's square as it would be drawn, in points, and whether it is: one that would
-        // cover a nearer picture is left out (LayOutPictures).
-        glm::vec2 pictureLo{0.0f};
-        float pictureSize = 0.0f;
-        bool pictureShown = false;
+        // A label's or a picture's box as it would be drawn, in points, and whether it is: one
+        // that would cover a nearer one of another object's is left out (LayOutWorld). A label
+        // keeps its text size.
+        glm::vec2 boxLo{0.0f};
+        glm::vec2 boxSize{0.0f};
+        float textSize = 0.0f;
+        bool shown = false;
     };
     struct ScreenItem {
         GameObject* object;
@@ -104,12 +107,13 @@ private:
 
     std::uint8_t KindOf(const Component& component);
     void Collect(Scene& scene, Camera* camera);
-    void DrawWorldLabel(const WorldItem& item, const Camera& camera, UiPass& ui) const;
+    void DrawWorldLabel(const WorldItem& item, UiPass& ui) const;
     void DrawWorldFill(const WorldItem& item, const Camera& camera, UiPass& ui);
     // Where each world picture would be drawn, and which are: nearest first, a picture whose
     // square overlaps one already kept is left out. Far zones' pictures keep their least size
     // while the perspective draws them together, and a heap of them reads as nothing.
-    void LayOutPictures(const Camera& camera, const UiPass& ui);
+    void LayOutWorld(const Camera& camera, const UiPass& ui);
+    bool LabelBox(WorldItem& item, const Camera& camera, const UiPass& ui) const;
     // The picture's square in points; false when it is not drawn (too small or large, cut by the
     // screen's edge, or over the HUD).
     bool PictureSquare(const WorldItem& item, const Camera& camera, const UiPass& ui, glm::vec2& lo,

@@ -100,7 +100,7 @@ bool Overlap(const Drawn& a, const Drawn& b) {
     return a.lo.x < b.hi.x && b.lo.x < a.hi.x && a.lo.y < b.hi.y && b.lo.y < a.hi.y;
 }
 
-TEST(Pictogram, OnATallScreenAFarPictureThatWouldCoverANearerOneIsLeftOut) {
+TEST(Pictogram, OnATallScreenAFarPictureOrLabelThatWouldCoverANearerOneIsLeftOut) {
     game::RegisterGameTypes();
     engine::WindowPlatformOptions options;
     options.window.size = {720, 1280};
@@ -132,12 +132,21 @@ TEST(Pictogram, OnATallScreenAFarPictureThatWouldCoverANearerOneIsLeftOut) {
                 EXPECT_FALSE(Overlap(drawn[i], drawn[j])) << names[i] << " and " << names[j];
             }
 
+    // Labels follow the same rule, but a zone's own name and price stand together.
+    EXPECT_EQ(DrawnBy(ui.Submissions(), "Sign").shapes, 0) << "the sign would stand in Near's square";
+    const Drawn name = DrawnBy(ui.Submissions(), "Name"), price = DrawnBy(ui.Submissions(), "Price");
+    ASSERT_GT(name.shapes, 0);
+    ASSERT_GT(price.shapes, 0);
+    EXPECT_TRUE(Overlap(name, price)) << "the fixture's name and price do overlap";
+
     // Moved well apart, every picture is drawn again.
     scene.Find("Middle")->transform().SetPosition({2, 1, 5});
     scene.Find("Far")->transform().SetPosition({0, 1, 3});
+    scene.Find("Sign")->transform().SetPosition({-1, 1, 4});
     engine::EngineLoop::RunFrames(scene, 1, frame);
     platform->Draw(scene, frame, nullptr);
     for (const char* name : names) EXPECT_GT(DrawnBy(ui.Submissions(), name).shapes, 0) << name;
+    EXPECT_GT(DrawnBy(ui.Submissions(), "Sign").shapes, 0);
 }
 
 }  // namespace
