@@ -48,9 +48,8 @@ nlohmann::json MakeReport(engine::Scene& scene, const SessionOptions& options, c
     report["wallSeconds"] = run.wallSeconds;
     report["seed"] = options.seed;
     report["cash"] = shop.Cash();
-    report["customersServed"] = counts.customersServed;
-    report["cashSpent"] = counts.cashSpent;
-    report["carsServed"] = counts.carsServed;
+    for (const game::ShopRecord::TallyField& field : game::ShopRecord::kTallyFields)
+        if (field.reported) report[field.name] = counts.*field.member;
     report["loggedErrors"] = engine::Log::ErrorCount() - errorsBefore;
     report["workers"] = shop.Workers();
     report["jobsDone"] = shop.JobsDone();

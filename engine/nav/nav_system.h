@@ -8,6 +8,8 @@
 // A floor that comes, goes or moves re-bakes the whole mesh. An obstacle (a station shown or
 // hidden) only adds or removes its obstacle: the tiles under it are rebuilt in the same frame's
 // crowd step, and the agents re-plan around it.
+#include <glm/vec3.hpp>
+#include <optional>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -27,6 +29,12 @@ public:
 
     NavWorld& World() { return world; }
     const NavWorld& World() const { return world; }
+    // Questions put to the scene's mesh as the last frame left it, for code that plans a walk
+    // without an agent (the autoplay player): they move nothing (see NavWorld).
+    bool FindPath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) const {
+        return world.FindPath(from, to, corners);
+    }
+    std::optional<glm::vec3> NearestPoint(glm::vec3 point) const { return world.NearestPoint(point); }
     // Used from the next bake on, which the next Rebuild makes.
     void SetBuildSettings(const NavBuildSettings& settings);
     const NavBuildSettings& BuildSettings() const { return settings; }

@@ -4,12 +4,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/store/damaged_file.h"
@@ -48,12 +55,86 @@ void LogKindMismatch(std::string_view key, const PrefValue& stored, const char* 
 }
 }  // namespace
 
+// Everything the store holds and its flusher, out of the header: most of the game includes it,
+// and the thread, the file system and the locks are this file's business.
+struct PrefsStore::Impl {
+    using Row = std::pair<std::string, PrefValue>;
+
+    Impl(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
+         std::chrono::milliseconds flushDelay);
+    ~Impl();  // flushes and stops the flusher
+
+    template <class T>
+    T Get(std::string_view key, T defaultValue, const char* kindName) const;
+    int32_t GetInt(std::string_view key, int32_t defaultValue) const;
+    float GetFloat(std::string_view key, float defaultValue) const;
+    void SetInt(std::string_view key, int32_t value);
+    void SetFloat(std::string_view key, float value);
+    bool HasKey(std::string_view key) const;
+    std::optional<PrefValue> Find(std::string_view key) const;
+    void EndFrame();
+    void Flush();
+    std::optional<std::chrono::system_clock::time_point> UnsavedSince() const;
+    std::vector<std::string> Keys() const;
+    std::vector<std::pair<std::string, PrefValue>> Values() const;
+
+    void Set(std::string_view key, PrefValue value);
+    void RunFlusher();
+    // Under mapMutex: moves the current frame's writes into the flusher's batch.
+    void EndFrameLocked();
+    // Takes the ended frames' changes and writes them as one transaction.
+    void WritePending();
+    // Hands the keys of a failed batch to the flusher again, unless a later frame did.
+    void KeepPending(const std::vector<Row>& batch);
+
+    struct Entry {
+        PrefValue value;
+        bool dirty = false;    // changed in the current frame (listed in dirtyEntries)
+        PrefValue endedValue;  // the value at the end of the last frame that changed it
+        bool ended = false;    // endedValue waits for the flusher (listed in endedEntries)
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    // Node-based, so the dirty list may point at entries across rehashes; keys are never erased.
+    using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
+
+    const std::filesystem::path path;
+    // One game per save, held until the file below has closed.
+    std::shared_ptr<SaveLock> lock;
+    const std::unique_ptr<StoreFile> file;  // empty for InMemory
+    const std::chrono::milliseconds flushDelay;
+
+    // Guards the map, the batch lists and the flusher's wake-up state; held only briefly.
+    mutable std::mutex mapMutex;
+    std::condition_variable flushWanted;
+    EntryMap entries;
+    std::vector<EntryMap::value_type*> dirtyEntries;  // written in the current frame
+    std::chrono::steady_clock::time_point firstDirtyAt;
+    std::vector<EntryMap::value_type*> endedEntries;  // ended frames not yet written
+    // The promise runs from the write, not from the end of its frame.
+    std::chrono::steady_clock::time_point firstEndedAt;
+    bool stopping = false;
+
+    // Held for a whole write, so batches reach the file in the order they were taken.
+    std::mutex fileMutex;
+    bool writeFailing = false;  // guarded by fileMutex; a failing disk is reported once
+    // The oldest change the file misses, in nanoseconds of the system clock; 0 when none.
+    std::atomic<int64_t> unsavedSinceNs{0};
+    std::atomic<uint64_t> writtenBatches{0};
+
+    std::thread flusher;
+};
+
 std::unique_ptr<PrefsStore> PrefsStore::InMemory() {
-    return std::unique_ptr<PrefsStore>(new PrefsStore({}, nullptr, {}, kFlushDelay));
+    return std::unique_ptr<PrefsStore>(new PrefsStore(
+        std::make_unique<Impl>(std::filesystem::path{}, nullptr, std::vector<Impl::Row>{}, kFlushDelay)));
 }
 
-std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& path,
+std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::string& pathText,
                                                  std::chrono::milliseconds flushDelay) {
+    const std::filesystem::path path(pathText);
     if (path.has_parent_path()) {
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -80,24 +161,23 @@ std::unique_ptr<PrefsStore> PrefsStore::OpenFile(const std::filesystem::path& pa
         opened = StoreFile::Open(path);
         if (!opened.file) throw StoreError("cannot create save file " + path.string() + ": " + opened.damage);
     }
-    auto store = std::unique_ptr<PrefsStore>(
-        new PrefsStore(path, std::move(opened.file), std::move(opened.rows), flushDelay));
-    store->lock = std::move(lock);
-    return store;
+    auto impl = std::make_unique<Impl>(path, std::move(opened.file), std::move(opened.rows), flushDelay);
+    impl->lock = std::move(lock);
+    return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(impl)));
 }
 
-PrefsStore::PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
+PrefsStore::Impl::Impl(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
                        std::chrono::milliseconds flushDelay)
     : path(std::move(path)), file(std::move(file)), flushDelay(flushDelay) {
     for (auto& [key, value] : rows) entries.emplace(std::move(key), Entry{value, false, PrefValue{}, false});
 #ifdef BREADSHOP_STORE_NO_THREADS
         // No threads: EndFrame writes the batches that are due.
 #else
-    if (this->file) flusher = std::thread(&PrefsStore::RunFlusher, this);
+    if (this->file) flusher = std::thread(&Impl::RunFlusher, this);
 #endif
 }
 
-PrefsStore::~PrefsStore() {
+PrefsStore::Impl::~Impl() {
     {
         std::lock_guard lock(mapMutex);
         stopping = true;
@@ -108,7 +188,7 @@ PrefsStore::~PrefsStore() {
 }
 
 template <class T>
-T PrefsStore::Get(std::string_view key, T defaultValue, const char* kindName) const {
+T PrefsStore::Impl::Get(std::string_view key, T defaultValue, const char* kindName) const {
     std::optional<PrefValue> value;
     {
         std::lock_guard lock(mapMutex);
@@ -121,18 +201,18 @@ T PrefsStore::Get(std::string_view key, T defaultValue, const char* kindName) co
     return defaultValue;
 }
 
-int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+int32_t PrefsStore::Impl::GetInt(std::string_view key, int32_t defaultValue) const {
     return Get<int32_t>(key, defaultValue, "an integer");
 }
 
-float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+float PrefsStore::Impl::GetFloat(std::string_view key, float defaultValue) const {
     return Get<float>(key, defaultValue, "a float");
 }
 
-void PrefsStore::SetInt(std::string_view key, int32_t value) {
+void PrefsStore::Impl::SetInt(std::string_view key, int32_t value) {
     Set(key, value);
 }
-void PrefsStore::SetFloat(std::string_view key, float value) {
+void PrefsStore::Impl::SetFloat(std::string_view key, float value) {
     if (!std::isfinite(value)) {
         // Read back, it would stall whatever uses it; the last good value stays.
         char text[16];
@@ -144,19 +224,19 @@ void PrefsStore::SetFloat(std::string_view key, float value) {
     Set(key, value);
 }
 
-bool PrefsStore::HasKey(std::string_view key) const {
+bool PrefsStore::Impl::HasKey(std::string_view key) const {
     std::lock_guard lock(mapMutex);
     return entries.find(key) != entries.end();
 }
 
-std::optional<PrefValue> PrefsStore::Find(std::string_view key) const {
+std::optional<PrefValue> PrefsStore::Impl::Find(std::string_view key) const {
     std::lock_guard lock(mapMutex);
     auto it = entries.find(key);
     if (it == entries.end()) return std::nullopt;
     return it->second.value;
 }
 
-void PrefsStore::Set(std::string_view key, PrefValue value) {
+void PrefsStore::Impl::Set(std::string_view key, PrefValue value) {
     std::lock_guard lock(mapMutex);
     auto it = entries.find(key);
     if (it == entries.end()) it = entries.emplace(std::string(key), Entry{}).first;
@@ -168,7 +248,7 @@ void PrefsStore::Set(std::string_view key, PrefValue value) {
     }
 }
 
-void PrefsStore::EndFrame() {
+void PrefsStore::Impl::EndFrame() {
     if (!file) return;
     bool wakeFlusher = false;
     {
@@ -191,7 +271,7 @@ void PrefsStore::EndFrame() {
 #endif
 }
 
-void PrefsStore::EndFrameLocked() {
+void PrefsStore::Impl::EndFrameLocked() {
     if (dirtyEntries.empty()) return;
     if (endedEntries.empty()) firstEndedAt = firstDirtyAt;
     for (EntryMap::value_type* entry : dirtyEntries) {
@@ -205,7 +285,7 @@ void PrefsStore::EndFrameLocked() {
     dirtyEntries.clear();
 }
 
-void PrefsStore::Flush() {
+void PrefsStore::Impl::Flush() {
     if (!file) return;
     {
         std::lock_guard lock(mapMutex);
@@ -214,14 +294,14 @@ void PrefsStore::Flush() {
     WritePending();
 }
 
-std::optional<std::chrono::system_clock::time_point> PrefsStore::UnsavedSince() const {
+std::optional<std::chrono::system_clock::time_point> PrefsStore::Impl::UnsavedSince() const {
     const int64_t ns = unsavedSinceNs.load();
     if (ns == 0) return std::nullopt;
     return std::chrono::system_clock::time_point(
         std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(ns)));
 }
 
-std::vector<std::string> PrefsStore::Keys() const {
+std::vector<std::string> PrefsStore::Impl::Keys() const {
     std::vector<std::string> keys;
     {
         std::lock_guard lock(mapMutex);
@@ -232,7 +312,7 @@ std::vector<std::string> PrefsStore::Keys() const {
     return keys;
 }
 
-std::vector<std::pair<std::string, PrefValue>> PrefsStore::Values() const {
+std::vector<std::pair<std::string, PrefValue>> PrefsStore::Impl::Values() const {
     std::vector<std::pair<std::string, PrefValue>> values;
     {
         std::lock_guard lock(mapMutex);
@@ -243,7 +323,7 @@ std::vector<std::pair<std::string, PrefValue>> PrefsStore::Values() const {
     return values;
 }
 
-void PrefsStore::RunFlusher() {
+void PrefsStore::Impl::RunFlusher() {
     std::unique_lock lock(mapMutex);
     while (!stopping) {
         if (endedEntries.empty()) {
@@ -262,7 +342,7 @@ void PrefsStore::RunFlusher() {
     }
 }
 
-void PrefsStore::WritePending() {
+void PrefsStore::Impl::WritePending() {
     std::lock_guard fileLock(fileMutex);
     std::vector<Row> batch;
     Clock::time_point batchBegan;
@@ -299,7 +379,7 @@ void PrefsStore::WritePending() {
     KeepPending(batch);
 }
 
-void PrefsStore::KeepPending(const std::vector<Row>& batch) {
+void PrefsStore::Impl::KeepPending(const std::vector<Row>& batch) {
     bool wakeFlusher = false;
     {
         std::lock_guard lock(mapMutex);
@@ -316,6 +396,49 @@ void PrefsStore::KeepPending(const std::vector<Row>& batch) {
         }
     }
     if (wakeFlusher) flushWanted.notify_one();
+}
+
+PrefsStore::PrefsStore(std::unique_ptr<Impl> impl) : impl(std::move(impl)) {}
+PrefsStore::~PrefsStore() = default;
+
+int32_t PrefsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    return impl->GetInt(key, defaultValue);
+}
+float PrefsStore::GetFloat(std::string_view key, float defaultValue) const {
+    return impl->GetFloat(key, defaultValue);
+}
+void PrefsStore::SetInt(std::string_view key, int32_t value) {
+    impl->SetInt(key, value);
+}
+void PrefsStore::SetFloat(std::string_view key, float value) {
+    impl->SetFloat(key, value);
+}
+bool PrefsStore::HasKey(std::string_view key) const {
+    return impl->HasKey(key);
+}
+std::optional<PrefValue> PrefsStore::Find(std::string_view key) const {
+    return impl->Find(key);
+}
+void PrefsStore::EndFrame() {
+    impl->EndFrame();
+}
+void PrefsStore::Flush() {
+    impl->Flush();
+}
+std::optional<std::chrono::system_clock::time_point> PrefsStore::UnsavedSince() const {
+    return impl->UnsavedSince();
+}
+uint64_t PrefsStore::WrittenBatches() const {
+    return impl->writtenBatches.load();
+}
+std::vector<std::string> PrefsStore::Keys() const {
+    return impl->Keys();
+}
+std::vector<std::pair<std::string, PrefValue>> PrefsStore::Values() const {
+    return impl->Values();
+}
+const std::string& PrefsStore::Path() const {
+    return impl->path.native();
 }
 
 }  // namespace engine

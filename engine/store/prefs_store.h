@@ -8,19 +8,12 @@
 // destruction write everything, so a store driven by no loop (tools, tests) loses nothing on
 // close. Call from one thread (the game's main thread). Built with BREADSHOP_STORE_NO_THREADS
 // (the web, without threads) there is no flusher: EndFrame itself writes the batch that is due.
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -28,9 +21,6 @@
 #include "engine/store/store_error.h"
 
 namespace engine {
-
-class SaveLock;
-class StoreFile;
 
 class PrefsStore {
 public:
@@ -46,7 +36,7 @@ public:
     // `flushDelay` is how soon after a write its frame is committed; tests shorten it to see
     // many commits in little time.
     static constexpr std::chrono::milliseconds kFlushDelay{200};  // ahead of the promised 0.25 s
-    static std::unique_ptr<PrefsStore> OpenFile(const std::filesystem::path& path,
+    static std::unique_ptr<PrefsStore> OpenFile(const std::string& path,
                                                 std::chrono::milliseconds flushDelay = kFlushDelay);
     ~PrefsStore();  // flushes and stops the flusher
 
@@ -76,67 +66,17 @@ public:
     std::optional<std::chrono::system_clock::time_point> UnsavedSince() const;
     // Batches written to the file so far; a host that must copy the file on (a browser's
     // storage) copies it when this grows. Lock-free.
-    uint64_t WrittenBatches() const { return writtenBatches.load(); }
+    uint64_t WrittenBatches() const;
     std::vector<std::string> Keys() const;  // sorted; lets tests see which keys were written
     // Every key with its value as the game sees it now, sorted by key; lets tools log the state.
     std::vector<std::pair<std::string, PrefValue>> Values() const;
-    const std::filesystem::path& Path() const { return path; }  // empty for InMemory
+    const std::string& Path() const;  // empty for InMemory
 
 private:
-    template <class T>
-    T Get(std::string_view key, T defaultValue, const char* kindName) const;
+    struct Impl;
+    explicit PrefsStore(std::unique_ptr<Impl> impl);
 
-    struct Entry {
-        PrefValue value;
-        bool dirty = false;    // changed in the current frame (listed in dirtyEntries)
-        PrefValue endedValue;  // the value at the end of the last frame that changed it
-        bool ended = false;    // endedValue waits for the flusher (listed in endedEntries)
-    };
-    struct KeyHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
-    };
-    // Node-based, so the dirty list may point at entries across rehashes; keys are never erased.
-    using EntryMap = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
-
-    using Row = std::pair<std::string, PrefValue>;
-
-    PrefsStore(std::filesystem::path path, std::unique_ptr<StoreFile> file, std::vector<Row> rows,
-               std::chrono::milliseconds flushDelay);
-    void Set(std::string_view key, PrefValue value);
-    void RunFlusher();
-    // Under mapMutex: moves the current frame's writes into the flusher's batch.
-    void EndFrameLocked();
-    // Takes the ended frames' changes and writes them as one transaction.
-    void WritePending();
-    // Hands the keys of a failed batch to the flusher again, unless a later frame did.
-    void KeepPending(const std::vector<Row>& batch);
-
-    const std::filesystem::path path;
-    // One game per save, held until the file below has closed.
-    std::shared_ptr<SaveLock> lock;
-    const std::unique_ptr<StoreFile> file;  // empty for InMemory
-    const std::chrono::milliseconds flushDelay;
-
-    // Guards the map, the batch lists and the flusher's wake-up state; held only briefly.
-    mutable std::mutex mapMutex;
-    std::condition_variable flushWanted;
-    EntryMap entries;
-    std::vector<EntryMap::value_type*> dirtyEntries;  // written in the current frame
-    std::chrono::steady_clock::time_point firstDirtyAt;
-    std::vector<EntryMap::value_type*> endedEntries;  // ended frames not yet written
-    // The promise runs from the write, not from the end of its frame.
-    std::chrono::steady_clock::time_point firstEndedAt;
-    bool stopping = false;
-
-    // Held for a whole write, so batches reach the file in the order they were taken.
-    std::mutex fileMutex;
-    bool writeFailing = false;  // guarded by fileMutex; a failing disk is reported once
-    // The oldest change the file misses, in nanoseconds of the system clock; 0 when none.
-    std::atomic<int64_t> unsavedSinceNs{0};
-    std::atomic<uint64_t> writtenBatches{0};
-
-    std::thread flusher;
+    std::unique_ptr<Impl> impl;
 };
 
 }  // namespace engine

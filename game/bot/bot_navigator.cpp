@@ -129,9 +129,13 @@ void BotNavigator::Plan(glm::vec3 at, glm::vec3 goal) {
     plannedGoal = goal;
     sincePlan = 0;
     next = 0;
-    const engine::NavSystem* nav = scene.FindSystem<engine::NavSystem>();
-    const engine::NavWorld* mesh = ownMeshBuilt ? ownMeshes.back().mesh.get() : nav ? &nav->World() : nullptr;
-    if (!mesh || !mesh->FindPath(at, goal, corners)) corners.clear();
+    // The bot's own mesh while it has one for the patches it avoids, else the scene's.
+    bool found = false;
+    if (ownMeshBuilt)
+        found = ownMeshes.back().mesh->FindPath(at, goal, corners);
+    else if (const engine::NavSystem* nav = scene.FindSystem<engine::NavSystem>())
+        found = nav->FindPath(at, goal, corners);
+    if (!found) corners.clear();
     // The mesh keeps its distance from walls and ends short of goals beside them; the last
     // stretch runs straight to the goal itself.
     if (corners.empty() || FlatDistance(corners.back(), goal) > 0.05f) corners.push_back(goal);

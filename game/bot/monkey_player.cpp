@@ -7,25 +7,13 @@
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/panel_group.h"
 #include "engine/ui/rect_layout.h"
 #include "game/bot/bot_area.h"
 #include "game/bot/bot_input.h"
-#include "game/helpers/sitting_point.h"
-#include "game/managers/ui_manager.h"
-#include "game/profiles/counters/dine_in_counter_profile.h"
-#include "game/profiles/counters/dish_counter.h"
-#include "game/profiles/counters/reception_profile.h"
-#include "game/profiles/counters/trash_area_profile.h"
-#include "game/profiles/machines/sink_machine_profile.h"
-#include "game/profiles/machines/soup_machine_profile.h"
-#include "game/profiles/unlock_profile.h"
-#include "game/systems/cash_generation_system.h"
-#include "game/systems/counter_upgrade_base.h"
+#include "game/helpers/shop_record.h"
 #include "game/systems/player/player_movement.h"
-#include "game/systems/resource_system.h"
 
 namespace game {
 
@@ -74,8 +62,6 @@ struct MonkeyTuning {
     // Hands off the screen for this long after coming back from the background.
     float backMin = 0.2f;
     float backMax = 3.0f;
-    // The index of the shop is rebuilt this often, for objects made during play.
-    float refreshEvery = 10.0f;
 };
 constexpr MonkeyTuning kTuning{};
 
@@ -84,18 +70,31 @@ constexpr int kPlaceKinds = 9;
 // Inside a place this far from its sides counts as arrived.
 constexpr float kArriveMargin = 0.3f;
 
-bool IsUnder(const engine::GameObject& object, const engine::GameObject& ancestor) {
-    for (const engine::Transform* t = &object.transform(); t; t = t->Parent())
-        if (&t->gameObject() == &ancestor) return true;
-    return false;
-}
-
-const engine::PanelGroup* OpenSheet(const engine::Scene& scene) {
-    const UIManager* ui = UIManager::Instance(scene);
-    if (!ui) return nullptr;
-    for (const engine::PanelGroup* panel : {ui->playerUpgradePanel.Get(), ui->workerUpgradePanel.Get()})
-        if (panel && panel->Visible() && panel->EffectiveInteractable()) return panel;
-    return nullptr;
+// Which of the kinds above a place of the shop counts as.
+int KindOf(ShopPlace place) {
+    switch (place) {
+        case ShopPlace::Seat:
+            return 0;
+        case ShopPlace::Counter:
+        case ShopPlace::CounterDrop:
+            return 1;
+        case ShopPlace::Machine:
+            return 2;
+        case ShopPlace::Pile:
+            return 3;
+        case ShopPlace::PayZone:
+            return 4;
+        case ShopPlace::UpgradeZone:
+            return 5;
+        case ShopPlace::Shelf:
+            return 6;
+        case ShopPlace::Sink:
+        case ShopPlace::SinkDrop:
+            return 7;
+        case ShopPlace::Office:
+            return 8;
+    }
+    return 0;
 }
 
 uint64_t SplitMix(uint64_t& state) {
@@ -139,7 +138,6 @@ MonkeyPlayer::AppAction MonkeyPlayer::TakeAppAction() {
 void MonkeyPlayer::SceneReplaced(engine::Scene& next) {
     scene = &next;
     navigator = std::make_unique<BotNavigator>(next);
-    refreshIn = 0;
     target = nullptr;
     mode = Mode::Stay;
     modeLeft = Uniform(0, 3);
@@ -151,32 +149,19 @@ void MonkeyPlayer::SceneReplaced(engine::Scene& next) {
 void MonkeyPlayer::PickWalk() {
     // Every place the shop offers now. A kind is picked by its weight, then one place of it, so
     // six seats are not six times as likely as the one counter.
-    places.clear();
-    auto add = [&](const engine::Component* place, int kind) {
-        places.push_back({&place->gameObject(), kind});
-    };
-    for (const SittingPoint* p : catalog.EachLive<SittingPoint>()) add(p, 0);
-    for (const ReceptionProfile* p : catalog.EachLive<ReceptionProfile>()) add(p, 1);
-    for (const DineInCounterProfile* p : catalog.EachLive<DineInCounterProfile>()) add(p, 1);
-    for (const SoupMachineProfile* p : catalog.EachLive<SoupMachineProfile>()) add(p, 2);
-    for (const CashGenerationSystem* p : catalog.EachLive<CashGenerationSystem>()) add(p, 3);
-    for (const UnlockProfile* z : catalog.EachLive<UnlockProfile>())
-        if (!z->isUnlocked && z->unlockCol && z->unlockCol->IsActiveAndEnabled()) add(z, 4);
-    for (const CounterUpgradeBase* p : catalog.EachLive<CounterUpgradeBase>()) add(p, 5);
-    for (const DishCounter* p : catalog.EachLive<DishCounter>()) add(p, 6);
-    for (const SinkMachineProfile* p : catalog.EachLive<SinkMachineProfile>()) add(p, 7);
-    for (const TrashAreaProfile* p : catalog.EachLive<TrashAreaProfile>()) add(p, 7);
-    for (const ResourceSystem* p : catalog.EachLive<ResourceSystem>()) add(p, 8);
+    ShopRecord& record = ShopRecord::Of(*scene);
+    record.Places(places);
     const float weights[kPlaceKinds] = {kTuning.seatWeight,  kTuning.counterWeight, kTuning.machineWeight,
                                         kTuning.pileWeight,  kTuning.payZoneWeight, kTuning.upgradeZoneWeight,
                                         kTuning.shelfWeight, kTuning.sinkWeight,    kTuning.officeWeight};
     int counts[kPlaceKinds] = {};
-    for (const Place& p : places) ++counts[p.kind];
+    for (const ShopRecord::Place& p : places) ++counts[KindOf(p.kind)];
     float total = 0;
     const engine::GameObject* picked = nullptr;
     // A running pick: each place replaces the one held with the chance of its share so far.
-    for (const Place& p : places) {
-        const float weight = weights[p.kind] / static_cast<float>(counts[p.kind]);
+    for (const ShopRecord::Place& p : places) {
+        const int kind = KindOf(p.kind);
+        const float weight = weights[kind] / static_cast<float>(counts[kind]);
         if (weight <= 0) continue;
         total += weight;
         if (Uniform(0, total) < weight) picked = p.object;
@@ -188,7 +173,7 @@ void MonkeyPlayer::PickWalk() {
     ++walks;
     target = nullptr;
     if (!picked) {
-        if (const PlayerMovement* player = catalog.First<PlayerMovement>())
+        if (const PlayerMovement* player = record.Player())
             goal = player->transform().Position() +
                    glm::vec3(Uniform(-1, 1), 0, Uniform(-1, 1)) * kTuning.nearSpread;
         return;
@@ -228,19 +213,16 @@ void MonkeyPlayer::HandleSheet(BotInput& input, const engine::PanelGroup& sheet,
         return;
     }
     const bool close = choice < kTuning.sheetCloseShare;
+    const ShopRecord& record = ShopRecord::Of(*scene);
     const engine::GameObject* press = nullptr;
-    int rows = 0;
-    for (const engine::Button* button : catalog.EachLive<engine::Button>()) {
-        if (!IsUnder(button->gameObject(), sheet.gameObject())) continue;
-        if (close) {
-            if (button->cancel) press = &button->gameObject();
-            continue;
-        }
-        bool isRow = false;
-        for (const engine::ButtonCall& call : button->onClick)
-            if (call.operation == "PurchaseUpgrade") isRow = true;
+    if (close) {
+        if (const engine::Button* button = record.CloseButton(sheet)) press = &button->gameObject();
+    } else {
+        record.RowButtons(sheet, rowButtons);
+        int rows = 0;
         // One of the rows, each as likely: the n-th replaces the pick with a chance of 1/n.
-        if (isRow && Uniform(0, static_cast<float>(++rows)) < 1.0f) press = &button->gameObject();
+        for (const engine::Button* button : rowButtons)
+            if (Uniform(0, static_cast<float>(++rows)) < 1.0f) press = &button->gameObject();
     }
     if (!press) return;
     input.Tap(engine::RectLayout::RectOf(*press).Centre());
@@ -249,11 +231,6 @@ void MonkeyPlayer::HandleSheet(BotInput& input, const engine::PanelGroup& sheet,
 }
 
 void MonkeyPlayer::Step(BotInput& input, float dt) {
-    refreshIn -= dt;
-    if (refreshIn <= 0) {
-        catalog.Refresh(*scene);
-        refreshIn = kTuning.refreshEvery;
-    }
     pauseIn -= dt;
     relaunchIn -= dt;
     if (wanted == AppAction::None && relaunchIn <= 0) {
@@ -267,12 +244,13 @@ void MonkeyPlayer::Step(BotInput& input, float dt) {
         holdLeft = Uniform(kTuning.backMin, kTuning.backMax);
     }
 
-    const PlayerMovement* player = catalog.First<PlayerMovement>();
+    ShopRecord& record = ShopRecord::Of(*scene);
+    const PlayerMovement* player = record.Player();
     if (!player) {
         input.Steer(glm::vec2(0));
         return;
     }
-    if (const engine::PanelGroup* sheet = OpenSheet(*scene)) {
+    if (const engine::PanelGroup* sheet = record.OpenPanel()) {
         HandleSheet(input, *sheet, dt);
         return;
     }

@@ -6,7 +6,7 @@
 // or taps their rows, and now and then sends the app to the background or closes and relaunches
 // it. Everything comes from the seed it is given, so a run it finds a fault in plays again.
 //
-// Like the autoplay player it reads the scene through const pointers only and acts through
+// Like the autoplay player it reads the shop through its read model (ShopRecord) and acts through
 // BotInput; what it does to the app itself (a pause, a relaunch) it only asks for, and the run
 // that hosts it carries it out before the next input (TakeAppAction).
 #include <cstdint>
@@ -17,9 +17,10 @@
 
 #include "engine/core/ref.h"
 #include "game/bot/bot_navigator.h"
-#include "game/helpers/shop_catalog.h"
+#include "game/helpers/shop_record.h"
 
 namespace engine {
+class Button;
 class GameObject;
 class PanelGroup;
 class Scene;
@@ -61,20 +62,14 @@ private:
     void PickWalk();
     void HandleSheet(BotInput& input, const engine::PanelGroup& sheet, float dt);
 
-    struct Place {
-        const engine::GameObject* object;
-        int kind;
-    };
-
     engine::Scene* scene;
     uint64_t rngState;
     std::unique_ptr<BotNavigator> navigator;
-    ShopCatalog catalog;
-    float refreshIn = 0;
 
     Mode mode = Mode::Stay;
-    std::vector<Place> places;                     // room for a pick, kept between picks
-    engine::Ref<const engine::GameObject> target;  // none: a spot on the floor
+    std::vector<ShopRecord::Place> places;          // room for a pick, kept between picks
+    std::vector<const engine::Button*> rowButtons;  // room for a tap on a row, likewise
+    engine::Ref<const engine::GameObject> target;   // none: a spot on the floor
     glm::vec3 goal{0};
     float modeLeft = 0;  // Walk: time to give up; Stay: time left there
     // A hold or a let-go of the stick that overrides the walk for a while.

@@ -1,38 +1,24 @@
 #pragma once
-// The autoplay player's index of the shop: every station, zone, pile, row and button of the
-// scene, found once and then held by checked handles, so that a decision does not search the
-// whole scene. Objects made later (a station built by a pay zone is only shown, never made) are
-// picked up by Refresh.
-#include <cstdint>
-#include <tuple>
+// The readers' index of the shop: the scene's components as they stood when it was last
+// refreshed, held by checked handles, with a list for every type asked about, so that a decision
+// does not search the whole scene. A list is made the first time its type is asked for after a
+// refresh, from what the refresh found: a station is found by its own type (or an interface it
+// takes, such as ShopStation), with no list of station types to keep. Objects made later (a
+// station built by a pay zone is only shown, never made) are picked up by the next Refresh.
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/ref.h"
 
 namespace engine {
-class Button;
 class Component;
-class NavSurface;
 class Scene;
 }  // namespace engine
 
 namespace game {
-
-class CashGenerationSystem;
-class CounterUpgradeBase;
-class DineInCounterProfile;
-class DishCounter;
-class ItemUpgradeProfile;
-class PlayerMovement;
-class ReceptionProfile;
-class ResourceSystem;
-class SinkMachineProfile;
-class SittingPoint;
-class SoupMachineProfile;
-class TrashAreaProfile;
-class UnlockProfile;
 
 class ShopCatalog {
 public:
@@ -40,7 +26,7 @@ public:
     void Refresh(const engine::Scene& scene);
 
     // Those of type T on objects active in the hierarchy, in scene order: as a list, or walked
-    // in place, which allocates nothing.
+    // in place, which allocates nothing once T's list is made.
     template <class T>
     std::vector<const T*> Live() const {
         std::vector<const T*> out;
@@ -49,29 +35,47 @@ public:
     }
     template <class T>
     auto EachLive() const {
-        const std::vector<engine::Ref<T>>& list = std::get<std::vector<engine::Ref<T>>>(lists);
+        const List& list = ListOf(typeid(T), &IsA<T>);
         return LiveRange<T>{list.data(), list.data() + list.size()};
     }
     template <class T>
     const T* First() const {
-        for (const engine::Ref<T>& ref : std::get<std::vector<engine::Ref<T>>>(lists))
-            if (const T* c = ref.Get(); c && IsActive(*c)) return c;
+        for (const T* c : EachLive<T>()) return c;
         return nullptr;
     }
 
 private:
+    using List = std::vector<engine::Ref<engine::Component>>;
+    using Test = bool (*)(const engine::Component&);
+
     static bool IsActive(const engine::Component& component);
+    template <class T>
+    static bool IsA(const engine::Component& component) {
+        return dynamic_cast<const T*>(&component) != nullptr;
+    }
+    // A component of a list of T's as a T: a down cast for a component type, a cross cast to an
+    // interface.
+    template <class T>
+    static const T* As(const engine::Component* component) {
+        if constexpr (std::is_base_of_v<engine::Component, T>)
+            return static_cast<const T*>(component);
+        else
+            return dynamic_cast<const T*>(component);
+    }
+    // The list of `type`, made from the last refresh's finds the first time it is asked for.
+    const List& ListOf(std::type_index type, Test isA) const;
+
     // The live ones of a list, walked in place (std::views is not in every standard library the
     // game builds with).
     template <class T>
     struct LiveRange {
         struct Iterator {
-            const engine::Ref<T>* at;
-            const engine::Ref<T>* end;
+            const engine::Ref<engine::Component>* at;
+            const engine::Ref<engine::Component>* end;
             void Skip() {
                 while (at != end && !(at->Get() && IsActive(*at->Get()))) ++at;
             }
-            const T* operator*() const { return at->Get(); }
+            const T* operator*() const { return As<T>(at->Get()); }
             Iterator& operator++() {
                 ++at;
                 Skip();
@@ -79,8 +83,8 @@ private:
             }
             bool operator!=(const Iterator& other) const { return at != other.at; }
         };
-        const engine::Ref<T>* first;
-        const engine::Ref<T>* last;
+        const engine::Ref<engine::Component>* first;
+        const engine::Ref<engine::Component>* last;
         Iterator begin() const {
             Iterator it{first, last};
             it.Skip();
@@ -88,25 +92,10 @@ private:
         }
         Iterator end() const { return Iterator{last, last}; }
     };
-    // Bit i set: a component of this one's concrete type belongs in list i.
-    uint32_t ListsOf(const engine::Component& component);
-    template <class R>
-    struct Target;
-    template <class T>
-    struct Target<engine::Ref<T>> {
-        using Type = T;
-    };
 
-    std::tuple<std::vector<engine::Ref<PlayerMovement>>, std::vector<engine::Ref<ReceptionProfile>>,
-               std::vector<engine::Ref<DineInCounterProfile>>, std::vector<engine::Ref<SoupMachineProfile>>,
-               std::vector<engine::Ref<DishCounter>>, std::vector<engine::Ref<SinkMachineProfile>>,
-               std::vector<engine::Ref<TrashAreaProfile>>, std::vector<engine::Ref<SittingPoint>>,
-               std::vector<engine::Ref<CashGenerationSystem>>, std::vector<engine::Ref<UnlockProfile>>,
-               std::vector<engine::Ref<CounterUpgradeBase>>, std::vector<engine::Ref<ItemUpgradeProfile>>,
-               std::vector<engine::Ref<ResourceSystem>>, std::vector<engine::Ref<engine::Button>>,
-               std::vector<engine::Ref<engine::NavSurface>>>
-        lists;
-    std::unordered_map<std::type_index, uint32_t> listsOf;
+    List found;  // every component the last refresh found, in scene order
+    // Node-based: a list stays where it is while others are made.
+    mutable std::unordered_map<std::type_index, List> lists;
 };
 
 }  // namespace game

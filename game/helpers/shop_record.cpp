@@ -1,6 +1,7 @@
 #include "game/helpers/shop_record.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -40,11 +41,6 @@ namespace game {
 
 namespace {
 
-size_t Count(const engine::Ref<StackingHandler>& stack) {
-    const StackingHandler* s = stack.Get();
-    return s ? s->soupsMade.size() : 0;
-}
-
 bool IsUnder(const engine::GameObject& object, const engine::GameObject& ancestor) {
     for (const engine::Transform* t = &object.transform(); t; t = t->Parent())
         if (&t->gameObject() == &ancestor) return true;
@@ -53,14 +49,17 @@ bool IsUnder(const engine::GameObject& object, const engine::GameObject& ancesto
 
 }  // namespace
 
+// A count without its row would be neither carried over nor written down.
+static_assert(sizeof(ShopRecord::Tally) == std::size(ShopRecord::kTallyFields) * sizeof(int64_t),
+              "every count of the tally has its row in kTallyFields");
+
 ShopRecord& ShopRecord::Of(engine::Scene& scene) {
     return scene.System<ShopRecord>();
 }
 
 ShopRecord::Tally ShopRecord::Counts() const {
     Tally t = carried;
-    t.customersServed += served.customersServed;
-    t.carsServed += served.carsServed;
+    for (const TallyField& field : kTallyFields) t.*field.member += served.*field.member;
     // The cash books are told by the pile that credits a note and by the zones and rows that take
     // their price, as each happens: two moves in one frame are both counted.
     if (const CashLedger* books = scene.FindSystem<CashLedger>()) {
@@ -71,10 +70,7 @@ ShopRecord::Tally ShopRecord::Counts() const {
 }
 
 void ShopRecord::CarryOver(const Tally& earlier) {
-    carried.customersServed += earlier.customersServed;
-    carried.carsServed += earlier.carsServed;
-    carried.cashEarned += earlier.cashEarned;
-    carried.cashSpent += earlier.cashSpent;
+    for (const TallyField& field : kTallyFields) carried.*field.member += earlier.*field.member;
 }
 
 int64_t ShopRecord::Cash() const {
@@ -160,65 +156,10 @@ ShopRecord::Look ShopRecord::TakeLook() {
         look.capacity = carrier->capacity;
     }
     look.cash = Cash();
-    const ReceptionProfile* counter = nullptr;
-    const ReceptionProfile* driveThru = nullptr;
-    for (const ReceptionProfile* r : index.EachLive<ReceptionProfile>()) {
-        if (r->GetComponent<DineInCounterProfile>()) {
-            if (!counter) counter = r;
-        } else if (r->receptionType == ReceptionType::DriveThru && !driveThru) {
-            driveThru = r;
-        }
-    }
-    if (counter) {
-        look.counter = &counter->gameObject();
-        look.counterDrop = look.counter;
-        look.counterFood = Count(counter->foodStack);
-        look.counterTrays = Count(counter->trayStack);
-        look.playerServes = !counter->hasAHelper;
-    }
-    if (driveThru) {
-        look.driveThru = &driveThru->gameObject();
-        look.driveThruFood = Count(driveThru->foodStack);
-        look.playerServesCars = !driveThru->hasAHelper;
-    }
+    for (const ShopStation* station : index.EachLive<ShopStation>()) station->Describe(look);
     if (const DriveThruCustomerManager* road = DriveThruCustomerManager::Instance(scene))
         if (const CarProfile* car = road->FrontCar())
             look.carWaiting = car->curState == CustomerState::IsWaitingToBeServed && !car->isServed;
-    if (!look.counterDrop)
-        if (const DineInCounterProfile* d = index.First<DineInCounterProfile>())
-            look.counterDrop = &d->gameObject();
-    size_t most = 0;
-    for (const SoupMachineProfile* m : index.EachLive<SoupMachineProfile>()) {
-        const size_t n = Count(m->stackingHandler);
-        if (!look.fullestMachine || n > most) {
-            look.fullestMachine = &m->gameObject();
-            most = n;
-        }
-    }
-    for (const DishCounter* d : index.EachLive<DishCounter>()) {
-        if (d->toDrop || !d->stack || d->stack->contents != PlayerContents::Tray) continue;
-        look.trayShelf = &d->gameObject();
-        look.shelfTrays = Count(d->stack);
-        break;
-    }
-    if (const SinkMachineProfile* sink = index.First<SinkMachineProfile>()) {
-        look.sink = &sink->gameObject();
-        look.sinkDirty = Count(sink->dirtyStack);
-        look.sinkHasWorker = sink->hasWorker;
-    }
-    if (const TrashAreaProfile* drop = index.First<TrashAreaProfile>()) look.sinkDrop = &drop->gameObject();
-    for (const SittingPoint* s : index.EachLive<SittingPoint>())
-        if (Count(s->stackingHandler) > 0) {
-            look.dirtySeat = &s->gameObject();
-            break;
-        }
-    for (const CashGenerationSystem* p : index.EachLive<CashGenerationSystem>()) {
-        if (p->cashMade.empty()) continue;
-        if (!look.fullestPile || p->cashMade.size() > look.fullestPileNotes) {
-            look.fullestPile = &p->gameObject();
-            look.fullestPileNotes = p->cashMade.size();
-        }
-    }
     if (const DineInCustomerManager* queue = DineInCustomerManager::Instance(scene)) {
         look.seatFree = queue->IsPlaceAvailableAtTable();
         if (!queue->customers.empty())
@@ -294,7 +235,7 @@ const std::vector<ShopRecord::Offer>& ShopRecord::Offers() {
 std::optional<size_t> ShopRecord::SeatTrays(const engine::GameObject& place) const {
     const SittingPoint* seat = place.GetComponent<SittingPoint>();
     if (!seat) return std::nullopt;
-    return Count(seat->stackingHandler);
+    return StackingHandler::CountIn(seat->stackingHandler);
 }
 
 std::optional<size_t> ShopRecord::PileNotes(const engine::GameObject& place) const {
@@ -347,6 +288,53 @@ const engine::Button* ShopRecord::CloseButton(const engine::PanelGroup& panel) c
     for (const engine::Button* button : catalog.EachLive<engine::Button>())
         if (IsUnder(button->gameObject(), panel.gameObject()) && button->cancel) return button;
     return nullptr;
+}
+
+void ShopRecord::RowButtons(const engine::PanelGroup& panel, std::vector<const engine::Button*>& out) const {
+    out.clear();
+    for (const engine::Button* button : catalog.EachLive<engine::Button>()) {
+        if (!IsUnder(button->gameObject(), panel.gameObject())) continue;
+        for (const engine::ButtonCall& call : button->onClick)
+            if (const engine::GameObject* target = call.target.Get();
+                target && target->GetComponent<ItemUpgradeProfile>()) {
+                out.push_back(button);
+                break;
+            }
+    }
+}
+
+const PlayerMovement* ShopRecord::Player() {
+    return Index().First<PlayerMovement>();
+}
+
+void ShopRecord::Places(std::vector<Place>& out) {
+    const ShopCatalog& index = Index();
+    out.clear();
+    auto stations = [&](ShopPlace kind) {
+        for (const ShopStation* station : index.EachLive<ShopStation>())
+            if (station->Place() == kind)
+                out.push_back({&dynamic_cast<const engine::Component*>(station)->gameObject(), kind});
+    };
+    for (ShopPlace kind = ShopPlace::Seat; kind <= ShopPlace::Office;
+         kind = static_cast<ShopPlace>(static_cast<int>(kind) + 1)) {
+        switch (kind) {
+            case ShopPlace::PayZone:
+                for (const UnlockProfile* zone : index.EachLive<UnlockProfile>())
+                    if (!zone->isUnlocked && zone->unlockCol && zone->unlockCol->IsActiveAndEnabled())
+                        out.push_back({&zone->gameObject(), kind});
+                break;
+            case ShopPlace::UpgradeZone:
+                for (const CounterUpgradeBase* zone : index.EachLive<CounterUpgradeBase>())
+                    out.push_back({&zone->gameObject(), kind});
+                break;
+            case ShopPlace::Office:
+                for (const ResourceSystem* office : index.EachLive<ResourceSystem>())
+                    out.push_back({&office->gameObject(), kind});
+                break;
+            default:
+                stations(kind);
+        }
+    }
 }
 
 void ShopRecord::PayPlaces(std::vector<const engine::GameObject*>& out) {

@@ -21,6 +21,7 @@
 #include "game/enumerators/player_contents.h"
 #include "game/enumerators/unlock_type.h"
 #include "game/helpers/shop_catalog.h"
+#include "game/helpers/shop_station.h"
 
 namespace engine {
 class Button;
@@ -43,15 +44,31 @@ public:
     // What a run did. A run may go on in a new scene (a relaunch, a reset): its counts then go on
     // from those of the scene before (CarryOver).
     struct Tally {
-        long customersServed = 0;
-        long carsServed = 0;
+        int64_t customersServed = 0;
+        int64_t carsServed = 0;
         int64_t cashEarned = 0;  // credited to the wallet by the notes collected
         int64_t cashSpent = 0;   // paid into zones and upgrade rows
     };
+    // Every count of the tally, once: its name where runs are written down, and whether the run
+    // report carries it (the series carries every report field). A new count is a member above,
+    // a row here and a call to Add where it happens.
+    struct TallyField {
+        const char* name;
+        int64_t Tally::*member;
+        bool reported;
+    };
+    static constexpr TallyField kTallyFields[] = {
+        {"customersServed", &Tally::customersServed, true},
+        {"carsServed", &Tally::carsServed, true},
+        {"cashEarned", &Tally::cashEarned, false},
+        {"cashSpent", &Tally::cashSpent, true},
+    };
 
+    // Told by whatever the count is of, as it happens.
+    void Add(int64_t Tally::*count, int64_t by = 1) { served.*count += by; }
     // Told by the counter that served.
-    void CustomerServed() { ++served.customersServed; }
-    void CarServed() { ++served.carsServed; }
+    void CustomerServed() { Add(&Tally::customersServed); }
+    void CarServed() { Add(&Tally::carsServed); }
     // The run's counts so far: the scenes before this one, and this one's.
     Tally Counts() const;
     // This scene goes on from a run whose earlier scenes counted `earlier`.
@@ -92,38 +109,9 @@ public:
 
     // --- What the autoplay player asks ---
 
-    // One look at the shop: the stations it works at and what they hold.
-    struct Look {
-        const PlayerMovement* player = nullptr;
-        int32_t carried = 0;
-        PlayerContents kind = PlayerContents::None;
-        int32_t capacity = 0;  // 0 without a carry stack
-        bool canCarry = false;
-        int64_t cash = 0;
-        const engine::GameObject* counter = nullptr;      // the dine-in counter where guests are served
-        const engine::GameObject* counterDrop = nullptr;  // where bread and trays for it are dropped
-        const engine::GameObject* driveThru = nullptr;    // the drive-thru window, once built
-        size_t counterFood = 0;
-        size_t counterTrays = 0;
-        size_t driveThruFood = 0;
-        // Serving at a counter is the player's job until a cashier is hired there.
-        bool playerServes = false;
-        bool playerServesCars = false;
-        bool carWaiting = false;
-        bool customerWaiting = false;
-        bool seatFree = false;
-        const engine::GameObject* fullestMachine = nullptr;  // the first of the fullest
-        const engine::GameObject* trayShelf = nullptr;
-        size_t shelfTrays = 0;
-        const engine::GameObject* sink = nullptr;
-        size_t sinkDirty = 0;
-        bool sinkHasWorker = false;
-        const engine::GameObject* sinkDrop = nullptr;
-        const engine::GameObject* dirtySeat = nullptr;  // the first seat holding a dirty tray
-        const engine::GameObject* fullestPile = nullptr;
-        size_t fullestPileNotes = 0;
-        std::optional<BoardingState> mission;
-    };
+    // One look at the shop: the player, the stations (each adds its part, see ShopStation) and
+    // the queues.
+    using Look = ShopLook;
     Look TakeLook();
 
     // Something that can be bought: a pay zone (a station or a station's upgrade) or an office row.
@@ -166,6 +154,18 @@ public:
     // The button of the panel that buys the row, and the panel's close button.
     const engine::Button* BuyButton(const engine::PanelGroup& panel, const engine::GameObject& row) const;
     const engine::Button* CloseButton(const engine::PanelGroup& panel) const;
+    // The buttons of the panel that buy one of its rows, in scene order.
+    void RowButtons(const engine::PanelGroup& panel, std::vector<const engine::Button*>& out) const;
+    // The player, if the scene has one.
+    const PlayerMovement* Player();
+    struct Place {
+        const engine::GameObject* object;
+        ShopPlace kind;
+    };
+    // Every place a walk may go to, by kind in ShopPlace's order and in scene order within a
+    // kind: the live stations, the pay zones open for payment, the station upgrade zones and the
+    // offices.
+    void Places(std::vector<Place>& out);
     // The places whose areas a walk keeps off: zones not yet built, upgrade zones and offices.
     void PayPlaces(std::vector<const engine::GameObject*>& out);
 

@@ -48,4 +48,8 @@ void SittingPoint::OnCarrierExit(CollisionDetectionSystem& trigger, StackingSyst
     if (stackingHandler) stackingHandler->CarrierLeft(carrier);
 }
 
+void SittingPoint::Describe(ShopLook& look) const {
+    if (!look.dirtySeat && StackingHandler::CountIn(stackingHandler) > 0) look.dirtySeat = &gameObject();
+}
+
 }  // namespace game

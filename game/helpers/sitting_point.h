@@ -5,6 +5,7 @@
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/helpers/carrier_station.h"
+#include "game/helpers/shop_station.h"
 
 namespace game {
 
@@ -12,8 +13,12 @@ class CashGenerationSystem;
 class CustomerProfile;
 class StackingHandler;
 
-class SittingPoint : public engine::Component, public CarrierStation {
+class SittingPoint : public engine::Component, public CarrierStation, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Seat; }
+    void Describe(ShopLook& look) const override;
+
     bool isOccupied = false;
     engine::Ref<CustomerProfile> curCustomer;
     engine::Ref<StackingHandler> stackingHandler;

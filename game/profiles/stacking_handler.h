@@ -65,6 +65,11 @@ public:
     engine::Ref<engine::GameObject> GetLastSoupItem();
 
     bool IsEmpty() const { return soupsMade.empty(); }
+    // What a stack a station may lack holds: nothing without one.
+    static size_t CountIn(const engine::Ref<StackingHandler>& stack) {
+        const StackingHandler* s = stack.Get();
+        return s ? s->soupsMade.size() : 0;
+    }
 
     // A carrier arrives (once, however often it is told) or leaves.
     void CarrierEntered(StackingSystem& carrier);

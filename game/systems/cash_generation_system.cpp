@@ -243,4 +243,12 @@ engine::Routine CashGenerationSystem::GiveCashToPlayer(engine::Ref<engine::Trans
     }
 }
 
+void CashGenerationSystem::Describe(ShopLook& look) const {
+    if (cashMade.empty()) return;
+    if (!look.fullestPile || cashMade.size() > look.fullestPileNotes) {
+        look.fullestPile = &gameObject();
+        look.fullestPileNotes = cashMade.size();
+    }
+}
+
 }  // namespace game

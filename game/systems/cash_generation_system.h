@@ -10,14 +10,19 @@
 #include "engine/core/prefab.h"
 #include "engine/core/ref.h"
 #include "engine/core/type_builder.h"
+#include "game/helpers/shop_station.h"
 
 namespace game {
 
 class AudioManager;
 class CashManager;
 
-class CashGenerationSystem : public engine::Component {
+class CashGenerationSystem : public engine::Component, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Pile; }
+    void Describe(ShopLook& look) const override;
+
     engine::Prefab cashPrefab;
     std::vector<engine::Ref<engine::GameObject>> cashMade;
     engine::Ref<engine::Transform> cashStackPos;

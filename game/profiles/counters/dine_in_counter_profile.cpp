@@ -34,4 +34,9 @@ void DineInCounterProfile::OnCarrierExit(CollisionDetectionSystem& trigger, Stac
     if (stackingHandlerFood) stackingHandlerFood->CarrierLeft(carrier);
 }
 
+void DineInCounterProfile::Describe(ShopLook& look) const {
+    // Drops go to the counter that serves, when there is one (it says so itself).
+    if (!look.counterDrop) look.counterDrop = &gameObject();
+}
+
 }  // namespace game

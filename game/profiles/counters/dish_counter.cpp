@@ -29,4 +29,11 @@ void DishCounter::OnCarrierExit(CollisionDetectionSystem& trigger, StackingSyste
     if (stack) stack->CarrierLeft(carrier);
 }
 
+void DishCounter::Describe(ShopLook& look) const {
+    // The first shelf that clean trays are taken from.
+    if (look.trayShelf || toDrop || !stack || stack->contents != PlayerContents::Tray) return;
+    look.trayShelf = &gameObject();
+    look.shelfTrays = StackingHandler::CountIn(stack);
+}
+
 }  // namespace game

@@ -4,12 +4,17 @@
 #include "engine/core/describe.h"
 #include "engine/core/ref.h"
 #include "game/helpers/carrier_station.h"
+#include "game/helpers/shop_station.h"
 #include "game/profiles/stacking_handler.h"
 
 namespace game {
 
-class DishCounter : public engine::Component, public CarrierStation {
+class DishCounter : public engine::Component, public CarrierStation, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Shelf; }
+    void Describe(ShopLook& look) const override;
+
     bool toDrop = false;
     engine::Ref<StackingHandler> stack;
 

@@ -14,6 +14,7 @@
 #include "game/managers/dine_in_customer_manager.h"
 #include "game/managers/drive_thru_customer_manager.h"
 #include "game/managers/shop_events.h"
+#include "game/profiles/counters/dine_in_counter_profile.h"
 #include "game/profiles/customers/car_profile.h"
 #include "game/profiles/customers/customer_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -189,6 +190,22 @@ bool ReceptionProfile::OnCarrierEnter(CollisionDetectionSystem& trigger, Stackin
 
 void ReceptionProfile::OnCarrierExit(CollisionDetectionSystem&, StackingSystem& carrier) {
     if (foodStack) foodStack->CarrierLeft(carrier);
+}
+
+void ReceptionProfile::Describe(ShopLook& look) const {
+    // The first dine-in counter serves guests; the first drive-thru window serves cars.
+    if (GetComponent<DineInCounterProfile>()) {
+        if (look.counter) return;
+        look.counter = &gameObject();
+        look.counterDrop = look.counter;
+        look.counterFood = StackingHandler::CountIn(foodStack);
+        look.counterTrays = StackingHandler::CountIn(trayStack);
+        look.playerServes = !hasAHelper;
+    } else if (receptionType == ReceptionType::DriveThru && !look.driveThru) {
+        look.driveThru = &gameObject();
+        look.driveThruFood = StackingHandler::CountIn(foodStack);
+        look.playerServesCars = !hasAHelper;
+    }
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "engine/routines/routine.h"
 #include "game/enumerators/reception_type.h"
 #include "game/helpers/carrier_station.h"
+#include "game/helpers/shop_station.h"
 
 namespace game {
 
@@ -18,8 +19,12 @@ class CashGenerationSystem;
 class DineInCustomerManager;
 class StackingHandler;
 
-class ReceptionProfile : public engine::Component, public CarrierStation {
+class ReceptionProfile : public engine::Component, public CarrierStation, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Counter; }
+    void Describe(ShopLook& look) const override;
+
     // How a serve step ended.
     enum class ServeResult {
         OutOfStock,  // no food item or no tray: the sign is hidden

@@ -25,4 +25,8 @@ void TrashAreaProfile::OnCarrierExit(CollisionDetectionSystem& trigger, Stacking
     if (stackingHandler) stackingHandler->CarrierLeft(carrier);
 }
 
+void TrashAreaProfile::Describe(ShopLook& look) const {
+    if (!look.sinkDrop) look.sinkDrop = &gameObject();
+}
+
 }  // namespace game

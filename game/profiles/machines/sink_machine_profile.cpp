@@ -144,4 +144,11 @@ void SinkMachineProfile::UpgradeTheItem() {
     prefs.SetFloat(PrefKeys::Key("ServeTime", prefsId), washingDelayPerDish);
 }
 
+void SinkMachineProfile::Describe(ShopLook& look) const {
+    if (look.sink) return;
+    look.sink = &gameObject();
+    look.sinkDirty = StackingHandler::CountIn(dirtyStack);
+    look.sinkHasWorker = hasWorker;
+}
+
 }  // namespace game

@@ -10,14 +10,19 @@
 #include "engine/core/describe.h"
 #include "engine/core/prefab.h"
 #include "engine/core/ref.h"
+#include "game/helpers/shop_station.h"
 
 namespace game {
 
 class BoardingManager;
 class StackingHandler;
 
-class SinkMachineProfile : public engine::Component {
+class SinkMachineProfile : public engine::Component, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Sink; }
+    void Describe(ShopLook& look) const override;
+
     int32_t prefsId = 0;
     int32_t numberOfDishes = 0;
     engine::Ref<engine::Transform> machinePivot;

@@ -176,4 +176,12 @@ void SoupMachineProfile::OnCarrierExit(CollisionDetectionSystem& trigger, Stacki
     if (stackingHandler) stackingHandler->CarrierLeft(carrier);
 }
 
+void SoupMachineProfile::Describe(ShopLook& look) const {
+    const size_t bread = StackingHandler::CountIn(stackingHandler);
+    if (!look.fullestMachine || bread > look.fullestMachineBread) {
+        look.fullestMachine = &gameObject();
+        look.fullestMachineBread = bread;
+    }
+}
+
 }  // namespace game

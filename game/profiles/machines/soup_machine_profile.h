@@ -10,6 +10,7 @@
 #include "engine/core/ref.h"
 #include "game/enumerators/machine_state.h"
 #include "game/helpers/carrier_station.h"
+#include "game/helpers/shop_station.h"
 
 namespace engine {
 class Collider;
@@ -20,8 +21,12 @@ namespace game {
 
 class StackingHandler;
 
-class SoupMachineProfile : public engine::Component, public CarrierStation {
+class SoupMachineProfile : public engine::Component, public CarrierStation, public ShopStation {
 public:
+    // What the shop's readers see of it.
+    ShopPlace Place() const override { return ShopPlace::Machine; }
+    void Describe(ShopLook& look) const override;
+
     int32_t prefId = 0;
     MachineState curState = MachineState::Free;
     engine::Ref<engine::Transform> machinePivot;

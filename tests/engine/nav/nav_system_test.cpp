@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/nav/nav_test_scene.h"
@@ -36,6 +37,36 @@ TEST(NavSystemTest, ObstacleSwitchedOnAfterLoadIsWalkedAroundAndOffAgainIsNot) {
     EXPECT_GT(
         shop.WalkUntilNear(shop.start, 20 * 60, 0.15f, [&] { ASSERT_LT(shop.WalkerPosition().z, -3.5f); }),
         0);
+}
+
+// A walk planned on the scene's mesh without an agent goes round a station shown after load,
+// as the next frame left the mesh; with no floor there is no walk and no nearest point.
+TEST(NavSystemTest, PathQueryPlansRoundAStationShownAfterLoad) {
+    NavShop shop;
+    const NavSystem& nav = shop.scene.System<NavSystem>();
+    const glm::vec3 west{-3.0f, 0.0f, -4.0f};
+    const glm::vec3 east{5.0f, 0.0f, -4.0f};
+    std::vector<glm::vec3> corners;
+    ASSERT_TRUE(nav.FindPath(west, east, corners));
+    EXPECT_EQ(corners.size(), 2u);  // open floor: straight across
+
+    test::AddSurface(shop.scene, "Shelf", NavSurfaceKind::Obstacle, {1.0f, 0.5f, -4.0f}, {0.4f, 1.0f, 4.0f});
+    EngineLoop::RunFrames(shop.scene, 1, test::kFrame);
+    ASSERT_TRUE(nav.FindPath(west, east, corners));
+    ASSERT_GT(corners.size(), 2u);
+    EXPECT_LT(glm::distance(corners.front(), west), 0.05f);
+    EXPECT_LT(glm::distance(corners.back(), east), 0.05f);
+    bool goesRound = false;
+    for (const glm::vec3& c : corners) goesRound = goesRound || std::abs(c.z + 4.0f) > 2.0f;
+    EXPECT_TRUE(goesRound);
+    ASSERT_TRUE(nav.NearestPoint({1.0f, 0.0f, -4.0f}).has_value());
+    EXPECT_GT(glm::distance(*nav.NearestPoint({1.0f, 0.0f, -4.0f}), glm::vec3(1.0f, 0.0f, -4.0f)), 0.2f);
+
+    Scene bare;
+    const NavSystem& none = bare.System<NavSystem>();
+    EXPECT_FALSE(none.FindPath(west, east, corners));
+    EXPECT_TRUE(corners.empty());
+    EXPECT_FALSE(none.NearestPoint(west).has_value());
 }
 
 TEST(NavSystemTest, SceneBuiltWithoutALoadNoticeBakesBeforeItsFirstFrame) {
