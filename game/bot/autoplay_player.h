@@ -60,8 +60,6 @@ public:
     // Drops the task under way, so the next step decides afresh: for a wrapper that plays with a
     // person's lapses (walking off with a part-full stack, past a pile). Its own runs never call it.
     void LeaveTask() { task = Task{}; }
-    // What the current task goes to: a station, a zone, a pile; none for none.
-    const engine::GameObject* Target() const { return task.target.Get(); }
     const BotNavigator& Navigator() const { return navigator; }
     int Taps() const { return taps; }
     // Visits to pay zones and offices started to buy something.

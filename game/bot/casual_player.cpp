@@ -89,7 +89,6 @@ void CasualPlayer::SceneReplaced(engine::Scene& next) {
     navigator = std::make_unique<BotNavigator>(next);
     offline = next.FindObjectOfType<OfflineEarnings>(true);
     lastJob = AutoplayPlayer::Job::None;
-    lastTarget = nullptr;
     reactionLeft = Uniform(kTuning.reactionMin, kTuning.reactionMax);
     detourLeft = 0;
     leaveWith = 0;
@@ -202,11 +201,16 @@ void CasualPlayer::Step(BotInput& input, float dt) {
     }
     if (detourLeft > 0) {
         detourLeft -= dt;
+        // Back from the detour the expert plans its walk anew: the one it had began elsewhere.
+        if (detourLeft <= 0) expert->LeaveTask();
         const PlayerMovement* player = record.Index().First<PlayerMovement>();
         if (player) {
             const glm::vec3 at = player->transform().Position();
             const glm::vec2 world = navigator->Steer(at, detourGoal, 0.5f, player->curSpeed > 0, dt);
-            if (glm::length(world) < 1e-4f) detourLeft = 0;
+            if (glm::length(world) < 1e-4f) {
+                detourLeft = 0;
+                expert->LeaveTask();
+            }
             input.Steer(BotInput::StickFor(*player, world));
             return;
         }
@@ -216,7 +220,6 @@ void CasualPlayer::Step(BotInput& input, float dt) {
 
     expert->Step(input, dt);
     const AutoplayPlayer::Job job = expert->CurrentJob();
-    const engine::GameObject* target = expert->Target();
     if (job == AutoplayPlayer::Job::Collect && passPileLeft > 0) {
         // Walking past the cash for now: the expert looks again once this passes.
         expert->LeaveTask();
@@ -229,9 +232,10 @@ void CasualPlayer::Step(BotInput& input, float dt) {
         expert->LeaveTask();
         return;
     }
-    if (job == lastJob && target == lastTarget) return;
+    // The expert looks again every quarter second while it collects or waits, and often turns to
+    // another pile: the same kind of task goes on, which a person does without a fresh look.
+    if (job == lastJob) return;
     lastJob = job;
-    lastTarget = target;
     // Standing by the counter is no task to react to, and the expert picks it again every second.
     if (job == AutoplayPlayer::Job::None || job == AutoplayPlayer::Job::Wait) return;
     if (job == AutoplayPlayer::Job::Collect && Chance(kTuning.passPileShare)) {

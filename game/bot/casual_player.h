@@ -70,7 +70,6 @@ private:
     engine::Ref<OfflineEarnings> offline;
 
     AutoplayPlayer::Job lastJob = AutoplayPlayer::Job::None;
-    const engine::GameObject* lastTarget = nullptr;  // compared only, never followed
     float reactionLeft = 0;
     float detourLeft = 0;
     glm::vec3 detourGoal{0};
