@@ -291,7 +291,9 @@ void AutoplayPlayer::Decide(const Look& shop) {
                 if (fetchTrays()) return;
                 break;
             case BoardingState::TakeOrderDineIn:
-                if (serve()) return;
+                // With the counter short of bread or trays (a part-full load dropped there), the
+                // rules below stock it first: serving an empty counter ends at once, for ever.
+                if (shop.counterFood > 0 && shop.counterTrays > 0 && serve()) return;
                 break;
             case BoardingState::CleanTheTable:
             case BoardingState::PickDirtyDishes:

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MissionCase{"PickABread", BoardingState::PickSoupForDine, false, Job::LoadFood},
                       MissionCase{"PickATray", BoardingState::PickATray, false, Job::LoadTrays},
                       MissionCase{"DropTheTray", BoardingState::DropTrayOnDineIn, false, Job::LoadTrays},
-                      MissionCase{"TakeTheOrder", BoardingState::TakeOrderDineIn, false, Job::Serve},
+                      // Taking the order at an empty counter would never end: it is stocked first.
+                      MissionCase{"TakeTheOrderAtAnEmptyCounter", BoardingState::TakeOrderDineIn, false,
+                                  Job::LoadFood},
                       MissionCase{"FinishedEarlier", BoardingState::PickATray, true, Job::LoadFood}),
     [](const auto& info) { return std::string(info.param.name); });
 
