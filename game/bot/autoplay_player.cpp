@@ -291,9 +291,10 @@ void AutoplayPlayer::Decide(const Look& shop) {
                 if (fetchTrays()) return;
                 break;
             case BoardingState::TakeOrderDineIn:
-                // With the counter short of bread or trays (a part-full load dropped there), the
-                // rules below stock it first: serving an empty counter ends at once, for ever.
-                if (shop.counterFood > 0 && shop.counterTrays > 0 && serve()) return;
+                // With the counter short of bread or trays (a part-full load dropped there), or
+                // every seat taken (guests served before this mission left dirty trays), the rules
+                // below stock it or clear a seat first: serving then ends at once, for ever.
+                if (shop.seatFree && shop.counterFood > 0 && shop.counterTrays > 0 && serve()) return;
                 break;
             case BoardingState::CleanTheTable:
             case BoardingState::PickDirtyDishes:
