@@ -172,8 +172,10 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
     task.job = job;
     task.target = target;
     const PlayerMovement* player = record.Index().First<PlayerMovement>();
+    // Within reach of the trigger, not only inside the area: a body on the threshold has already
+    // arrived (an office's panel opens as it touches), and walking on in is no new arrival.
     if (mustArriveFresh && target && player)
-        task.reenter = AreaOf(*target).Contains(player->transform().Position());
+        task.reenter = AreaOf(*target).Contains(player->transform().Position(), -kLeaveReach);
     navigator.Reset();
     KeepOffZones();
 }

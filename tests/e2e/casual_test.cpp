@@ -142,3 +142,34 @@ TEST(CasualExpert, TakingTheFirstOrderAtAnEmptyCounterStocksItFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wallet that covers many office rows at once (the casual player's, just back with the away
+// earnings): each row bought closes the panel with the baker still on the office's threshold,
+// touching its trigger though not yet inside the area. The next row must start with a step out
+// and back in, for the office opens its panel on arrival only; waiting inside instead cost the
+// whole task's time for every row.
+TEST(CasualExpert, BuysOfficeRowAfterOfficeRowWithoutWaiting) {
+    engine::Log::SetEcho(false);
+    app::SessionOptions options;
+    options.memory = true;
+    options.seed = 1;
+    options.scenePath = app::Session::DefaultScenePath();
+    for (int zone = 0; zone < 8; ++zone)
+        options.startValues.emplace_back(game::PrefKeys::Key("Unlock", zone), 1);
+    options.startValues.emplace_back(std::string(game::PrefKeys::TutDone), 1);
+    options.startValues.emplace_back(std::string(game::PrefKeys::HasCounterDineIn), 1);
+    options.startValues.emplace_back(std::string(game::PrefKeys::TotalCash), 20000);
+    app::Session session(options);
+    app::RunBot bot(app::BotProfile::Expert, session, options.seed);
+    const float frame = engine::EngineLoop::kDefaultFrameTime;
+    app::RunHeadless(session, engine::EngineLoop::FramesIn(90, frame), frame, nullptr, {},
+                     app::BotHands(&bot));
+    int rows = 0;
+    for (const auto& [type, level] : game::ShopRecord::Of(session.GetScene()).RowLevels()) rows += level;
+    // Some 20 rows are in reach of the wallet; a 30-second wait on each would buy three.
+    EXPECT_GE(rows, 8);
+}
+
+}  // namespace
