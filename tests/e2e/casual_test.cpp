@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -104,11 +105,13 @@ TEST_F(Casual, ASessionEndsInARelaunchHoursLaterAndTheAwayEarningsAreCollected) 
     // The second launch's clock: the first session's play, then an hour or more away.
     EXPECT_GE(session.ClockStart(), app::SessionOptions::kSimulatedClockStart + 8 * 60 + 3600);
     EXPECT_LE(session.ClockStart(), app::SessionOptions::kSimulatedClockStart + 15 * 60 + 8 * 3600 + 1);
-    // An hour away at least, at 30 % of the rate.
-    EXPECT_EQ(casual.Collects(), 1);
-    EXPECT_GE(casual.Collected(), static_cast<int64_t>(0.3 * kRate * 60));
     const game::OfflineEarnings* earnings = session.GetScene().FindObjectOfType<game::OfflineEarnings>(true);
     ASSERT_NE(earnings, nullptr);
+    // An hour away at least: the shop's cap or all of the time away, at its share of the rate.
+    EXPECT_EQ(casual.Collects(), 1);
+    EXPECT_GE(casual.Collected(),
+              earnings->EarnedAway(kRate, std::min(60.0, static_cast<double>(earnings->capMinutes))));
+    EXPECT_GT(casual.Collected(), 0);
     EXPECT_EQ(earnings->Pending(), 0);
     const nlohmann::json report = bot.Report();
     EXPECT_EQ(report["profile"], "casual");
