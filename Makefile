@@ -50,9 +50,10 @@ format-check:
 clang-check: debug
 	./scripts/check-clang --jobs $(JOBS) --stdlib libc++
 
-# The standard balance report: 20 seeds of an hour each; open build/balance/index.html.
+# The standard balance report: both profiles side by side on 20 seeds of five hours of play (the
+# casual player's sessions reach the whole shop only after hours); open build/balance/index.html.
 balance: release
-	./build/release/app/breadshop balance --seeds 20 --minutes 60 --jobs $(JOBS) --out build/balance
+	./build/release/app/breadshop balance --profile both --seeds 20 --minutes 300 --jobs $(JOBS) --check --out build/balance
 
 # The web build: the game in a browser page, in build/web/. Its libraries are built once from
 # Debian's sources into build/web-deps/ (kept by `rm -rf build/web`).

@@ -50,13 +50,12 @@ BalanceCommand::BalanceCommand(CLI::App& cli) {
         ->check(CLI::Range(1, 1024));
     command
         ->add_option("--profile", profile,
-                     "The autoplay profile that plays every run: expert (the default) or monkey")
+                     "The autoplay profile that plays every run: expert (the default), casual, monkey, or "
+                     "both (expert and casual, side by side)")
         ->check(CLI::Validator(
             [](std::string& text) -> std::string {
-                if (text == "expert" || text == "monkey") return {};
-                if (text == "casual" || text == "both")
-                    return "the casual player is not built yet; use expert or monkey";
-                return "expected expert or monkey, got \"" + text + "\"";
+                if (text == "expert" || text == "casual" || text == "monkey" || text == "both") return {};
+                return "expected expert, casual, monkey or both, got \"" + text + "\"";
             },
             "PROFILE"));
     scene = Session::DefaultScenePath();
@@ -114,31 +113,62 @@ int BalanceCommand::Run() {
     options.minutes = minutes;
     options.jobs = jobs;
     options.check = check;
-    options.profile = profile;
 
-    std::vector<BalanceRun> runs = BalanceRunner(options).Run();
-
-    BalanceSetup setup;
-    setup.seeds = seeds;
-    setup.minutes = minutes;
-    setup.bot = true;
-    setup.profile = profile;
-    setup.check = check;
-    setup.zonesToUnlock = BalanceReport::CountUnlockZones(sceneFile);
-    setup.scene = options.scene.string();
-    BalanceReport report(setup, runs);
-    bool written = WriteFile(out / "balance.json", report.Json().dump(1) + "\n") &&
-                   WriteFile(out / "index.html", BalancePage::Render(report.Json()));
-    std::cout << report.HeadlineText();
-    if (written) std::cout << "report: " << (out / "index.html").string() << "\n";
-    size_t failed = report.Json()["failedRuns"].size();
-    if (failed) std::fprintf(stderr, "breadshop balance: %zu of %d runs failed\n", failed, seeds);
-    if (!written || failed) return 1;
+    // Both: the expert's runs and the casual player's, each in a folder of its own, one report
+    // that shows them side by side.
+    const bool both = profile == "both";
+    const std::vector<std::string> profiles =
+        both ? std::vector<std::string>{"expert", "casual"} : std::vector<std::string>{profile};
+    std::vector<nlohmann::json> docs;
+    std::string text;
+    size_t failed = 0;
+    size_t brokenSeeds = 0;
+    long brokenCount = 0;
+    for (const std::string& name : profiles) {
+        options.profile = name;
+        options.runsDir = both ? runsDir / name : runsDir;
+        std::filesystem::create_directories(options.runsDir, ec);
+        std::vector<BalanceRun> runs = BalanceRunner(options).Run();
+        BalanceSetup setup;
+        setup.seeds = seeds;
+        setup.minutes = minutes;
+        setup.bot = true;
+        setup.profile = name;
+        setup.check = check;
+        setup.zonesToUnlock = BalanceReport::CountUnlockZones(sceneFile);
+        setup.scene = options.scene.string();
+        BalanceReport report(setup, runs);
+        if (both) text += "profile " + name + "\n";
+        text += report.HeadlineText();
+        failed += report.Json()["failedRuns"].size();
+        if (check) {
+            brokenSeeds += report.Json()["invariants"]["seeds"].size();
+            brokenCount += report.Json()["invariants"]["count"].get<long>();
+        }
+        docs.push_back(report.Json());
+    }
+    nlohmann::json written;
+    if (both) {
+        written = {{"seeds", seeds},
+                   {"minutes", minutes},
+                   {"scene", options.scene.string()},
+                   {"profiles", profiles},
+                   {"byProfile", nlohmann::json::object()}};
+        for (size_t i = 0; i < profiles.size(); ++i) written["byProfile"][profiles[i]] = std::move(docs[i]);
+    } else {
+        written = std::move(docs.front());
+    }
+    const bool wrote = WriteFile(out / "balance.json", written.dump(1) + "\n") &&
+                       WriteFile(out / "index.html",
+                                 both ? BalancePage::RenderProfiles(written) : BalancePage::Render(written));
+    std::cout << text;
+    if (wrote) std::cout << "report: " << (out / "index.html").string() << "\n";
+    const int runsMade = seeds * static_cast<int>(profiles.size());
+    if (failed) std::fprintf(stderr, "breadshop balance: %zu of %d runs failed\n", failed, runsMade);
+    if (!wrote || failed) return 1;
     if (check) {
-        const nlohmann::json& found = report.Json()["invariants"];
-        std::printf("invariants: %ld broken in %zu of %d runs\n", found["count"].get<long>(),
-                    found["seeds"].size(), seeds);
-        if (!found["seeds"].empty()) return 3;
+        std::printf("invariants: %ld broken in %zu of %d runs\n", brokenCount, brokenSeeds, runsMade);
+        if (brokenSeeds) return 3;
     }
     return 0;
 }

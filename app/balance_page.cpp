@@ -384,6 +384,64 @@ std::string RunsTable(const nlohmann::json& runs) {
     return s + "</table>\n";
 }
 
+// The wallet's median and its spread over seeds for each profile, drawn over one another on
+// one pair of axes, so the paces compare at a glance.
+std::string CashOverlayChart(const std::vector<std::pair<std::string, const nlohmann::json*>>& sets,
+                             double minutes) {
+    struct Drawn {
+        std::vector<double> ts, low, mid, high;
+    };
+    std::vector<Drawn> drawn(sets.size());
+    double top = 1;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const nlohmann::json& runs = *sets[k].second;
+        const size_t n = Rows(runs);
+        const size_t step = std::max<size_t>(1, (n + BalancePage::kMaxPoints - 1) / BalancePage::kMaxPoints);
+        for (size_t i = 0; i < n; i += step) {
+            std::vector<double> values;
+            for (const nlohmann::json& r : runs) {
+                double v;
+                if (At(r, "cash", i, v)) values.push_back(v);
+            }
+            if (values.empty()) continue;
+            drawn[k].ts.push_back(runs[0]["series"]["t"][i].get<double>() / 60);
+            drawn[k].low.push_back(*std::min_element(values.begin(), values.end()));
+            drawn[k].high.push_back(*std::max_element(values.begin(), values.end()));
+            drawn[k].mid.push_back(Median(values));
+            top = std::max(top, drawn[k].high.back());
+        }
+    }
+    Plot p;
+    p.xMax = minutes;
+    p.yMax = NiceMax(top);
+    std::string s = SvgOpen("cash", p, 300) + Axes(p, "minutes of play", "cash");
+    const char* const bands[] = {"#9cc3ef", "#f3c08b", "#b5dfb0"};
+    const char* const lines[] = {"#1f5fae", "#c05a00", "#2e7d32"};
+    for (size_t k = 0; k < drawn.size(); ++k) {
+        const Drawn& d = drawn[k];
+        const std::string& name = sets[k].first;
+        const char* band = bands[k % 3];
+        const char* line = lines[k % 3];
+        std::string area, median;
+        for (size_t i = 0; i < d.ts.size(); ++i) area += Num(p.X(d.ts[i])) + "," + Num(p.Y(d.high[i])) + " ";
+        for (size_t i = d.ts.size(); i-- > 0;) area += Num(p.X(d.ts[i])) + "," + Num(p.Y(d.low[i])) + " ";
+        for (size_t i = 0; i < d.ts.size(); ++i)
+            median += (i ? " " : "") + Num(p.X(d.ts[i])) + "," + Num(p.Y(d.mid[i]));
+        if (!d.ts.empty()) {
+            s += "<polygon data-series=\"cash-band-" + Esc(name) + "\" points=\"" + area + "\" fill=\"" +
+                 band + "\" fill-opacity=\"0.45\" stroke=\"none\"/>\n";
+            s += "<polyline data-series=\"cash-median-" + Esc(name) + "\" points=\"" + median +
+                 "\" fill=\"none\" stroke=\"" + line + "\" stroke-width=\"2\"/>\n";
+        }
+        const double y = p.y + 15 + 16 * static_cast<double>(k);
+        s += "<line x1=\"" + Num(p.x + 12) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(p.x + 32) + "\" y2=\"" +
+             Num(y) + "\" stroke=\"" + line + "\" stroke-width=\"2\"/>";
+        s += "<text x=\"" + Num(p.x + 38) + "\" y=\"" + Num(y + 4) + "\">" + Esc(name) +
+             ": median, band lowest to highest seed</text>\n";
+    }
+    return s + "</svg>\n";
+}
+
 }  // namespace
 
 std::string BalancePage::Render(const nlohmann::json& balance) {
@@ -429,6 +487,50 @@ std::string BalancePage::Render(const nlohmann::json& balance) {
     s += "<h2>Served per minute</h2>\n" + ServedChart(runs, minutes);
     s += "<h2>Time the player stood idle or waiting</h2>\n" + IdleChart(runs);
     s += "<h2>Runs</h2>\n" + RunsTable(runs);
+    return s + "</body>\n</html>\n";
+}
+
+}  // namespace app
+
+namespace app {
+
+std::string BalancePage::RenderProfiles(const nlohmann::json& both) {
+    const double minutes = both.value("minutes", 1.0);
+    std::string names;
+    for (const nlohmann::json& name : both["profiles"])
+        names += (names.empty() ? "" : " and ") + name.get<std::string>();
+    const std::string title = "Bread Shop balance: " + std::to_string(both.value("seeds", 0)) + " seeds of " +
+                              Num(minutes, minutes == std::floor(minutes) ? 0 : 1) + " minutes, " + names;
+    std::string s =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n<meta "
+        "charset=\"utf-8\"/>\n<title>" +
+        Esc(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+    s += "<h1>" + Esc(title) + "</h1>\n<p class=\"sub\">scene " + Esc(both.value("scene", std::string())) +
+         "; times are of play: the casual player's hours away are left out</p>\n";
+    s += "<h2>Headline figures</h2>\n<div style=\"display:flex;gap:2em;flex-wrap:wrap\">\n";
+    std::vector<std::pair<std::string, const nlohmann::json*>> sets;
+    for (const nlohmann::json& name : both["profiles"]) {
+        const std::string profile = name.get<std::string>();
+        const nlohmann::json& doc = both["byProfile"][profile];
+        sets.emplace_back(profile, &doc["runs"]);
+        s += "<div data-profile=\"" + Esc(profile) + "\"><h3>" + Esc(profile) + "</h3>\n" +
+             HeadlineTable(doc["headline"]);
+        if (!doc["failedRuns"].empty()) {
+            s += "<ul class=\"failed\" data-list=\"failed\">\n";
+            for (const nlohmann::json& f : doc["failedRuns"])
+                s += "<li>seed " + std::to_string(f["seed"].get<unsigned>()) +
+                     " failed: " + Esc(f["error"].get<std::string>()) + "</li>\n";
+            s += "</ul>\n";
+        }
+        s += "</div>\n";
+    }
+    s += "</div>\n<h2>Cash over time</h2>\n" + CashOverlayChart(sets, minutes);
+    for (const auto& [profile, runs] : sets) {
+        s += "<h2>" + Esc(profile) + ": when each mission and unlock was reached</h2>\n" +
+             MomentsChart(*runs, minutes);
+        s += "<h2>" + Esc(profile) + ": served per minute</h2>\n" + ServedChart(*runs, minutes);
+        s += "<h2>" + Esc(profile) + ": runs</h2>\n" + RunsTable(*runs);
+    }
     return s + "</body>\n</html>\n";
 }
 

@@ -15,6 +15,10 @@ class BalancePage {
 public:
     // `balance` is the document BalanceReport builds.
     static std::string Render(const nlohmann::json& balance);
+    // Two or more profiles' documents side by side: `both` holds `profiles` (their names, in
+    // order), `byProfile` (each name's BalanceReport document), `seeds`, `minutes` and `scene`.
+    // Headline tables per profile, the wallet of every profile on one chart, moments per profile.
+    static std::string RenderProfiles(const nlohmann::json& both);
     // The most points a line of a chart gets; longer series are sampled evenly.
     static constexpr size_t kMaxPoints = 600;
 };

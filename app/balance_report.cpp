@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -174,7 +175,49 @@ nlohmann::json BalanceReport::RunFigures(const nlohmann::json& run, int zonesToU
         if (stalled || minutes * 60 >= kStallSeconds) figures["stalled"] = stalled;
     }
     figures["loggedErrors"] = run["report"].value("loggedErrors", 0);
+
+    figures["priceWallMinutes"] = nullptr;
+    figures["priceWallFor"] = nullptr;
+    const std::vector<Purchase> bought = Purchases(moments);
+    double longest = -1;
+    for (size_t i = 1; i < bought.size(); ++i) {
+        // In the first hour of play: a wait that starts in it counts up to its end.
+        const double from = bought[i - 1].seconds;
+        if (from >= kPriceWallSeconds) break;
+        const double wait = std::min(bought[i].seconds, kPriceWallSeconds) - from;
+        if (wait > longest) {
+            longest = wait;
+            figures["priceWallMinutes"] = Round(wait / 60, 0.01);
+            figures["priceWallFor"] = bought[i].name;
+            figures["priceWallFromMinutes"] = Round(from / 60, 0.01);
+        }
+    }
     return figures;
+}
+
+std::vector<BalanceReport::Purchase> BalanceReport::Purchases(const nlohmann::json& moments) {
+    std::vector<Purchase> bought;
+    // A zone built: each new element of `unlocked`.
+    if (moments.contains("unlocked"))
+        for (const nlohmann::json& m : moments["unlocked"])
+            bought.push_back({m["t"].get<double>(), m["value"].get<std::string>()});
+    // A level bought: a station upgrade, an office row (hires among them) going up. The first line
+    // names every level as it starts, which was not bought then unless above zero.
+    if (moments.contains("upgrades")) {
+        std::map<std::string, double> level;
+        for (const nlohmann::json& m : moments["upgrades"]) {
+            if (!m["value"].is_number() || !m.contains("name")) continue;
+            const std::string name = m["name"].get<std::string>();
+            const double now = m["value"].get<double>();
+            auto [it, fresh] = level.try_emplace(name, 0.0);
+            if (now > it->second) bought.push_back({m["t"].get<double>(), name + " " + Format(now, 0)});
+            it->second = now;
+            (void)fresh;
+        }
+    }
+    std::stable_sort(bought.begin(), bought.end(),
+                     [](const Purchase& a, const Purchase& b) { return a.seconds < b.seconds; });
+    return bought;
 }
 
 BalanceReport::BalanceReport(const BalanceSetup& setup, const std::vector<BalanceRun>& runs) : setup(setup) {
@@ -259,9 +302,23 @@ void BalanceReport::AddHeadline() {
              {"firstSaleSeconds", "onboardingMinutes", "wholeShopMinutes", "stalled", "loggedErrors"})
             missing[key] = "no run finished";
 
-    const Figure ranged[] = {{"firstSaleSeconds", "first sale", "s", "<= 60", 0, 60, 0},
-                             {"onboardingMinutes", "onboarding complete", "min", "5 - 10", 5, 10, 1},
-                             {"wholeShopMinutes", "whole shop unlocked", "min", "30 - 60", 30, 60, 1}};
+    if (!setup.bot) missing["priceWallMinutes"] = noBot;
+    if (runs.empty()) missing["priceWallMinutes"] = "no run finished";
+    // A person at a casual pace is given more time for each step than the tireless expert; the
+    // expert's price wall is shown beside the casual one, with no target of its own.
+    const bool casual = setup.profile == "casual";
+    const double noLimit = std::numeric_limits<double>::infinity();
+    const std::vector<Figure> ranged =
+        casual
+            ? std::vector<Figure>{{"firstSaleSeconds", "first sale", "s", "<= 90", 0, 90, 0},
+                                  {"onboardingMinutes", "onboarding complete", "min", "8 - 15", 8, 15, 1},
+                                  {"wholeShopMinutes", "whole shop unlocked", "min", "90 - 240", 90, 240, 1},
+                                  {"priceWallMinutes", "price wall, first hour", "min", "<= 4", 0, 4, 1}}
+            : std::vector<Figure>{
+                  {"firstSaleSeconds", "first sale", "s", "<= 60", 0, 60, 0},
+                  {"onboardingMinutes", "onboarding complete", "min", "5 - 10", 5, 10, 1},
+                  {"wholeShopMinutes", "whole shop unlocked", "min", "30 - 60", 30, 60, 1},
+                  {"priceWallMinutes", "price wall, first hour", "min", "none", 0, noLimit, 1}};
     nlohmann::json& headline = doc["headline"];
     headline = nlohmann::json::array();
     for (const Figure& f : ranged) {
@@ -296,6 +353,20 @@ void BalanceReport::AddHeadline() {
                           " runs did not reach it in " +
                           Format(setup.minutes, setup.minutes == std::floor(setup.minutes) ? 0 : 1) + " min";
         row["status"] = pass ? "pass" : "fail";
+        if (std::string(f.key) == "priceWallMinutes") {
+            // The purchase waited for longest, of the seed that waited longest.
+            const nlohmann::json* worst = nullptr;
+            for (const nlohmann::json& r : runs)
+                if (r["figures"]["priceWallMinutes"].is_number() &&
+                    (!worst || r["figures"]["priceWallMinutes"] > (*worst)["figures"]["priceWallMinutes"]))
+                    worst = &r;
+            if (worst)
+                row["note"] = "longest: " + (*worst)["figures"]["priceWallFor"].get<std::string>() +
+                              " (seed " + std::to_string((*worst)["seed"].get<unsigned>()) +
+                              ", from minute " +
+                              Format((*worst)["figures"]["priceWallFromMinutes"].get<double>(), 1) + ")";
+            if (f.high == noLimit) row["status"] = "info";
+        }
         headline.push_back(row);
     }
 

@@ -37,6 +37,16 @@ struct BalanceSetup {
 class BalanceReport {
 public:
     static constexpr double kStallSeconds = 180;
+    // The price wall is the longest wait between two purchases in this much play.
+    static constexpr double kPriceWallSeconds = 3600;
+
+    // A completed purchase as the moments show it: a zone built, or a level of a station upgrade
+    // or an office row bought (a hire among them). Paying part of a price is no purchase.
+    struct Purchase {
+        double seconds = 0;
+        std::string name;  // "3 Table", "rows.AddWorker 2"
+    };
+    static std::vector<Purchase> Purchases(const nlohmann::json& moments);
 
     BalanceReport(const BalanceSetup& setup, const std::vector<BalanceRun>& runs);
 
@@ -48,7 +58,10 @@ public:
     // objects (templates aside).
     static int CountUnlockZones(const nlohmann::json& sceneFile);
     // The figures of one run from its series: firstSaleSeconds, onboardingMinutes,
-    // wholeShopMinutes, stalled (null when the run is too short to tell) and loggedErrors.
+    // wholeShopMinutes, stalled (null when the run is too short to tell), loggedErrors, and the
+    // price wall: priceWallMinutes, the longest wait between two purchases in the first hour of
+    // play (a wait that runs past the hour counts up to it), priceWallFor, the purchase waited
+    // for, and priceWallFromMinutes, when the wait began.
     static nlohmann::json RunFigures(const nlohmann::json& run, int zonesToUnlock, double minutes);
     // Columns and moments of a series, as described above.
     static nlohmann::json Gather(const std::vector<nlohmann::json>& lines);

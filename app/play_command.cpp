@@ -50,7 +50,7 @@ int PlayCommand::Run(const std::atomic<bool>& stop) {
     const int errorsBefore = engine::Log::ErrorCount();
     const bool played = bot->count() > 0;
 #ifdef BREADSHOP_HAS_WINDOW
-    // The window has no relaunch of its own for the monkey to ask for.
+    // The window has no relaunch of its own for the monkey or the casual player to ask for.
     if (played && ProfileOf(botProfile) != BotProfile::Expert) {
         std::fprintf(stderr, "breadshop: the %s player plays only headless; try `breadshop sim --bot %s`\n",
                      botProfile.c_str(), botProfile.c_str());

@@ -16,6 +16,7 @@ class VirtualStick;
 }
 namespace game {
 class AutoplayPlayer;
+class CasualPlayer;
 class MonkeyPlayer;
 }  // namespace game
 
@@ -23,8 +24,9 @@ namespace app {
 
 class Session;
 
-// `expert` is the tireless player balance runs are tuned for; `monkey` a fault finder.
-enum class BotProfile { Expert, Monkey };
+// `expert` is the tireless player balance runs are tuned for; `casual` the expert's choices at a
+// person's pace, in sessions with hours away; `monkey` a fault finder.
+enum class BotProfile { Expert, Casual, Monkey };
 
 const char* BotProfileName(BotProfile profile);
 // The profile of that name; none for another name.
@@ -34,7 +36,7 @@ std::string BotProfileProblem(std::string_view name);
 
 class RunBot {
 public:
-    // `seed` is the run's: the monkey draws its moves from it.
+    // `seed` is the run's: the monkey and the casual player draw their moves from it.
     RunBot(BotProfile profile, Session& session, uint32_t seed);
     ~RunBot();
     RunBot(const RunBot&) = delete;
@@ -48,12 +50,14 @@ public:
     // What it did, for the report's `bot`: its profile and its own counts.
     nlohmann::json Report() const;
     const game::MonkeyPlayer* Monkey() const { return monkey.get(); }
+    const game::CasualPlayer* Casual() const { return casual.get(); }
 
 private:
     const BotProfile profile;
     Session& session;
     std::unique_ptr<game::AutoplayPlayer> expert;
     std::unique_ptr<game::MonkeyPlayer> monkey;
+    std::unique_ptr<game::CasualPlayer> casual;
     int launches = 0;  // the session's, as the player last saw it
     // Found once, not every frame: the search walks every object of the scene. While it lives it
     // stays the first one there, as objects are only ever added behind it.

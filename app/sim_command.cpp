@@ -31,8 +31,9 @@ SimCommand::SimCommand(CLI::App& cli) {
     command->add_option("--report", reportPath, "Write the JSON report here (default: standard output)")
         ->check(kNotEmpty);
     bot = AddBotOption(*command, botProfile,
-                       "The autoplay player plays the run: expert (the default) or monkey (a fault "
-                       "finder: random walks and taps, pauses and relaunches, from the seed)");
+                       "The autoplay player plays the run: expert (the default), casual (the expert's "
+                       "choices at a person's pace, in sessions with hours away, from the seed) or monkey "
+                       "(a fault finder: random walks and taps, pauses and relaunches, from the seed)");
     command->add_flag("--check", check,
                       "Check the shop's invariants after every frame; list what broke in the report's "
                       "invariants and exit 3 when any did");

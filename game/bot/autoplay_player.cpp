@@ -172,8 +172,10 @@ void AutoplayPlayer::Begin(Job job, const engine::GameObject* target, bool mustA
     task.job = job;
     task.target = target;
     const PlayerMovement* player = record.Index().First<PlayerMovement>();
+    // Within reach of the trigger, not only inside the area: a body on the threshold has already
+    // arrived (an office's panel opens as it touches), and walking on in is no new arrival.
     if (mustArriveFresh && target && player)
-        task.reenter = AreaOf(*target).Contains(player->transform().Position());
+        task.reenter = AreaOf(*target).Contains(player->transform().Position(), -kLeaveReach);
     navigator.Reset();
     KeepOffZones();
 }
@@ -291,7 +293,10 @@ void AutoplayPlayer::Decide(const Look& shop) {
                 if (fetchTrays()) return;
                 break;
             case BoardingState::TakeOrderDineIn:
-                if (serve()) return;
+                // With the counter short of bread or trays (a part-full load dropped there), or
+                // every seat taken (guests served before this mission left dirty trays), the rules
+                // below stock it or clear a seat first: serving then ends at once, for ever.
+                if (shop.seatFree && shop.counterFood > 0 && shop.counterTrays > 0 && serve()) return;
                 break;
             case BoardingState::CleanTheTable:
             case BoardingState::PickDirtyDishes:

@@ -57,6 +57,9 @@ public:
     void Step(BotInput& input, float dt);
 
     Job CurrentJob() const { return task.job; }
+    // Drops the task under way, so the next step decides afresh: for a wrapper that plays with a
+    // person's lapses (walking off with a part-full stack, past a pile). Its own runs never call it.
+    void LeaveTask() { task = Task{}; }
     const BotNavigator& Navigator() const { return navigator; }
     int Taps() const { return taps; }
     // Visits to pay zones and offices started to buy something.

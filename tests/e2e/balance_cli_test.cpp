@@ -106,15 +106,42 @@ TEST_F(BalanceCli, BadFlagsAndValuesSayOneLineAndExitTwo) {
         EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << shown << o.output;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
 
-    // The profiles still to come are refused by name.
-    for (const char* profile : {"casual", "both"}) {
-        Outcome o = App({"balance", "--seeds", "2", "--minutes", "1", "--out", out, "--profile", profile});
-        EXPECT_EQ(o.status, 2) << o.output;
-        EXPECT_NE(o.output.find("the casual player is not built yet"), std::string::npos) << o.output;
-        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+// Both profiles: each plays its own seeds into a folder of its own, and the report and the page
+// show them side by side, the wallets on one chart.
+TEST_F(BalanceCli, BothProfilesPlayTheirOwnRunsAndShowSideBySide) {
+    const std::filesystem::path out = dir / "both";
+    Outcome o = App({"balance", "--profile", "both", "--seeds", "2", "--minutes", "2", "--jobs", "2", "--out",
+                     out.string()});
+    ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("profile expert"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("profile casual"), std::string::npos) << o.output;
+    json balance = json::parse(std::ifstream(out / "balance.json"));
+    EXPECT_EQ(balance["profiles"], json({"expert", "casual"}));
+    for (const char* profile : {"expert", "casual"}) {
+        SCOPED_TRACE(profile);
+        const json& doc = balance["byProfile"][profile];
+        EXPECT_EQ(doc["profile"], profile);
+        ASSERT_EQ(doc["runs"].size(), 2u);
+        json run = json::parse(std::ifstream(out / "runs" / profile / "seed-1.json"));
+        EXPECT_EQ(run["bot"]["profile"], profile);
+        bool priceWall = false;
+        for (const json& row : doc["headline"]) priceWall = priceWall || row["key"] == "priceWallMinutes";
+        EXPECT_TRUE(priceWall);
     }
-    EXPECT_FALSE(std::filesystem::exists(out));
+    // The casual player's own targets.
+    for (const json& row : balance["byProfile"]["casual"]["headline"])
+        if (row["key"] == "firstSaleSeconds") EXPECT_EQ(row["target"], "<= 90");
+    fixtures::XmlDocument page(ReadFile(out / "index.html"));
+    ASSERT_EQ(page.Error(), "");
+    for (const char* profile : {"expert", "casual"}) {
+        EXPECT_EQ(page.Root()->FindAll("data-profile", profile).size(), 1u) << profile;
+        EXPECT_EQ(page.Root()->FindAll("data-series", std::string("cash-median-") + profile).size(), 1u)
+            << profile;
+    }
+    EXPECT_EQ(page.Root()->FindAll("data-chart", "cash").size(), 1u);
+    EXPECT_EQ(page.Root()->FindAll("data-chart", "moments").size(), 2u);
 }
 
 TEST_F(BalanceCli, TheMonkeyProfilePlaysEveryRunAndIsNamed) {

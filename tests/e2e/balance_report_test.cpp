@@ -135,6 +135,66 @@ TEST(BalanceReport, RunFiguresFromTheSeries) {
               100);
 }
 
+// Purchases at the given seconds: zones built, then office rows, one level each, with a pay
+// step (cash spent, nothing completed) half way between each two.
+std::vector<json> PurchaseLines(long seconds, const std::vector<long>& zonesAt,
+                                const std::vector<long>& rowsAt) {
+    return Lines(seconds, [&](long t) {
+        json line = {
+            {"cashSpent", 0}, {"unlocked", json::array()}, {"upgrades", {{"rows", {{"AddWorker", 0}}}}}};
+        for (size_t i = 0; i < zonesAt.size(); ++i)
+            if (t >= zonesAt[i]) line["unlocked"].push_back({{"id", i}, {"type", "Table"}});
+        int level = 0;
+        for (long at : rowsAt) level += t >= at;
+        line["upgrades"]["rows"]["AddWorker"] = level;
+        line["cashSpent"] = t / 7;  // paid bit by bit, which is no purchase
+        return line;
+    });
+}
+
+TEST(BalanceReport, PriceWallIsTheLongestWaitBetweenPurchasesInTheFirstHour) {
+    struct Case {
+        const char* name;
+        long seconds;
+        std::vector<long> zonesAt, rowsAt;
+        json minutes, waitedFor;
+    };
+    const Case cases[] = {
+        // Zones and rows mixed: the longest gap (400 s to 1300 s) names what ended it.
+        {"middle", 1400, {10, 400}, {100, 1300}, 15.0, "rows.AddWorker 2"},
+        // The time before the first purchase is no wait between two.
+        {"from the start", 2200, {2000, 2100}, {}, 1.67, "1 Table"},
+        // A wait that runs past the hour counts up to it only (1000 s to 3600 s), and a longer one
+        // that starts after the hour (5000 s to 8900 s) does not count.
+        {"clipped", 9000, {10, 1000, 5000}, {8900}, 43.33, "2 Table"},
+        {"one purchase", 600, {10}, {}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json f = FiguresOf(PurchaseLines(c.seconds, c.zonesAt, c.rowsAt), 3);
+        if (c.minutes.is_null())
+            EXPECT_TRUE(f["priceWallMinutes"].is_null());
+        else
+            EXPECT_NEAR(f["priceWallMinutes"].get<double>(), c.minutes.get<double>(), 1e-9);
+        EXPECT_EQ(f["priceWallFor"], c.waitedFor);
+    }
+}
+
+TEST(BalanceReport, PriceWallHasATargetForTheCasualPlayerOnly) {
+    std::vector<app::BalanceRun> runs = {MakeRun(1, PurchaseLines(1400, {10, 400}, {100, 1300})),
+                                         MakeRun(2, PurchaseLines(1400, {10, 200}, {100, 300}))};
+    app::BalanceSetup setup{2, 1400.0 / 60, true, 3, "shop.json"};
+    setup.profile = "casual";
+    const json casual = Headline(app::BalanceReport(setup, runs), "priceWallMinutes");
+    EXPECT_EQ(casual["status"], "fail");
+    EXPECT_NEAR(casual["max"].get<double>(), 15.0, 1e-9);
+    EXPECT_EQ(casual["note"], "longest: rows.AddWorker 2 (seed 1, from minute 6.7)");
+    setup.profile = "expert";
+    const json expert = Headline(app::BalanceReport(setup, runs), "priceWallMinutes");
+    EXPECT_EQ(expert["status"], "info");
+    EXPECT_NEAR(expert["max"].get<double>(), 15.0, 1e-9);
+}
+
 TEST(BalanceReport, CountsTheUnlockZonesOfASceneAtAnyDepthButNotItsTemplates) {
     json scene = json::parse(R"({
         "templates": { "Zone": { "components": [{ "type": "UnlockProfile" }] } },

@@ -125,9 +125,9 @@ TEST_F(Monkey, ProfilesNotOffered) {
         const char* says;
     };
     const Case cases[] = {
-        {"sim --memory --seconds 1 --bot casual", "the casual player is not built yet"},
-        {"sim --memory --seconds 1 --bot jester", "expected expert or monkey"},
+        {"sim --memory --seconds 1 --bot jester", "expected expert, casual or monkey"},
         {"--memory --seconds 1 --bot monkey", "plays only headless"},
+        {"--memory --seconds 1 --bot casual", "plays only headless"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

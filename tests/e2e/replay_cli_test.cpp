@@ -61,8 +61,8 @@ protected:
 
 TEST_F(ReplayCli, BotRunFromASaveReplaysToTheByte) {
     // Some progress first, past the lessons, so the recorded run starts from a save that matters
-    // and has offices whose buttons the bot taps.
-    ASSERT_EQ(RunApp(Joined(Words("sim --bot --seconds 480 --seed 3"),
+    // and has offices whose buttons the bot taps in the minute recorded.
+    ASSERT_EQ(RunApp(Joined(Words("sim --bot --seconds 420 --seed 3"),
                             {"--save", P("save.db"), "--report", P("warm.json")}))
                   .status,
               0);

@@ -297,8 +297,8 @@ TEST(GamepadTest, ABakerBackAfterAnHourCollectsWhatTheHelpEarnedWithA) {
     app::WindowGame game(session, options);
     ASSERT_TRUE(game.Run(script.stop));
     EXPECT_EQ(script.failed, "") << "timed out waiting for this step";
-    // 30 % of $100 a minute for an hour, give or take the second the clock turned.
-    EXPECT_NEAR(pending, 1800, 1);
+    // An hour away pays the cap: 10 % of $100 a minute for half an hour.
+    EXPECT_NEAR(pending, 300, 1);
 }
 
 }  // namespace

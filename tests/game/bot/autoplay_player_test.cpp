@@ -13,6 +13,7 @@
 #include "engine/store/prefs_store.h"
 #include "game/bot/bot_input.h"
 #include "game/helpers/pref_keys.h"
+#include "game/helpers/sitting_point.h"
 #include "game/managers/boarding_manager.h"
 #include "game/profiles/counters/reception_profile.h"
 #include "game/profiles/stacking_handler.h"
@@ -64,9 +65,48 @@ INSTANTIATE_TEST_SUITE_P(
                       MissionCase{"PickABread", BoardingState::PickSoupForDine, false, Job::LoadFood},
                       MissionCase{"PickATray", BoardingState::PickATray, false, Job::LoadTrays},
                       MissionCase{"DropTheTray", BoardingState::DropTrayOnDineIn, false, Job::LoadTrays},
-                      MissionCase{"TakeTheOrder", BoardingState::TakeOrderDineIn, false, Job::Serve},
+                      // Taking the order at an empty counter would never end: it is stocked first.
+                      MissionCase{"TakeTheOrderAtAnEmptyCounter", BoardingState::TakeOrderDineIn, false,
+                                  Job::LoadFood},
                       MissionCase{"FinishedEarlier", BoardingState::PickATray, true, Job::LoadFood}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Taking the first order needs a seat for the guest. Guests served before the mission came (a
+// person walking past the counter with it stocked) can leave every seat with a dirty tray: serving
+// then ends at once and is chosen again, for ever, unless the bot clears a seat first.
+class AutoplayTakeTheOrder : public testing::GameFixture, public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(SeatsDirty, AutoplayTakeTheOrder, ::testing::Bool());
+
+TEST_P(AutoplayTakeTheOrder, ServesOnlyWithASeatToOffer) {
+    const bool seatsDirty = GetParam();
+    prefs->SetInt(PrefKeys::HasCounterDineIn, 1);
+    engine::SceneLoader::LoadFile(NewScene(), std::string(BREADSHOP_TEST_DATA) + "/scenes/fixture_shop.json");
+    {
+        engine::Scene::BuildScope build = scene->Build();
+        BoardingManager& script = scene->CreateObject("Onboarding").AddComponent<BoardingManager>();
+        script.requiredStates = {BoardingState::TakeOrderDineIn};
+    }
+    const ReceptionProfile& counter = *scene->Find("Counter")->GetComponent<ReceptionProfile>();
+    counter.foodStack->AddToStack(engine::Ref<engine::GameObject>(scene->CreateObject("Bread")));
+    counter.trayStack->AddToStack(engine::Ref<engine::GameObject>(scene->CreateObject("CleanTray")));
+    if (seatsDirty)
+        for (const char* name : {"Table/Seat0", "Table/Seat1"}) {
+            SittingPoint& seat = *scene->Find(name)->GetComponent<SittingPoint>();
+            seat.UseTheSpot();
+            seat.stackingHandler->AddToStack(
+                engine::Ref<engine::GameObject>(scene->CreateObject("DirtyTray")));
+        }
+    for (int i = 0; i < 3; ++i) scene->Frame(kFrame);
+    AutoplayPlayer bot(*scene);
+    const Job expected = seatsDirty ? Job::ClearSeat : Job::Serve;
+    // Over several decisions: a serve that ends at once is chosen again on the next step.
+    for (int i = 0; i < 30; ++i) {
+        BotInput hands = BotInput::Of(*scene);
+        bot.Step(hands, kFrame);
+        ASSERT_EQ(bot.CurrentJob(), expected) << "step " << i;
+    }
+}
 
 // Should the player's drop run at the counter end while it stands on (its presence there lost),
 // standing on gets nothing more dropped: the bot steps out and back in, even while others keep
