@@ -196,6 +196,16 @@ void PhysicsSystem::SyncBody(RigidBody& body) {
     if (body.hasTarget) world.MoveTo(body.bodyId, Floor(body.target));
 }
 
+bool PhysicsSystem::ShrunkAway(const Collider& collider, const FixtureShape& scaled) {
+    FixtureShape authored = scaled;
+    authored.halfExtents = 0.5f * glm::abs(glm::vec2(collider.size.x, collider.size.z));
+    authored.radius = collider.radius;
+    if (!PhysicsWorld::ShapeProblem(authored).empty()) return false;
+    auto small = [](float v) { return std::isfinite(v) && std::fabs(v) < PhysicsWorld::minSize; };
+    return scaled.kind == ShapeKind::Circle ? small(scaled.radius)
+                                            : small(scaled.halfExtents.x) || small(scaled.halfExtents.y);
+}
+
 void PhysicsSystem::SyncCollider(Collider& collider) {
     const GameObject& object = collider.gameObject();
     collider.synced.valid = false;
@@ -232,7 +242,14 @@ void PhysicsSystem::SyncCollider(Collider& collider) {
     } else {
         fault = PhysicsWorld::ShapeProblem(shape);
     }
-    if (!fault.empty() || (owner != nullptr && !world.IsValid(owner->bodyId))) {
+    // Scaled down to nothing (a station popping in or out) is no fault: it collides with
+    // nothing until it has a size again.
+    bool shrunk = false;
+    if (!fault.empty() && ShrunkAway(collider, shape)) {
+        fault.clear();
+        shrunk = true;
+    }
+    if (!fault.empty() || shrunk || (owner != nullptr && !world.IsValid(owner->bodyId))) {
         if (!fault.empty() && !collider.refused)
             Log::Error("physics: Collider on '" + object.Path() + "' refused " + fault +
                        "; it collides with nothing");

@@ -62,6 +62,8 @@ private:
     // Whether the world holds the collider as its transform, fields and layer now ask.
     bool InLine(const Collider& collider) const;
     void SyncCollider(Collider& collider);
+    // Its shape is sound as authored but its object's scale leaves it no size.
+    static bool ShrunkAway(const Collider& collider, const FixtureShape& scaled);
     void RecordSynced(Collider& collider, std::uint32_t transformVersion, int layer);
     void DropFixture(Collider& collider);
     RigidBody* OwnerOf(const GameObject& object) const;

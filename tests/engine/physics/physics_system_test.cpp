@@ -365,6 +365,23 @@ TEST_F(PhysicsSystemTest, NonFiniteValuesAreRefusedWithTheObjectNamedOnce) {
     EXPECT_TRUE(IsFinite(player.transform().Position()));
 }
 
+// A station pops in from nothing: scaled to zero it collides with nothing, says nothing, and
+// takes its size back as it grows.
+TEST_F(PhysicsSystemTest, AColliderScaledToNothingCollidesWithNothingUntilItGrows) {
+    GameObject& shelf = Wall("Shelf", {5, 0, 0}, {1, 1, 1});
+    Run(1);
+    Log::Capture log;
+    for (const glm::vec3 scale : {glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(1e-9f)}) {
+        shelf.transform().SetLocalScale(scale);
+        Run(1);
+        EXPECT_FALSE(Physics::Raycast(scene, {0, 0, 0}, {1, 0, 0}, 10, LayerMask::Of(wallLayer)));
+        shelf.transform().SetLocalScale(glm::vec3(1.0f));
+        Run(1);
+        EXPECT_TRUE(Physics::Raycast(scene, {0, 0, 0}, {1, 0, 0}, 10, LayerMask::Of(wallLayer)));
+    }
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+}
+
 // The field list drives both loading and template copies.
 struct NoScene : LoadContext {
     GameObject* FindObject(std::string_view) override { return nullptr; }

@@ -572,7 +572,9 @@ TEST(PrefsStoreTest, AFileThatCannotBeCreatedThrowsNamingPathAndReason) {
     }
     // Nothing was moved aside: these are no damaged saves; and nothing was written beside them.
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a-folder", "blocker"}));
-    if (!journalBefore) EXPECT_FALSE(std::filesystem::exists("/dev/full-journal"));
+    if (!journalBefore) {
+        EXPECT_FALSE(std::filesystem::exists("/dev/full-journal"));
+    }
 }
 
 }  // namespace
