@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
@@ -195,8 +196,17 @@ struct Renderer::Impl {
         int samples = 0;
     } offscreen;
 
+    // The scene's own smaller target under a pixel cap, stretched into the frame after it.
+    struct {
+        GLuint fbo = 0, colour = 0, depth = 0;
+        glm::ivec2 size{0};
+    } scaled;
+    long scenePixelCap = 0;
+    GLuint frameFbo = 0;  // the target the frame ends in: the window's or the hidden offscreen one
+
     RenderStats stats;
     glm::ivec2 frameSize{0};
+    glm::ivec2 sceneSize{0};
     // A left-handed scene's camera flips the view, which turns every triangle's winding on screen.
     bool viewMirrored = false;
     bool warnedSkipped = false;
@@ -293,14 +303,68 @@ struct Renderer::Impl {
         }
     }
 
+    void DestroyScaled() {
+        glDeleteFramebuffers(1, &scaled.fbo);
+        glDeleteRenderbuffers(1, &scaled.colour);
+        glDeleteRenderbuffers(1, &scaled.depth);
+        scaled = {};
+    }
+
+    void EnsureScaled(glm::ivec2 size) {
+        if (scaled.fbo != 0 && scaled.size == size) return;
+        DestroyScaled();
+        scaled.size = size;
+        auto storage = [&](GLuint& buffer, GLenum format) {
+            glGenRenderbuffers(1, &buffer);
+            glBindRenderbuffer(GL_RENDERBUFFER, buffer);
+            glRenderbufferStorage(GL_RENDERBUFFER, format, size.x, size.y);
+        };
+        glGenFramebuffers(1, &scaled.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+        storage(scaled.colour, GL_RGBA8);
+        storage(scaled.depth, GL_DEPTH24_STENCIL8);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled.colour);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaled.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("render: the scaled scene's frame is incomplete");
+    }
+
+    // The scene's size under the cap: the frame's shape, each side shrunk by the same share.
+    glm::ivec2 CappedSize(glm::ivec2 frame, bool multisampled) const {
+        const double pixels = static_cast<double>(frame.x) * static_cast<double>(frame.y);
+        if (scenePixelCap <= 0 || multisampled || pixels <= static_cast<double>(scenePixelCap)) return frame;
+        const double share = std::sqrt(static_cast<double>(scenePixelCap) / pixels);
+        return glm::max(glm::ivec2(glm::dvec2(frame) * share), glm::ivec2(1));
+    }
+
     void BindTarget() {
         frameSize = window.DrawableSize();
+        bool multisampled = window.MsaaSamples() > 0;
         if (window.Hidden()) {
             EnsureOffscreen(frameSize);
-            glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo);
+            frameFbo = offscreen.fbo;
+            multisampled = offscreen.samples > 0;
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            frameFbo = 0;
         }
+        sceneSize = CappedSize(frameSize, multisampled);
+        if (sceneSize != frameSize) {
+            EnsureScaled(sceneSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        }
+        glViewport(0, 0, sceneSize.x, sceneSize.y);
+    }
+
+    // A capped scene is stretched over the frame, which stays bound for what draws next.
+    void StretchScene() {
+        if (sceneSize == frameSize) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
+        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, frameSize.x, frameSize.y, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, frameSize.x, frameSize.y);
     }
 
@@ -470,6 +534,7 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &r.shadowInstances.id);
     glDeleteBuffers(1, &r.billboardInstances.id);
     r.DestroyOffscreen();
+    r.DestroyScaled();
 }
 
 void Renderer::Draw(const DrawList& list) {
@@ -520,6 +585,7 @@ void Renderer::Draw(const DrawList& list) {
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+    r.StretchScene();
 }
 
 bool Renderer::Screenshot(const std::string& path) {
@@ -590,6 +656,13 @@ bool Renderer::Screenshot(const std::string& path) {
 
 void Renderer::Finish() {
     glFinish();
+}
+
+void Renderer::SetScenePixelCap(long pixels) {
+    impl->scenePixelCap = std::max(pixels, 0L);
+}
+glm::ivec2 Renderer::SceneSize() const {
+    return impl->sceneSize;
 }
 
 const RenderStats& Renderer::LastFrame() const {
