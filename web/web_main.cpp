@@ -32,10 +32,11 @@ namespace {
 
 // Mounted from IndexedDB by the page; memory only when the page could not mount it.
 constexpr const char* kSaveFolder = "/save/breadshop";
-// The 3D scene's pixels at most, the HUD drawn over it at the screen's own: about half of each
-// side of a DPR 3 phone (1170 x 2532 draws the scene at 588 x 1272), three quarters at DPR 2.
-// Fill rate is what a phone's GPU, or a test browser's software one, runs out of first.
-constexpr long kScenePixelCap = 750'000;
+// The 3D scene's pixels at most under a HUD drawn at the screen's own (0: no cap). Off: in the
+// test browser's software WebGL a capped scene (750,000 pixels, 588 x 1274 on a DPR 3 phone)
+// made the frame slower, not faster, as the stretch is one more pass over the whole screen and
+// the frame's cost lies elsewhere. ?scenePixels=N on the page's address turns it on to compare.
+constexpr long kScenePixelCap = 0;
 
 struct WebRun {
     app::SessionOptions options;

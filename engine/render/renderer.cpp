@@ -171,6 +171,8 @@ struct Renderer::Impl {
     };
     GlProgram shadowProgram{"shadow", shaders::ShadowVertex, shaders::ShadowFragment};
     GlProgram billboardProgram{"billboard", shaders::BillboardVertex, shaders::BillboardFragment};
+    GlProgram stretchProgram{"stretch", shaders::StretchVertex, shaders::StretchFragment};
+    GLuint stretchVao = 0;  // no attributes: the triangle's corners come from their numbers
     std::array<GpuMesh, MeshKindCount> meshes{};
     StreamBuffer meshInstances, shadowInstances, billboardInstances;
     GLuint cornerBuffer = 0, shadowVao = 0, billboardVao = 0;
@@ -305,7 +307,7 @@ struct Renderer::Impl {
 
     void DestroyScaled() {
         glDeleteFramebuffers(1, &scaled.fbo);
-        glDeleteRenderbuffers(1, &scaled.colour);
+        glDeleteTextures(1, &scaled.colour);
         glDeleteRenderbuffers(1, &scaled.depth);
         scaled = {};
     }
@@ -314,40 +316,42 @@ struct Renderer::Impl {
         if (scaled.fbo != 0 && scaled.size == size) return;
         DestroyScaled();
         scaled.size = size;
-        auto storage = [&](GLuint& buffer, GLenum format) {
-            glGenRenderbuffers(1, &buffer);
-            glBindRenderbuffer(GL_RENDERBUFFER, buffer);
-            glRenderbufferStorage(GL_RENDERBUFFER, format, size.x, size.y);
-        };
+        glGenTextures(1, &scaled.colour);
+        glBindTexture(GL_TEXTURE_2D, scaled.colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &scaled.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaled.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
         glGenFramebuffers(1, &scaled.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
-        storage(scaled.colour, GL_RGBA8);
-        storage(scaled.depth, GL_DEPTH24_STENCIL8);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled.colour);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled.colour, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaled.depth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             Log::Error("render: the scaled scene's frame is incomplete");
     }
 
     // The scene's size under the cap: the frame's shape, each side shrunk by the same share.
-    glm::ivec2 CappedSize(glm::ivec2 frame, bool multisampled) const {
+    glm::ivec2 CappedSize(glm::ivec2 frame) const {
         const double pixels = static_cast<double>(frame.x) * static_cast<double>(frame.y);
-        if (scenePixelCap <= 0 || multisampled || pixels <= static_cast<double>(scenePixelCap)) return frame;
+        if (scenePixelCap <= 0 || pixels <= static_cast<double>(scenePixelCap)) return frame;
         const double share = std::sqrt(static_cast<double>(scenePixelCap) / pixels);
         return glm::max(glm::ivec2(glm::dvec2(frame) * share), glm::ivec2(1));
     }
 
     void BindTarget() {
         frameSize = window.DrawableSize();
-        bool multisampled = window.MsaaSamples() > 0;
         if (window.Hidden()) {
             EnsureOffscreen(frameSize);
             frameFbo = offscreen.fbo;
-            multisampled = offscreen.samples > 0;
         } else {
             frameFbo = 0;
         }
-        sceneSize = CappedSize(frameSize, multisampled);
+        sceneSize = CappedSize(frameSize);
         if (sceneSize != frameSize) {
             EnsureScaled(sceneSize);
             glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
@@ -360,12 +364,19 @@ struct Renderer::Impl {
     // A capped scene is stretched over the frame, which stays bound for what draws next.
     void StretchScene() {
         if (sceneSize == frameSize) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frameFbo);
-        glBlitFramebuffer(0, 0, sceneSize.x, sceneSize.y, 0, 0, frameSize.x, frameSize.y, GL_COLOR_BUFFER_BIT,
-                          GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, frameSize.x, frameSize.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(stretchProgram.Id());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scaled.colour);
+        glBindVertexArray(stretchVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ++stats.drawCalls;
     }
 
     // Instances are sorted into their batches with a counting pass; the batch of each instance
@@ -516,6 +527,10 @@ Renderer::Renderer(Window& window) : impl(std::make_unique<Impl>(window)) {
     glGenBuffers(1, &r.billboardInstances.id);
     r.BuildMeshes();
     r.BuildQuads();
+    glGenVertexArrays(1, &r.stretchVao);
+    glUseProgram(r.stretchProgram.Id());
+    glUniform1i(r.stretchProgram.Uniform("uScene"), 0);
+    glUseProgram(0);
     if (const GLenum error = glGetError(); error != GL_NO_ERROR)
         Log::Error("render: OpenGL error " + std::to_string(error) + " while setting up");
 }
@@ -529,6 +544,7 @@ Renderer::~Renderer() {
     }
     glDeleteVertexArrays(1, &r.shadowVao);
     glDeleteVertexArrays(1, &r.billboardVao);
+    glDeleteVertexArrays(1, &r.stretchVao);
     glDeleteBuffers(1, &r.cornerBuffer);
     glDeleteBuffers(1, &r.meshInstances.id);
     glDeleteBuffers(1, &r.shadowInstances.id);

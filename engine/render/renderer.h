@@ -45,8 +45,7 @@ public:
     // At most this many pixels for the 3D scene (0: no cap): above it the scene is drawn into a
     // smaller target of the frame's shape and stretched over the frame, so whatever draws after
     // Draw (the UI) still has every pixel of it. A phone's fill rate pays for each scene pixel
-    // several times over; text is what shows a blur. A multisampled frame is drawn whole, as a
-    // stretch cannot copy into one.
+    // several times over; text is what shows a blur.
     void SetScenePixelCap(long pixels);
     glm::ivec2 SceneSize() const;  // pixels the scene of the last frame was drawn at
 
