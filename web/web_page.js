@@ -64,6 +64,12 @@
     gestures.forEach(function (t) { document.addEventListener(t, firstGesture, true); });
   }
 
+  // ?scenePixels=N on the page's address sets the 3D scene's pixel cap (0: none), to compare.
+  var scenePixels = /[?&]scenePixels=(\d+)/.exec(location.search);
+  if (scenePixels) Module.preRun = (Module.preRun || []).concat(function () {
+    arguments_.push('--scene-pixels', scenePixels[1]);
+  });
+
   // Run dependencies exist only once the runtime is set up: everything that waits on them runs
   // before main, in order.
   Module.preRun = Module.preRun || [];
@@ -130,6 +136,11 @@
     FS.syncfs(true, function (err) {
       if (err) inMemory(String(err && err.message || err));
       else try { FS.mkdir(SAVE + '/breadshop'); } catch (e) { /* there already */ }
+      // Files a tool lays into the save folder before the game opens it (window.breadshop.seed,
+      // name to bytes, set before the page loads): a benchmark's late shop.
+      if (!err && hook.seed) Object.keys(hook.seed).forEach(function (name) {
+        FS.writeFile(SAVE + '/breadshop/' + name, hook.seed[name]);
+      });
       removeRunDependency('save-load');
     });
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
@@ -168,11 +179,14 @@
   Module.breadshopFailed = function (why) { message('Bread Shop could not start: ' + why); };
   Module.breadshopEnded = function () { message('The shop is closed. Reload the page to play again.'); };
 
-  // Test hooks: the game's JSON report, the sound output's state, a promise of the save written.
+  // Test hooks: the game's JSON report, a callback that throws, frame timing restarted, the sound output's state, a
+  // promise of the save written.
   hook.report = function () {
     var text = Module.ccall('breadshop_report', 'string', [], []);
     return text ? JSON.parse(text) : null;
   };
+  hook.throwInCallback = function () { Module._breadshop_throw_in_callback(); };
+  hook.restartTiming = function () { Module._breadshop_restart_timing(); };
   hook.audioState = function () {
     var sdl = Module.SDL2;
     return sdl && sdl.audioContext ? sdl.audioContext.state : 'none';

@@ -106,6 +106,7 @@ engine::WindowedLoop& WindowGame::Open(const std::atomic<bool>* stopRequested) {
             platformOptions.window.size = *size;
     platformOptions.rasteriserHint = RasteriserHintPath();
     platformOptions.writeRasteriserHint = options.writeUserFiles;
+    platformOptions.scenePixelCap = options.scenePixelCap;
     // Screenshots are a tool and stay silent.
     if (!screenshot) platformOptions.soundRecipes = SoundRecipesPath();
     platform = engine::WindowPlatform::Open(platformOptions);

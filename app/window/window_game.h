@@ -51,6 +51,7 @@ struct WindowRunOptions {
     // the run leaves nothing on disk.
     bool writeUserFiles = true;
     bool bot = false;                     // the autoplay player plays; a person's input overrides it
+    long scenePixelCap = 0;               // the 3D scene's pixels at most (0: the window's own)
     std::filesystem::path recordPath;     // write the run's input here (empty: not recorded)
     const InputReplay* replay = nullptr;  // play this recording instead of the user's input
     // Called after each frame shown with how many were shown before it: tests drive the game
@@ -81,6 +82,8 @@ public:
     RunResult Progress() const;
 
     Session& GetSession() { return *session; }
+    // The window and what draws into it, between Open and Close; null otherwise.
+    engine::WindowPlatform* GetPlatform() { return platform.get(); }
     const RunResult& Result() const { return result; }
     // Milliseconds from each frame's start to the next one's (with timeFrames).
     const std::vector<float>& FrameMs() const { return frameMs; }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
@@ -170,6 +171,8 @@ struct Renderer::Impl {
     };
     GlProgram shadowProgram{"shadow", shaders::ShadowVertex, shaders::ShadowFragment};
     GlProgram billboardProgram{"billboard", shaders::BillboardVertex, shaders::BillboardFragment};
+    GlProgram stretchProgram{"stretch", shaders::StretchVertex, shaders::StretchFragment};
+    GLuint stretchVao = 0;  // no attributes: the triangle's corners come from their numbers
     std::array<GpuMesh, MeshKindCount> meshes{};
     StreamBuffer meshInstances, shadowInstances, billboardInstances;
     GLuint cornerBuffer = 0, shadowVao = 0, billboardVao = 0;
@@ -195,8 +198,17 @@ struct Renderer::Impl {
         int samples = 0;
     } offscreen;
 
+    // The scene's own smaller target under a pixel cap, stretched into the frame after it.
+    struct {
+        GLuint fbo = 0, colour = 0, depth = 0;
+        glm::ivec2 size{0};
+    } scaled;
+    long scenePixelCap = 0;
+    GLuint frameFbo = 0;  // the target the frame ends in: the window's or the hidden offscreen one
+
     RenderStats stats;
     glm::ivec2 frameSize{0};
+    glm::ivec2 sceneSize{0};
     // A left-handed scene's camera flips the view, which turns every triangle's winding on screen.
     bool viewMirrored = false;
     bool warnedSkipped = false;
@@ -293,15 +305,78 @@ struct Renderer::Impl {
         }
     }
 
+    void DestroyScaled() {
+        glDeleteFramebuffers(1, &scaled.fbo);
+        glDeleteTextures(1, &scaled.colour);
+        glDeleteRenderbuffers(1, &scaled.depth);
+        scaled = {};
+    }
+
+    void EnsureScaled(glm::ivec2 size) {
+        if (scaled.fbo != 0 && scaled.size == size) return;
+        DestroyScaled();
+        scaled.size = size;
+        glGenTextures(1, &scaled.colour);
+        glBindTexture(GL_TEXTURE_2D, scaled.colour);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenRenderbuffers(1, &scaled.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaled.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+        glGenFramebuffers(1, &scaled.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaled.colour, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaled.depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("render: the scaled scene's frame is incomplete");
+    }
+
+    // The scene's size under the cap: the frame's shape, each side shrunk by the same share.
+    glm::ivec2 CappedSize(glm::ivec2 frame) const {
+        const double pixels = static_cast<double>(frame.x) * static_cast<double>(frame.y);
+        if (scenePixelCap <= 0 || pixels <= static_cast<double>(scenePixelCap)) return frame;
+        const double share = std::sqrt(static_cast<double>(scenePixelCap) / pixels);
+        return glm::max(glm::ivec2(glm::dvec2(frame) * share), glm::ivec2(1));
+    }
+
     void BindTarget() {
         frameSize = window.DrawableSize();
         if (window.Hidden()) {
             EnsureOffscreen(frameSize);
-            glBindFramebuffer(GL_FRAMEBUFFER, offscreen.fbo);
+            frameFbo = offscreen.fbo;
         } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            frameFbo = 0;
         }
+        sceneSize = CappedSize(frameSize);
+        if (sceneSize != frameSize) {
+            EnsureScaled(sceneSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, scaled.fbo);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+        }
+        glViewport(0, 0, sceneSize.x, sceneSize.y);
+    }
+
+    // A capped scene is stretched over the frame, which stays bound for what draws next.
+    void StretchScene() {
+        if (sceneSize == frameSize) return;
+        glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
         glViewport(0, 0, frameSize.x, frameSize.y);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(stretchProgram.Id());
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scaled.colour);
+        glBindVertexArray(stretchVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        ++stats.drawCalls;
     }
 
     // Instances are sorted into their batches with a counting pass; the batch of each instance
@@ -452,6 +527,10 @@ Renderer::Renderer(Window& window) : impl(std::make_unique<Impl>(window)) {
     glGenBuffers(1, &r.billboardInstances.id);
     r.BuildMeshes();
     r.BuildQuads();
+    glGenVertexArrays(1, &r.stretchVao);
+    glUseProgram(r.stretchProgram.Id());
+    glUniform1i(r.stretchProgram.Uniform("uScene"), 0);
+    glUseProgram(0);
     if (const GLenum error = glGetError(); error != GL_NO_ERROR)
         Log::Error("render: OpenGL error " + std::to_string(error) + " while setting up");
 }
@@ -465,11 +544,13 @@ Renderer::~Renderer() {
     }
     glDeleteVertexArrays(1, &r.shadowVao);
     glDeleteVertexArrays(1, &r.billboardVao);
+    glDeleteVertexArrays(1, &r.stretchVao);
     glDeleteBuffers(1, &r.cornerBuffer);
     glDeleteBuffers(1, &r.meshInstances.id);
     glDeleteBuffers(1, &r.shadowInstances.id);
     glDeleteBuffers(1, &r.billboardInstances.id);
     r.DestroyOffscreen();
+    r.DestroyScaled();
 }
 
 void Renderer::Draw(const DrawList& list) {
@@ -520,6 +601,7 @@ void Renderer::Draw(const DrawList& list) {
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
+    r.StretchScene();
 }
 
 bool Renderer::Screenshot(const std::string& path) {
@@ -590,6 +672,13 @@ bool Renderer::Screenshot(const std::string& path) {
 
 void Renderer::Finish() {
     glFinish();
+}
+
+void Renderer::SetScenePixelCap(long pixels) {
+    impl->scenePixelCap = std::max(pixels, 0L);
+}
+glm::ivec2 Renderer::SceneSize() const {
+    return impl->sceneSize;
 }
 
 const RenderStats& Renderer::LastFrame() const {

@@ -42,6 +42,13 @@ public:
     // Waits until the GPU has drawn everything asked of it (benchmarks time whole frames).
     void Finish();
 
+    // At most this many pixels for the 3D scene (0: no cap): above it the scene is drawn into a
+    // smaller target of the frame's shape and stretched over the frame, so whatever draws after
+    // Draw (the UI) still has every pixel of it. A phone's fill rate pays for each scene pixel
+    // several times over; text is what shows a blur.
+    void SetScenePixelCap(long pixels);
+    glm::ivec2 SceneSize() const;  // pixels the scene of the last frame was drawn at
+
     const RenderStats& LastFrame() const;
     glm::ivec2 FrameSize() const;   // pixels of the frame last drawn
     glm::ivec2 TargetSize() const;  // pixels the next frame will have

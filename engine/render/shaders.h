@@ -124,6 +124,32 @@ void main() {
 )glsl";
 
 // Shadows and particles share one unit quad of four corners, drawn as a strip per instance.
+// The scene drawn smaller under a pixel cap, stretched over the frame: one triangle that covers
+// it, numbered by its corners alone. A draw and not a framebuffer blit, which software
+// rasterisers do pixel by pixel on the CPU.
+inline constexpr const char* StretchVertex = R"glsl(
+out vec2 vUv;
+
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)glsl";
+
+inline constexpr const char* StretchFragment = R"glsl(
+precision mediump float;
+
+uniform sampler2D uScene;
+in vec2 vUv;
+
+layout(location = 0) out vec4 fragColour;
+
+void main() {
+    fragColour = vec4(texture(uScene, vUv).rgb, 1.0);
+}
+)glsl";
+
 inline constexpr const char* ShadowVertex = R"glsl(
 layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aCentreRadius;

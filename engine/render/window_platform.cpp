@@ -53,6 +53,7 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Open(const WindowPlatformOptions
     if (options.writeRasteriserHint && platform->window->SoftwareRenderer() != softwareLastTime)
         WriteSoftwareHint(options.rasteriserHint, platform->window->SoftwareRenderer());
     platform->renderer = std::make_unique<Renderer>(*platform->window);
+    platform->renderer->SetScenePixelCap(options.scenePixelCap);
     platform->sceneRenderer = std::make_unique<SceneRenderer>(*platform->renderer);
     platform->ui = std::make_unique<UiPass>(*platform->window);
     return platform;

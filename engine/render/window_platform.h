@@ -25,6 +25,7 @@ struct WindowPlatformOptions {
     bool writeRasteriserHint = true;     // false: the hint is read, never written
     std::filesystem::path soundRecipes;  // empty: InstallAudio stays silent
     bool drawUiModel = true;
+    long scenePixelCap = 0;  // Renderer::SetScenePixelCap; 0: the scene at the frame's size
 };
 
 // CPU milliseconds of the last Draw's parts, read from the steady clock: the scene walked into

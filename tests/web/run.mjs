@@ -63,6 +63,11 @@ const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 async function openPage(browser, url, errors) {
   const page = await browser.newPage();
   await page.setViewport(phone);
+  // The page's haptics end in navigator.vibrate: counted here.
+  await page.evaluateOnNewDocument(() => {
+    window.vibrations = 0;
+    Object.defineProperty(Navigator.prototype, 'vibrate', { configurable: true, value: () => ++window.vibrations > 0 });
+  });
   page.on('console', m => {
     if (process.env.WEB_TEST_VERBOSE) console.log(`  [${m.type()}] ${m.text()}`);
     if (m.type() === 'error') errors.push(m.text());
@@ -132,6 +137,75 @@ async function tap(page, at) {
   await cdp.detach();
 }
 
+
+// One finger held down at the stick's centre and moved about: steering by touch.
+async function holdFinger(page, at) {
+  const cdp = await page.createCDPSession();
+  const point = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(at.x, at.y) });
+  return {
+    move: (x, y) => cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x, y) }),
+    lift: async () => { await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] }); await cdp.detach(); },
+  };
+}
+
+const floor = p => [p[0], p[2]];
+// The world's floor step of a short drag straight along `screen` (a unit vector, y down).
+async function stepOf(page, screen) {
+  const centre = { x: 195, y: 560 };
+  const before = floor((await report(page)).player.position);
+  await drag(page, centre, { x: centre.x + 70 * screen.x, y: centre.y + 70 * screen.y }, 100, 500);
+  await waitFrames(page, 5);
+  const after = floor((await report(page)).player.position);
+  return [after[0] - before[0], after[1] - before[1]];
+}
+
+// Walks the baker to `target` (x, z on the floor) by touch alone: the finger held down, pushed
+// each tenth of a second the way the target lies on screen, lifted on arrival. `screenOf` turns a
+// floor direction into a screen one. False if the baker did not get there in time.
+async function walkTo(page, screenOf, target, reach = 0.35, done = () => false) {
+  const centre = { x: 195, y: 560 };
+  let finger = await holdFinger(page, centre);
+  let arrived = false, sideways = 0, side = 1, stuck = 0;
+  const trail = [];
+  for (let i = 0; i < 120 && !arrived; ++i) {
+    const r = await report(page);
+    const at = floor(r.player.position);
+    const d = [target[0] - at[0], target[1] - at[1]];
+    const left = Math.hypot(d[0], d[1]);
+    if (left < reach || done(r)) { arrived = true; break; }
+    // Not moving for a second: a finger put down while a highlight of the next zone held the
+    // baker is not a stick; put it down again. Still stuck: go round whatever is in the way.
+    trail.push(at);
+    if (sideways > 0) --sideways;
+    else if (trail.length > 10 && Math.hypot(at[0] - trail[trail.length - 11][0], at[1] - trail[trail.length - 11][1]) < 0.2) {
+      trail.length = 0;
+      await finger.lift();
+      finger = await holdFinger(page, centre);
+      if (++stuck % 2 === 0) { sideways = 8; side = -side; }
+    }
+    const s = screenOf(sideways > 0 ? [d[0] - side * d[1], d[1] + side * d[0]] : d);
+    // Slower close by, so the report's lag does not make it overshoot.
+    const push = 60 * Math.min(1, 0.25 + left / 2) / (Math.hypot(s.x, s.y) || 1);
+    await finger.move(centre.x + push * s.x, centre.y + push * s.y);
+    if (process.env.WEB_TEST_TRACE && i % 5 === 0) console.log(`  ${((Date.now() - started) / 1000).toFixed(1)} s: at ${at.map(v => v.toFixed(2))} to ${target} frames ${r.frames} sim ${r.simulatedSeconds.toFixed(1)} stuck ${stuck}`);
+    await sleep(100);
+  }
+  await finger.lift();
+  return arrived;
+}
+
+async function waitFor(page, test, ms) {
+  for (let waited = 0; waited < ms; waited += 100) {
+    const r = await report(page);
+    if (test(r)) return r;
+    if (process.env.WEB_TEST_VERBOSE && waited % 1000 === 0)
+      console.log(`  waiting at ${r.player.position.map(v => v.toFixed(2))}, cash ${r.cash}, ${r.onboarding.missions.at(-1).state}`);
+    await sleep(100);
+  }
+  return report(page);
+}
+
 const started = Date.now();
 // Served from a copy, so the test can put a new build over the old one.
 const site = mkdtempSync(join(tmpdir(), 'breadshop-site-'));
@@ -157,6 +231,18 @@ try {
   await shot(page, 'fresh-start');
   const fresh = await report(page);
   check(fresh.cash === 300, 'a fresh start has $300', fresh.cash);
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch('manifest.webmanifest')).json();
+    return Promise.all(manifest.icons.map(async icon => {
+      const img = new Image();
+      img.src = icon.src;
+      await img.decode().catch(() => {});
+      return { sizes: icon.sizes, drawn: `${img.naturalWidth}x${img.naturalHeight}` };
+    }));
+  });
+  const pngs = icons.filter(i => i.sizes !== 'any');
+  check(pngs.length === 2 && pngs.every(i => i.sizes === i.drawn) && icons.some(i => i.sizes === 'any'),
+        'the manifest\'s icons: the SVG, and PNGs of 192 and 512 pixels', icons);
   check(await page.evaluate(() => window.breadshop.audioState()) === 'suspended',
         'sound is suspended before the first touch', await page.evaluate(() => window.breadshop.audioState()));
 
@@ -193,6 +279,58 @@ try {
         'a second tab is refused with its message', refused);
   await shot(second, 'second-tab');
   await second.close();
+
+  // The first sale of the onboarding, by touch alone: build the table, the counter, the machine
+  // and the sink on their pay zones, take bread from the machine, bring it to the counter, where
+  // the baker serves the first guest. Steered by a finger whose floor directions the first two
+  // drags measured.
+  let screenOf;
+  await page.bringToFront();
+  {
+    const up = await stepOf(page, { x: 0, y: -1 }), right = await stepOf(page, { x: 1, y: 0 });
+    // floor = a * right + b * up for a screen step (a right, b up): solved for (a, b).
+    const det = right[0] * up[1] - right[1] * up[0];
+    check(Math.abs(det) > 0.01, 'drags up and right walk the baker two ways', { up, right });
+    screenOf = d => {
+      const a = (d[0] * up[1] - d[1] * up[0]) / det, b = (right[0] * d[1] - right[1] * d[0]) / det;
+      return { x: a, y: -b };
+    };
+    const mission = r => r.onboarding.missions[r.onboarding.missions.length - 1].state;
+    const served = r => r.customersServed >= 1;
+    // Pay zones are stood on at their front edge: the station they build does not push the
+    // baker behind it.
+    const steps = [
+      { via: [], to: [-4.5, 1], until: r => mission(r) !== 'CreateTable', what: 'the table' },
+      { via: [[-6.5, 4]], to: [0, 5.6], until: r => mission(r) !== 'CreateCounterDineIn', what: 'the counter' },
+      { via: [[0, 7]], to: [5, 9.1], until: r => mission(r) !== 'CreateMachine', what: 'the bread machine' },
+      // Round the tray shelf's pick-up spot, so the baker's hands stay free for the bread.
+      { via: [[0, 7.5], [-4, 7]], to: [-5.8, 9.2], until: r => mission(r) !== 'CreateSink', what: 'the sink' },
+      { via: [[-4, 7], [0, 7.5]], to: [5, 8.6], until: r => mission(r) !== 'PickSoupForDine', what: 'bread from the machine' },
+      { via: [], to: [0, 5.8], until: r => served(r) || mission(r) !== 'DropSoupOnDineIn', what: 'bread on the counter' },
+      { via: [[0, 8]], to: [-2, 10.3], until: r => served(r) || mission(r) !== 'PickATray', what: 'a clean tray' },
+      { via: [], to: [0, 5.8], until: served, what: 'a tray on the counter, and the first guest served' },
+    ];
+    let r = await report(page);
+    for (const step of steps) {
+      if (step.until(r)) continue;
+      // Again from where the baker is when it did not take: a highlight of the next zone stops
+      // the baker for a moment, and a station built under the baker pushes it aside.
+      let there = false;
+      for (let attempt = 0; attempt < 3 && !step.until(r); ++attempt) {
+        for (const point of step.via) await walkTo(page, screenOf, point, 0.8, step.until);
+        there = await walkTo(page, screenOf, step.to, 0.35, step.until);
+        r = await waitFor(page, step.until, 8000);
+      }
+      check(step.until(r), `by touch: ${step.what} (${((Date.now() - started) / 1000).toFixed(0)} s)`,
+            { there, mission: mission(r), at: r.player.position, cash: r.cash });
+    }
+    check(r.customersServed >= 1, 'the first sale of the onboarding, played by touch alone',
+          { served: r.customersServed, mission: mission(r) });
+    await shot(page, 'first-sale');
+    const vibrations = await page.evaluate(() => window.vibrations);
+    check(vibrations > 0 && r.hapticRequests > 0, 'haptic pulses reach navigator.vibrate',
+          { vibrations, requests: r.hapticRequests });
+  }
   // The corner button pauses by tap: the shop stops stepping; Escape resumes it.
   await page.bringToFront();
   await tap(page, { x: 390 - 40, y: 40 });
@@ -202,9 +340,43 @@ try {
   const stillAt = (await report(page)).simulatedSeconds;
   check(stillAt === pausedAt, 'a tap on the pause button pauses the shop', { pausedAt, stillAt });
   await shot(page, 'paused');
+  // The haptics switch, by tap: written through to IndexedDB at once, with no store write nor
+  // hide to carry it; a reload right after keeps it.
+  const syncsPaused = await page.evaluate(() => window.breadshop.syncs);
+  await tap(page, { x: 195, y: 526 });
+  let switched = {};
+  for (let i = 0; i < 20; ++i) {
+    switched = await page.evaluate(() => ({ haptics: window.breadshop.report().settings.haptics, syncs: window.breadshop.syncs }));
+    if (!switched.haptics && switched.syncs > syncsPaused) break;
+    await sleep(100);
+  }
+  check(switched.haptics === false, 'a tap on the haptics switch turns haptics off', switched);
+  check(switched.syncs > syncsPaused, 'the switch reaches IndexedDB at once', { syncsPaused, ...switched });
   await page.keyboard.press('Escape');
   await sleep(500);
   check((await report(page)).simulatedSeconds > stillAt, 'Escape resumes it');
+  await page.reload();
+  await page.waitForFunction('window.breadshop && window.breadshop.started', { timeout: 60000 });
+  await waitFrames(page, 5);
+  const kept = await report(page);
+  check(kept.settings.haptics === false, 'a reload right after the switch keeps haptics off', kept.settings);
+  // Haptics off: bread picked up asks for a pulse, and none reaches navigator.vibrate.
+  await walkTo(page, screenOf, [5, 8.6], 0.35, r => r.hapticRequests > kept.hapticRequests);
+  const picked = await waitFor(page, r => r.hapticRequests > kept.hapticRequests, 8000);
+  const silent = await page.evaluate(() => window.vibrations);
+  check(picked.hapticRequests > kept.hapticRequests && silent === 0, 'with haptics off nothing vibrates',
+        { requests: [kept.hapticRequests, picked.hapticRequests], vibrations: silent });
+
+  // A callback that throws is logged, and play goes on.
+  const thrownAt = await report(page);
+  await page.evaluate(() => window.breadshop.throwInCallback());
+  await waitFrames(page, 20);
+  const after = await report(page);
+  const thrown = errors.filter(e => /thrown on purpose/.test(e));
+  check(thrown.length === 1 && after.simulatedSeconds > thrownAt.simulatedSeconds && after.loggedErrors > thrownAt.loggedErrors,
+        'a callback that throws is logged and play goes on',
+        { thrown, before: thrownAt.simulatedSeconds, after: after.simulatedSeconds });
+  errors.splice(0, errors.length, ...errors.filter(e => !/thrown on purpose/.test(e)));
 
   // Hidden (another tab in front), the shop does not step and the save is written.
   const syncsBefore = await page.evaluate(() => window.breadshop.syncs);

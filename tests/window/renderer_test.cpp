@@ -287,6 +287,54 @@ TEST_F(RendererTest, WarmedFrameAllocatesNothing) {
     EXPECT_EQ(fixtures::AllocationCount() - before, 0);
 }
 
+// Under a pixel cap the scene is drawn smaller and stretched over the frame; the UI drawn after
+// it keeps every pixel: an opaque panel's text reads the same as without the cap.
+TEST(RendererSizeTest, CappedSceneKeepsTheUiSharp) {
+    auto window = fixtures::OpenHiddenWindow({540, 960}, 0);
+    ASSERT_NE(window, nullptr);
+    Renderer renderer(*window);
+    UiPass ui(*window);
+    DrawList shop;
+    fixtures::BuildLittleShop(shop, window->DrawableSize());
+    const UiRect panel{{120.0f, 400.0f}, {300.0f, 90.0f}};
+    auto frame = [&] {
+        const std::string path = fixtures::TempPng("capped");
+        for (int i = 0; i < 2; ++i) {
+            renderer.Draw(shop);
+            ui.BeginFrame(1.0f / 60.0f);
+            ui.Panel(panel, {0.2f, 0.3f, 0.6f, 1.0f}, 0.0f);
+            ui.Text("$1,234,567", panel.position + panel.size * 0.5f,
+                    TextStyle{40.0f, {1.0f, 1.0f, 1.0f, 1.0f}, Anchor::Centre, true});
+            ui.EndFrame();
+            if (i == 1) EXPECT_TRUE(renderer.Screenshot(path));
+            window->Swap();
+        }
+        std::optional<Image> image = fixtures::LoadPng(path);
+        std::remove(path.c_str());
+        return image.value_or(Image{});
+    };
+    const Image full = frame();
+    EXPECT_EQ(renderer.SceneSize(), window->DrawableSize());
+
+    const glm::ivec2 size = window->DrawableSize();
+    renderer.SetScenePixelCap(static_cast<long>(size.x) * size.y / 4);
+    const Image capped = frame();
+    EXPECT_EQ(renderer.SceneSize(), size / 2);
+    EXPECT_EQ(renderer.FrameSize(), size);
+    ASSERT_EQ(glm::ivec2(capped.width, capped.height), size);
+
+    const glm::ivec2 from(panel.position), to(panel.position + panel.size);
+    EXPECT_EQ(ChangedShare(full, capped, from, to), 0.0) << "the panel's text is drawn at full size";
+    const double scene = ChangedShare(full, capped, {0, 0}, size);
+    EXPECT_GT(scene, 0.002) << "the scene itself was drawn smaller";
+    EXPECT_LT(scene, 0.2) << "and stretched over the whole frame";
+
+    // A cap the frame fits under draws it whole again.
+    renderer.SetScenePixelCap(static_cast<long>(size.x) * size.y);
+    frame();
+    EXPECT_EQ(renderer.SceneSize(), size);
+}
+
 // Multisampled hidden frames are resolved before they are read: edges gain in-between shades.
 TEST(RendererSizeTest, MultisampledFrameResolvesForScreenshots) {
     WindowOptions options;
