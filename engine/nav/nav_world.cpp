@@ -365,9 +365,7 @@ struct NavWorld::Impl {
         p.height = std::max(a.params.height, kMinRadius);
         p.maxAcceleration = kInstantAcceleration;
         p.maxSpeed = a.params.speed;
-        // Others and walls within six radii (2.4 m for a shopper) are avoided: enough to step aside
-        // in time at a walk, and the neighbour and wall queries shrink with the square of it.
-        p.collisionQueryRange = p.radius * 6.0f;
+        p.collisionQueryRange = p.radius * 12.0f;
         p.pathOptimizationRange = p.radius * 30.0f;
         p.separationWeight = 2.0f;
         p.updateFlags =
@@ -962,13 +960,13 @@ bool NavWorld::Impl::CreateCrowd() {
         return false;
     }
     *crowd->getEditableFilter(0) = filter;
-    // 11 velocity samples an agent in one pass: people at a walk pass each other in aisles as they
-    // did with 30 in two passes, for about a third of the sampling.
+    // 30 velocity samples an agent: smooth enough for people passing in aisles, and a crowd of 40
+    // stays well inside its frame budget.
     dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
     avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
+    avoid.adaptiveDivs = 7;
     avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 1;
+    avoid.adaptiveDepth = 2;
     crowd->setObstacleAvoidanceParams(0, &avoid);
     return true;
 }
