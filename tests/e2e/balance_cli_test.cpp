@@ -132,7 +132,9 @@ TEST_F(BalanceCli, BothProfilesPlayTheirOwnRunsAndShowSideBySide) {
     }
     // The casual player's own targets.
     for (const json& row : balance["byProfile"]["casual"]["headline"])
-        if (row["key"] == "firstSaleSeconds") EXPECT_EQ(row["target"], "<= 90");
+        if (row["key"] == "firstSaleSeconds") {
+            EXPECT_EQ(row["target"], "<= 90");
+        }
     fixtures::XmlDocument page(ReadFile(out / "index.html"));
     ASSERT_EQ(page.Error(), "");
     for (const char* profile : {"expert", "casual"}) {
@@ -309,8 +311,8 @@ TEST_F(BalanceCli, CheckNamesTheSeedsThatBrokeAnInvariantAndHowToPlayThemAgain) 
     EXPECT_EQ(first["seed"], 1);
     EXPECT_EQ(first["broken"][0]["name"], "worker-claim");
     const std::string command = first["command"].get<std::string>();
-    for (const std::string line : {"seed 1 broke worker-claim (Shelf); again: " + command,
-                                   std::string("invariants: 2 broken in 2 of 2 runs")})
+    for (const std::string& line : {"seed 1 broke worker-claim (Shelf); again: " + command,
+                                    std::string("invariants: 2 broken in 2 of 2 runs")})
         EXPECT_NE(o.output.find(line), std::string::npos) << line << "\n" << o.output;
     // The command plays the run again and breaks the same rule.
     ASSERT_EQ(command.rfind("breadshop sim ", 0), 0u) << command;

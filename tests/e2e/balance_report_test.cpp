@@ -183,7 +183,7 @@ TEST(BalanceReport, PriceWallIsTheLongestWaitBetweenPurchasesInTheFirstHour) {
 TEST(BalanceReport, PriceWallHasATargetForTheCasualPlayerOnly) {
     std::vector<app::BalanceRun> runs = {MakeRun(1, PurchaseLines(1400, {10, 400}, {100, 1300})),
                                          MakeRun(2, PurchaseLines(1400, {10, 200}, {100, 300}))};
-    app::BalanceSetup setup{2, 1400.0 / 60, true, 3, "shop.json"};
+    app::BalanceSetup setup{2, 1400.0 / 60, true, 3, "shop.json", "", false};
     setup.profile = "casual";
     const json casual = Headline(app::BalanceReport(setup, runs), "priceWallMinutes");
     EXPECT_EQ(casual["status"], "fail");
@@ -226,7 +226,7 @@ std::vector<app::BalanceRun> PlayedRuns(long secondSale) {
 }
 
 TEST(BalanceReport, HeadlineJudgesEveryRunAgainstItsTarget) {
-    app::BalanceSetup setup{2, 40, true, 1, "shop.json"};
+    app::BalanceSetup setup{2, 40, true, 1, "shop.json", "", false};
     app::BalanceReport good(setup, PlayedRuns(50));
     for (const char* key : {"firstSaleSeconds", "onboardingMinutes", "wholeShopMinutes", "stalled",
                             "loggedErrors", "failedRuns"})
@@ -248,7 +248,7 @@ TEST(BalanceReport, HeadlineJudgesEveryRunAgainstItsTarget) {
 
 TEST(BalanceReport, WhatCannotBeMeasuredIsNotAPass) {
     // The same good runs, unplayed: only the errors and the failures can be judged.
-    app::BalanceReport unplayed({2, 40, false, 1, "shop.json"}, PlayedRuns(50));
+    app::BalanceReport unplayed({2, 40, false, 1, "shop.json", "", false}, PlayedRuns(50));
     for (const char* key : {"firstSaleSeconds", "onboardingMinutes", "wholeShopMinutes", "stalled"}) {
         EXPECT_EQ(Headline(unplayed, key)["status"], "n/a") << key;
         EXPECT_EQ(Headline(unplayed, key)["note"], "the runs had no autoplay player") << key;
@@ -257,7 +257,7 @@ TEST(BalanceReport, WhatCannotBeMeasuredIsNotAPass) {
 
     // Played, but the scene has neither onboarding nor zones, and the runs are short.
     std::vector<app::BalanceRun> bare = {MakeRun(1, Lines(120, [](long) { return json{{"cash", 1}}; }))};
-    app::BalanceReport report({1, 2, true, 0, "bare.json"}, bare);
+    app::BalanceReport report({1, 2, true, 0, "bare.json", "", false}, bare);
     EXPECT_EQ(Headline(report, "onboardingMinutes")["note"], "the scene has no onboarding");
     EXPECT_EQ(Headline(report, "wholeShopMinutes")["note"], "the scene has no unlock zones");
     EXPECT_EQ(Headline(report, "stalled")["note"], "the runs are shorter than 3 minutes");
@@ -279,7 +279,7 @@ TEST(BalanceReport, FailedRunsAndErrorsAreCountedNeverHidden) {
                                                        }),
                                                  1)};
     runs[1].error = "exit status 1: broken scene";
-    app::BalanceReport report({3, 200.0 / 60, true, 0, "shop.json"}, runs);
+    app::BalanceReport report({3, 200.0 / 60, true, 0, "shop.json", "", false}, runs);
     EXPECT_EQ(report.Json()["failedRuns"], json({{{"seed", 2}, {"error", "exit status 1: broken scene"}}}));
     EXPECT_EQ(report.Json()["runs"].size(), 2u);
     EXPECT_EQ(Headline(report, "failedRuns")["value"], 1);
@@ -327,7 +327,7 @@ TEST_F(BalancePageTest, ChartsHoldTheSeries) {
                                                {"upgrades", {{"rows", {{"Speed", t / 300}}}}},
                                                {"bot", {{"taps", t / 60}}}};
                                })));
-    app::BalanceReport report({3, 20, true, 1, "a & b <shop>.json"}, runs);
+    app::BalanceReport report({3, 20, true, 1, "a & b <shop>.json", "", false}, runs);
     std::string html = app::BalancePage::Render(report.Json());
     fixtures::XmlDocument doc(html);
     ASSERT_EQ(doc.Error(), "") << html.substr(0, 400);
@@ -391,7 +391,7 @@ TEST_F(BalancePageTest, ChartsHoldTheSeries) {
 TEST_F(BalancePageTest, EmptyAndFailedRunsStillMakeAWellFormedPage) {
     std::vector<app::BalanceRun> runs = {MakeRun(1, {})};
     runs[0].error = "killed by signal 9 <Killed> & gone";
-    app::BalanceReport report({1, 1, false, 0, "shop.json"}, runs);
+    app::BalanceReport report({1, 1, false, 0, "shop.json", "", false}, runs);
     fixtures::XmlDocument doc(app::BalancePage::Render(report.Json()));
     ASSERT_EQ(doc.Error(), "");
     auto failed = doc.Root()->FindAll("data-list", "failed");

@@ -306,7 +306,9 @@ TEST(RendererSizeTest, CappedSceneKeepsTheUiSharp) {
             ui.Text("$1,234,567", panel.position + panel.size * 0.5f,
                     TextStyle{40.0f, {1.0f, 1.0f, 1.0f, 1.0f}, Anchor::Centre, true});
             ui.EndFrame();
-            if (i == 1) EXPECT_TRUE(renderer.Screenshot(path));
+            if (i == 1) {
+                EXPECT_TRUE(renderer.Screenshot(path));
+            }
             window->Swap();
         }
         std::optional<Image> image = fixtures::LoadPng(path);
