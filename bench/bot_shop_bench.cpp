@@ -1,7 +1,7 @@
 // The shipped shop played headless by the autoplay player, through the same run `breadshop sim
 // --bot` plays: every zone paid, cars coming to the drive-thru, ten workers, the cashier and the
 // washer hired, customers that eat and leave, and trays enough for every seat. Goal: at least
-// 500 simulated seconds a wall second on one core. One benchmark iteration is half a simulated
+// 1,000 simulated seconds a wall second on one core. One benchmark iteration is half a simulated
 // minute.
 #include <benchmark/benchmark.h>
 
