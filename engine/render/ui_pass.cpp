@@ -171,6 +171,10 @@ void UiPass::BeginFrame(float deltaSeconds) {
     ImGui::SetCurrentContext(context);
     ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
+    // The first NewFrame made the font texture; glyph metrics stay in the atlas, the pixels on the
+    // GPU (a megabyte at the game's font size).
+    if (io.Fonts->TexPixelsAlpha8 != nullptr || io.Fonts->TexPixelsRGBA32 != nullptr)
+        io.Fonts->ClearTexData();
     const glm::ivec2 points = window.Size();
     const glm::ivec2 pixels = window.DrawableSize();
     io.DisplaySize = ImVec2(static_cast<float>(points.x), static_cast<float>(points.y));
@@ -404,6 +408,12 @@ float UiPass::PixelsPerPoint() const {
 }
 bool UiPass::FontLoaded() const {
     return fontLoaded;
+}
+
+bool UiPass::KeepsFontPixels() const {
+    ImGui::SetCurrentContext(context);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    return atlas.TexPixelsAlpha8 != nullptr || atlas.TexPixelsRGBA32 != nullptr;
 }
 
 }  // namespace engine

@@ -112,6 +112,8 @@ public:
     bool WantsPointer() const;     // the pointer is over a button being used
     float PixelsPerPoint() const;  // drawable pixels per window point: UI laid out in pixels divides by it
     bool FontLoaded() const;       // false when the built-in font stands in for the file
+    // Whether the font atlas's pixels are still held in memory: only until its texture is made.
+    bool KeepsFontPixels() const;
     const std::string& FontPath() const { return fontPath; }
 
 private:

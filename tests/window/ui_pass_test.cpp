@@ -89,6 +89,19 @@ TEST_F(UiPassTest, LoadsTheGameFont) {
     EXPECT_EQ(ui.FontLoaded(), std::filesystem::exists(UiPass::DefaultFontPath));
 }
 
+// The atlas's pixels live on in its texture: the memory copy goes once that is made, and text
+// still draws in the frames after.
+TEST_F(UiPassTest, TheFontsPixelsAreLetGoOnceUploaded) {
+    UiPass ui(*window);
+    const auto text = [&] { ui.Text("$120", {270.0f, 480.0f}, {40.0f, White, Anchor::Centre, false}); };
+    const Image first = Frame(ui, text);
+    EXPECT_FALSE(ui.KeepsFontPixels());
+    const Image second = Frame(ui, text);
+    const auto [lo, hi] = LitBounds(second);
+    EXPECT_GT(hi.x - lo.x, 40);
+    EXPECT_EQ(LitBounds(first), LitBounds(second));
+}
+
 TEST_F(UiPassTest, TextSitsOnItsAnchor) {
     UiPass ui(*window);
     const glm::vec2 at{270.0f, 480.0f};
