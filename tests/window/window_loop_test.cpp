@@ -680,6 +680,17 @@ TEST_F(WindowLoopTest, AHeadlessRecordingReplayedInAWindowGivesTheHeadlessReport
     EXPECT_NE(ReadFile(recording).find("\"stick\""), std::string::npos) << "the player steered";
 }
 
+// The scene loads beside the opening window: a broken one still ends the game as bad input,
+// naming the file, and leaves no window behind.
+TEST_F(WindowLoopTest, ABrokenSceneEndsTheGameNamingTheFile) {
+    scenePath = (folder / "broken.json").string();
+    std::ofstream(scenePath) << "{\"objects\": [";
+    EXPECT_EQ(Ended(Start({"--save", (folder / "save.db").string()})->Wait(kPatience)), "exit status 2")
+        << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find("broken.json"), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(display.Xdotool({"search", "--name", "."}), std::nullopt) << "a window was left on the display";
+}
+
 // A second game on a save some other game plays is refused before a window opens, with one
 // line naming the save; the first plays on.
 TEST_F(WindowLoopTest, ASaveAnotherGameHoldsIsRefusedBeforeAWindowOpens) {
