@@ -36,11 +36,12 @@ SittingPoint* DiningTableProfile::Candidate() const {
 engine::Transform* DiningTableProfile::CheckForSittingPosition() {
     SittingPoint* seat = Candidate();
     if (!seat) return nullptr;
-    if (!seat->isOccupied) seat->UseTheSpot();
+    const bool wasFree = !seat->isOccupied;
+    if (wasFree) seat->UseTheSpot();
     if (seat->curCustomer) return nullptr;
-    // Booked by the dirty trays a guest of an earlier launch left: nobody sits there until they
-    // are cleared.
-    if (seat->stackingHandler && !seat->stackingHandler->soupsMade.empty()) return nullptr;
+    // Booked, with no guest, by the dirty trays a guest of an earlier launch left: nobody sits
+    // there until they are cleared. A seat booked just now for this guest is theirs.
+    if (!wasFree && seat->stackingHandler && !seat->stackingHandler->soupsMade.empty()) return nullptr;
     return &seat->transform();
 }
 

@@ -12,14 +12,17 @@ namespace {
 
 class DiningTableProfileTest : public testing::DineInScene {};
 
-// How each seat starts: booked or not, and whether it still names a customer.
+// How each seat starts: booked or not, whether it still names a customer, and whether trays lie
+// on its spot.
 struct SeatStart {
     bool occupied;
     bool namesCustomer;
+    bool trays = false;
 };
 
 // The first seat not booked is booked and offered unless it still names a customer; with every
-// seat booked the last one is looked at, and offered only if it names nobody.
+// seat booked the last one is looked at, and offered only if it names nobody and no trays of an
+// earlier guest book it.
 TEST_F(DiningTableProfileTest, BooksTheFirstSeatNotBookedAndOffersItUnlessItStillNamesACustomer) {
     struct Case {
         const char* name;
@@ -33,6 +36,12 @@ TEST_F(DiningTableProfileTest, BooksTheFirstSeatNotBookedAndOffersItUnlessItStil
         {"all booked", {{true, true}, {true, true}}, false, -1, {true, true}},
         {"freed but still naming its customer", {{false, true}, {false, false}}, true, -1, {true, false}},
         {"all booked by the scene, nobody named", {{true, false}, {true, false}}, false, 1, {true, true}},
+        {"all booked, the last under trays and nobody named",
+         {{true, false}, {true, false, true}},
+         false,
+         -1,
+         {true, true}},
+        {"free with trays on its spot", {{false, false, true}, {false, false}}, true, 0, {true, false}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -47,6 +56,9 @@ TEST_F(DiningTableProfileTest, BooksTheFirstSeatNotBookedAndOffersItUnlessItStil
         for (size_t i = 0; i < k.seats.size(); ++i) {
             table->sittingPoints[i]->isOccupied = k.seats[i].occupied;
             if (k.seats[i].namesCustomer) table->sittingPoints[i]->curCustomer = someone;
+            if (k.seats[i].trays)
+                table->sittingPoints[i]->stackingHandler->soupsMade.emplace_back(
+                    GetScene().CreateObject("Tray" + std::to_string(i)));
         }
         EXPECT_EQ(table->AnySpotAvailable(), k.anySpot);
         engine::Transform* offered = table->CheckForSittingPosition();
