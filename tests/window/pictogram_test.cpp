@@ -43,29 +43,45 @@ Drawn DrawnBy(const std::vector<UiSubmission>& submissions, std::string_view own
     return d;
 }
 
-TEST(Pictogram, AZoneThatNamesOneDrawsItAndAZoneThatNamesNoneDrawsNothing) {
-    game::RegisterGameTypes();
-    engine::WindowPlatformOptions options;
-    options.window.size = {1280, 720};
-    options.window.hidden = true;
-    options.window.msaaSamples = 0;
-    std::unique_ptr<engine::WindowPlatform> platform = engine::WindowPlatform::Open(options);
-    ASSERT_NE(platform, nullptr) << "no display: run the window tests under scripts/with-display";
-    engine::UiPass& ui = platform->GetUi();
-    ui.RecordSubmissions(true);
+// A scene file loaded and drawn once in a hidden window, the UI pass recording what it submits.
+class DrawnScene {
+public:
+    // False when no window opens (no display).
+    bool Open(glm::ivec2 size, const char* file) {
+        game::RegisterGameTypes();
+        engine::WindowPlatformOptions options;
+        options.window.size = size;
+        options.window.hidden = true;
+        options.window.msaaSamples = 0;
+        platform = engine::WindowPlatform::Open(options);
+        if (platform == nullptr) return false;
+        platform->GetUi().RecordSubmissions(true);
+        engine::SceneLoader::LoadFile(scene, std::string(BREADSHOP_TEST_DATA "/scenes/") + file);
+        engine::ScreenFit fit;
+        fit.Apply(scene, platform->DrawableSize());
+        Draw();
+        return true;
+    }
+    void Draw() {
+        engine::EngineLoop::RunFrames(scene, 1, engine::EngineLoop::kDefaultFrameTime);
+        platform->Draw(scene, engine::EngineLoop::kDefaultFrameTime, nullptr);
+    }
+    const std::vector<UiSubmission>& Submissions() const { return platform->GetUi().Submissions(); }
 
+    std::unique_ptr<engine::WindowPlatform> platform;
     std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
-    engine::Scene scene(*prefs);
-    engine::SceneLoader::LoadFile(scene, BREADSHOP_TEST_DATA "/scenes/pictogram_zones.json");
-    engine::ScreenFit fit;
-    fit.Apply(scene, platform->DrawableSize());
-    const float frame = engine::EngineLoop::kDefaultFrameTime;
-    engine::EngineLoop::RunFrames(scene, 1, frame);
-    platform->Draw(scene, frame, nullptr);
+    engine::Scene scene{*prefs};
+};
 
-    const Drawn table = DrawnBy(ui.Submissions(), "TablePicture");
-    const Drawn bare = DrawnBy(ui.Submissions(), "BarePicture");
-    const Drawn row = DrawnBy(ui.Submissions(), "RowPicture");
+TEST(Pictogram, AZoneThatNamesOneDrawsItAndAZoneThatNamesNoneDrawsNothing) {
+    DrawnScene drawn;
+    ASSERT_TRUE(drawn.Open({1280, 720}, "pictogram_zones.json"))
+        << "no display: run the window tests under scripts/with-display";
+    engine::Scene& scene = drawn.scene;
+
+    const Drawn table = DrawnBy(drawn.Submissions(), "TablePicture");
+    const Drawn bare = DrawnBy(drawn.Submissions(), "BarePicture");
+    const Drawn row = DrawnBy(drawn.Submissions(), "RowPicture");
     EXPECT_GE(table.shapes, 4) << "the table is a picture of several shapes, not a square";
     EXPECT_GE(table.Height(), 32.0f) << "readable at 1280x720";
     EXPECT_EQ(bare.shapes, 0) << "a zone without a pictogram draws none";
@@ -80,9 +96,8 @@ TEST(Pictogram, AZoneThatNamesOneDrawsItAndAZoneThatNamesNoneDrawsNothing) {
     const engine::Transform& picture = scene.Find("PicturedZone/Canvas/TablePicture")->transform();
     for (float x = -2.5f; x < 30 && camera->WorldToViewportPoint(picture.Position()).x < 1.0f; x += 0.05f)
         zone.SetPosition({x, 0, 0});
-    engine::EngineLoop::RunFrames(scene, 1, frame);
-    platform->Draw(scene, frame, nullptr);
-    EXPECT_EQ(DrawnBy(ui.Submissions(), "TablePicture").shapes, 0);
+    drawn.Draw();
+    EXPECT_EQ(DrawnBy(drawn.Submissions(), "TablePicture").shapes, 0);
 }
 
 TEST(Pictogram, EveryNamedPictureIsInTheBookAndIsMoreThanOneShape) {
@@ -101,28 +116,14 @@ bool Overlap(const Drawn& a, const Drawn& b) {
 }
 
 TEST(Pictogram, OnATallScreenAFarPictureOrLabelThatWouldCoverANearerOneIsLeftOut) {
-    game::RegisterGameTypes();
-    engine::WindowPlatformOptions options;
-    options.window.size = {720, 1280};
-    options.window.hidden = true;
-    options.window.msaaSamples = 0;
-    std::unique_ptr<engine::WindowPlatform> platform = engine::WindowPlatform::Open(options);
-    ASSERT_NE(platform, nullptr) << "no display: run the window tests under scripts/with-display";
-    engine::UiPass& ui = platform->GetUi();
-    ui.RecordSubmissions(true);
-
-    std::unique_ptr<engine::PrefsStore> prefs = engine::PrefsStore::InMemory();
-    engine::Scene scene(*prefs);
-    engine::SceneLoader::LoadFile(scene, BREADSHOP_TEST_DATA "/scenes/crowded_pictures.json");
-    engine::ScreenFit fit;
-    fit.Apply(scene, platform->DrawableSize());
-    const float frame = engine::EngineLoop::kDefaultFrameTime;
-    engine::EngineLoop::RunFrames(scene, 1, frame);
-    platform->Draw(scene, frame, nullptr);
+    DrawnScene shown;
+    ASSERT_TRUE(shown.Open({720, 1280}, "crowded_pictures.json"))
+        << "no display: run the window tests under scripts/with-display";
+    engine::Scene& scene = shown.scene;
 
     const char* names[] = {"Near", "Middle", "Far", "Aside"};
     std::vector<Drawn> drawn;
-    for (const char* name : names) drawn.push_back(DrawnBy(ui.Submissions(), name));
+    for (const char* name : names) drawn.push_back(DrawnBy(shown.Submissions(), name));
     EXPECT_GT(drawn[0].shapes, 0) << "the nearest is kept";
     EXPECT_EQ(drawn[1].shapes, 0) << "it would stand in the nearest one's square";
     EXPECT_GT(drawn[3].shapes, 0) << "one clear of the rest is drawn";
@@ -133,8 +134,8 @@ TEST(Pictogram, OnATallScreenAFarPictureOrLabelThatWouldCoverANearerOneIsLeftOut
             }
 
     // Labels follow the same rule, but a zone's own name and price stand together.
-    EXPECT_EQ(DrawnBy(ui.Submissions(), "Sign").shapes, 0) << "the sign would stand in Near's square";
-    const Drawn name = DrawnBy(ui.Submissions(), "Name"), price = DrawnBy(ui.Submissions(), "Price");
+    EXPECT_EQ(DrawnBy(shown.Submissions(), "Sign").shapes, 0) << "the sign would stand in Near's square";
+    const Drawn name = DrawnBy(shown.Submissions(), "Name"), price = DrawnBy(shown.Submissions(), "Price");
     ASSERT_GT(name.shapes, 0);
     ASSERT_GT(price.shapes, 0);
     EXPECT_TRUE(Overlap(name, price)) << "the fixture's name and price do overlap";
@@ -143,10 +144,9 @@ TEST(Pictogram, OnATallScreenAFarPictureOrLabelThatWouldCoverANearerOneIsLeftOut
     scene.Find("Middle")->transform().SetPosition({2, 1, 5});
     scene.Find("Far")->transform().SetPosition({0, 1, 3});
     scene.Find("Sign")->transform().SetPosition({-1, 1, 4});
-    engine::EngineLoop::RunFrames(scene, 1, frame);
-    platform->Draw(scene, frame, nullptr);
-    for (const char* name : names) EXPECT_GT(DrawnBy(ui.Submissions(), name).shapes, 0) << name;
-    EXPECT_GT(DrawnBy(ui.Submissions(), "Sign").shapes, 0);
+    shown.Draw();
+    for (const char* name : names) EXPECT_GT(DrawnBy(shown.Submissions(), name).shapes, 0) << name;
+    EXPECT_GT(DrawnBy(shown.Submissions(), "Sign").shapes, 0);
 }
 
 }  // namespace
